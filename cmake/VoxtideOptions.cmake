@@ -1,0 +1,24 @@
+# Warnings and sanitizers shared by every target of the project.
+set(VX_SANITIZE "" CACHE STRING "Comma-separated sanitizers for the whole build (address,undefined or thread)")
+
+add_library(vx_warnings INTERFACE)
+target_compile_options(vx_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
+  -Wunused -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+
+if(VX_SANITIZE)
+  add_compile_options(-fsanitize=${VX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${VX_SANITIZE})
+endif()
+
+# vx_subdirs(<folder>): adds every direct subfolder of <folder> that has a
+# CMakeLists.txt, so that each area keeps its tests or benchmarks in a folder of its own.
+function(vx_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,94 @@
+// Window messages exchanged between the parts of the program, as QEvent types
+// with the program's message numbers (WM_USER = 0x400 based). Any thread may
+// post one; only the user-interface thread sends.
+#pragma once
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+
+namespace vx {
+
+// Platform messages the program reacts to, given numbers of their own above
+// the program's range so that they can travel the same way.
+constexpr int WM_DEVICECHANGE_MSG = 0x0219;  // device change, wParam = event code
+constexpr int DBT_DEVNODES_CHANGED = 7;      // the event code "device nodes changed"
+
+}  // namespace vx
+
+constexpr int WM_USER_SCAN_START = 0x1401;
+constexpr int WM_USER_SCAN_END = 0x1402;
+constexpr int WM_USER_POSITION_SCROLL = 0x1406;
+constexpr int WM_USER_TREE_SELECTION_MOVED = 0x1408;
+constexpr int WM_USER_STATUS_UPDATE = 0x1409;
+constexpr int WM_USER_RESUME_DEVICE_CHECK = 0x140A;
+constexpr int WM_USER_SLIDER_FOCUS_LOST = 0x140B;
+constexpr int WM_USER_FRAME_ACTIVATED = 0x140C;
+constexpr int WM_USER_SLIDER_FOCUS_GAINED = 0x140D;
+constexpr int WM_USER_FRAME_READY = 0x140F;
+constexpr int WM_USER_RECORDER_CHANGED = 0x1411;
+constexpr int WM_USER_PLAY_REACHED_END = 0x1412;
+constexpr int WM_USER_REC_LEVEL = 0x1413;
+constexpr int WM_USER_REC_NOTICE = 0x1414;
+constexpr int WM_USER_NOTICE_CLOSED = 0x1415;
+constexpr int WM_USER_REC_FAILED = 0x1416;
+constexpr int WM_USER_REC_TICK = 0x1417;
+constexpr int WM_USER_RESTORE_WINDOW = 0x1418;
+constexpr int WM_USER_FOLDER_LABEL_CHANGED = 0x1419;
+constexpr int WM_USER_DEVICE_DETECTED = 0x1A01;
+constexpr int WM_USER_DETECTOR_HELLO = 0x1A02;
+constexpr int WM_USER_DETECTOR_GOODBYE = 0x1A03;
+constexpr int WM_USER_RECORDER_IDLE = 0x1A10;
+
+namespace vx {
+
+// QEvent types are the message numbers offset into Qt's user range, so that
+// the numbers stay readable in a debugger: type = QEvent::User + message.
+constexpr QEvent::Type EventTypeOf(int message) {
+  return static_cast<QEvent::Type>(QEvent::User + message);
+}
+constexpr int MessageOf(QEvent::Type type) { return static_cast<int>(type) - QEvent::User; }
+
+// A window message: its number and its two parameters.
+class WindowMessageEvent : public QEvent {
+ public:
+  WindowMessageEvent(int message, std::uintptr_t wParam, std::intptr_t lParam)
+      : QEvent(EventTypeOf(message)), message_(message), wParam_(wParam), lParam_(lParam) {}
+  int message() const { return message_; }
+  std::uintptr_t wParam() const { return wParam_; }
+  std::intptr_t lParam() const { return lParam_; }
+
+ private:
+  int message_;
+  std::uintptr_t wParam_;
+  std::intptr_t lParam_;
+};
+
+// True when `event` is the window message `message`.
+inline bool IsMessage(const QEvent* event, int message) {
+  return event != nullptr && event->type() == EventTypeOf(message);
+}
+
+// Posts a message to `receiver` (thread-safe; the receiver handles it in its
+// own thread's event loop). Does nothing when the receiver is null.
+inline void PostWindowMessage(QObject* receiver, int message, std::uintptr_t wParam = 0,
+                              std::intptr_t lParam = 0) {
+  if (receiver != nullptr) {
+    QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam));
+  }
+}
+
+// Sends a message to `receiver` and returns once it has been handled
+// (user-interface thread only). Returns whether the receiver accepted it.
+inline bool SendWindowMessage(QObject* receiver, int message, std::uintptr_t wParam = 0,
+                              std::intptr_t lParam = 0) {
+  if (receiver == nullptr) {
+    return false;
+  }
+  WindowMessageEvent event(message, wParam, lParam);
+  return QCoreApplication::sendEvent(receiver, &event);
+}
+
+}  // namespace vx
