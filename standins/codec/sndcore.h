@@ -5,7 +5,9 @@
 //   offset 0  int16   first sample of the block, stored as is
 //   offset 2  uint8   step index (0 ... 88) of the step table used for the first code
 //   offset 3  uint8   format marker 0xD5 ("speech block, version 1")
-//   offset 4  uint16  reserved, 0
+//   offset 4  int8    prediction coefficient 1 minus 1, in units of 1/32
+//   offset 5  int8    prediction coefficient 2, in units of 1/32
+//             (zero bytes here predict each sample by the one before it)
 //   offset 6  506 bytes: 1348 three-bit ADPCM codes for samples 2 ... 1349, packed
 //             least significant bit first (code i occupies bits 3i ... 3i+2 of the
 //             little-endian bit stream); the last 4 bits of the block are 0.

@@ -1,0 +1,186 @@
+// Polyphase sample-rate conversion of decoded speech blocks (see ratebridge.h).
+//
+// History buffer layout: positions 0 ... 2T + L - 1 hold past input (the filter's
+// memory), unconsumed input follows from position 2T + L. Output sample j of a
+// call is
+//   y = sum over k = 0 ... 15 of x[pos - k] * h[phase + k * L]
+// in double precision, where phase runs through j * M mod L and
+// pos = 2T + L + floor(j * M / L). Each call makes N full phase cycles, so a call
+// always starts and ends at phase 0 and consumes N * M input samples.
+#include "ratebridge.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "coefficients.h"
+#include "sampleclamp.h"
+#include "sndcore.h"
+
+namespace {
+
+using ratebridge::ClampSample;
+using ratebridge::kTapsPerOutput;
+using ratebridge::ModeFilter;
+
+constexpr int kDecodedSamples = SNDCORE_BLOCK_SAMPLES;  // 1349 per block
+constexpr int kDecodeBuffer = kDecodedSamples + 1;       // the codec wants room for one more
+constexpr int kCodecBits = 16;
+constexpr int kMemory = kTapsPerOutput;                  // 2T
+// 1 / (1349 * 32768): scales a sum of magnitudes to a fraction of full scale.
+constexpr double kLevelScale = 2.2622370737583394e-8;
+constexpr int kMaxOutputs = RATEBRIDGE_MAX_OUTPUT;
+
+// One output of a call: where its input ends in the history, and where its
+// phase's taps begin.
+struct OutputStep {
+  int input;
+  int taps;
+};
+
+// The process-wide stream context. The call schedule is worked out once per
+// stream, so the output loop needs neither division nor phase bookkeeping.
+struct StreamContext {
+  const ModeFilter* filter = nullptr;
+  int cycles = 0;      // N = floor(1349 / M)
+  int consumed = 0;    // N * M input samples per call
+  int outputs = 0;     // N * L output samples per call
+  int origin = 0;      // 2T + L: first position of unconsumed input
+  int fill = 0;        // buffered, unconsumed input samples
+  double* history = nullptr;
+  std::array<OutputStep, kMaxOutputs> schedule{};
+};
+
+StreamContext g_stream;
+
+void Release() {
+  std::free(g_stream.history);
+  g_stream.history = nullptr;
+}
+
+// Opens a stream for `mode`. False when the mode is unknown or the history
+// cannot be allocated; the context is idle then.
+bool Configure(int mode) {
+  Release();
+  const ModeFilter* filter = ratebridge::FilterForMode(mode);
+  if (filter == nullptr) return false;
+  const int interpolation = filter->interpolation;
+  const int origin = kMemory + interpolation;
+  const size_t size = 2 * kDecodedSamples + static_cast<size_t>(origin);
+  auto* history = static_cast<double*>(std::malloc(size * sizeof(double)));
+  if (history == nullptr) return false;
+  std::fill_n(history, origin, 0.0);
+
+  StreamContext& s = g_stream;
+  s.filter = filter;
+  s.history = history;
+  s.origin = origin;
+  s.cycles = kDecodedSamples / filter->decimation;
+  s.consumed = s.cycles * filter->decimation;
+  s.outputs = s.cycles * interpolation;
+  s.fill = 0;
+  int phase = 0;
+  int pos = origin;
+  for (int j = 0; j < s.outputs; ++j) {
+    s.schedule[static_cast<size_t>(j)] = {pos, phase * kTapsPerOutput};
+    phase += filter->decimation;
+    while (phase >= interpolation) {
+      phase -= interpolation;
+      ++pos;
+    }
+  }
+  return true;
+}
+
+// Four doubles. They never cross a call that is not inlined, so the warning about
+// how such vectors are passed without AVX does not apply here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Vector = double __attribute__((vector_size(32)));
+
+__attribute__((always_inline)) inline Vector Load(const double* p) {
+  Vector v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Writes the call's outputs. The taps of a phase are stored oldest input first,
+// so each output is a dot product of 16 contiguous inputs with 16 contiguous
+// taps, taken four lanes at a time. A processor with AVX2 gets its own copy of
+// the loop (chosen once, when the library loads); without it the same vectors
+// run as pairs of SSE2 operations. Products are never fused with additions.
+__attribute__((target_clones("avx2", "default")))
+void Filter(const double* history, const double* taps, const OutputStep* schedule, int count, short* out) {
+  for (int j = 0; j < count; ++j) {
+    const double* x = history + schedule[j].input - (kTapsPerOutput - 1);
+    const double* h = taps + schedule[j].taps;
+    const Vector sum = (Load(x) * Load(h) + Load(x + 8) * Load(h + 8)) +
+                       (Load(x + 4) * Load(h + 4) + Load(x + 12) * Load(h + 12));
+    out[j] = ClampSample((sum[0] + sum[2]) + (sum[1] + sum[3]));
+  }
+}
+#pragma GCC diagnostic pop
+
+double BlockLevel(const short* samples) {
+  long sum = 0;
+  for (int i = 0; i < kDecodedSamples; ++i) sum += std::abs(static_cast<int>(samples[i]));
+  return 20.0 * std::log10(static_cast<double>(sum) * kLevelScale);
+}
+
+}  // namespace
+
+extern "C" RATEBRIDGE_EXPORT int32_t Resampling(const unsigned char* block, short* pcmOut, ResamplerState* state) {
+  StreamContext& s = g_stream;
+  if (state->reset != 0) {
+    if (!Configure(state->mode)) {
+      state->outputCount = 0;
+      return -1;
+    }
+    state->holdInput = 0;
+    state->endOfStream = 0;
+    state->reset = 0;
+  }
+  if (s.history == nullptr) {
+    // No open stream: the last one was flushed and no reset followed.
+    state->outputCount = 0;
+    return -1;
+  }
+
+  double* const input = s.history + s.origin;
+  // A hold call is due exactly when more than one call's worth of input is
+  // buffered; that is what `holdInput` tells the caller. The converter goes by its
+  // own count, so a record whose flag was changed by the caller cannot drive the
+  // buffer arithmetic out of the history.
+  const bool holdOnEntry = s.fill > s.consumed;
+  const bool flush = block == nullptr;
+  if (flush) {
+    // Flush: pad the buffered input with silence to one call's worth.
+    if (s.fill < s.consumed) std::fill(input + s.fill, input + s.consumed, 0.0);
+    state->endOfStream = 1;
+  } else if (!holdOnEntry) {
+    short decoded[kDecodeBuffer];
+    convpcm(block, decoded, kCodecBits);
+    std::copy_n(decoded, kDecodedSamples, input + s.fill);
+    if (state->wantLevel != 0) state->level = BlockLevel(decoded);
+  }
+
+  Filter(s.history, s.filter->taps, s.schedule.data(), s.outputs, pcmOut);
+  state->outputCount = s.outputs;
+
+  if (flush) {
+    // Nothing more can come from this stream, so no hold call is asked for.
+    state->holdInput = 0;
+    Release();
+    return 0;
+  }
+  if (holdOnEntry)
+    s.fill -= s.consumed;
+  else
+    s.fill += kDecodedSamples - s.consumed;
+  // Keep the filter memory and the unconsumed input for the next call.
+  std::memmove(s.history, s.history + s.consumed, static_cast<size_t>(s.origin + s.fill) * sizeof(double));
+  state->holdInput = s.fill > s.consumed ? 1 : 0;
+  return 0;
+}
