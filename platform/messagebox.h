@@ -22,10 +22,18 @@ struct MessageRequest {
   MessageButtons buttons = MessageButtons::Ok;
 };
 
-// Shows a modal message box and returns the button chosen. `text` may hold one
-// "%s", replaced by `arg` when `arg` is given. User-interface thread only.
+// Shows a modal message box and returns the button chosen. An empty caption
+// means the application title ("Voxtide"); a null owner, no owner window.
+// Closing the box without a button gives Cancel, or No for a Yes/No box.
+// Without a QApplication no box can be shown: the same closed-box answer is
+// returned. User-interface thread only.
 MessageResult ShowMessage(QWidget* owner, const QString& text, MessageIcon icon,
                           MessageButtons buttons = MessageButtons::Ok, const QString& caption = {});
+
+// The same with the first "%s" of `format` replaced by `arg`.
+MessageResult ShowMessage(QWidget* owner, const QString& format, const QString& arg,
+                          MessageIcon icon, MessageButtons buttons = MessageButtons::Ok,
+                          const QString& caption = {});
 
 // Replaces the first "%s" of `format` with `arg` (the program's messages carry at most one).
 QString FormatMessage(const QString& format, const QString& arg);

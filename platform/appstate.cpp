@@ -1,0 +1,277 @@
+// Settings loaders and savers of the application state, the message store
+// and the installation information.
+#include "appstate.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+
+#include "messagebox.h"
+#include "settings.h"
+#include "settingskeys.h"
+#include "stringids.h"
+#include "stringtable.h"
+
+namespace s = vx::settings;
+
+namespace {
+
+std::atomic<AppState*> gApp{nullptr};
+
+QString Key(const char* group, const QString& key) {
+  return QLatin1String(group) + QLatin1Char('/') + key;
+}
+
+QString Key(const char* group, const char* key) { return Key(group, QLatin1String(key)); }
+
+int ReadInt(QSettings& settings, const QString& key, int defaultValue) {
+  bool ok = false;
+  const int value = settings.value(key).toInt(&ok);
+  return ok ? value : defaultValue;
+}
+
+// Whether a machine-wide group exists (the counterpart of opening a key).
+bool HasGroup(QSettings& settings, const char* group) {
+  settings.beginGroup(QLatin1String(group));
+  const bool exists = !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
+  settings.endGroup();
+  return exists;
+}
+
+// Creates the message store under `programPath`: "Message" and its four fixed
+// folders. Missing parents are created too (the per-user installation folder
+// does not exist before the first run); failures are ignored.
+void CreateMessageStore(const QString& programPath) {
+  const QString store = programPath + QLatin1Char('/') + QLatin1String(s::kMessageFolder);
+  QDir().mkpath(store);
+  for (const char* sub : s::kStoreSubfolders) {
+    QDir().mkpath(store + QLatin1Char('/') + QLatin1String(sub));
+  }
+}
+
+}  // namespace
+
+AppState::AppState() { gApp.store(this); }
+
+AppState::~AppState() {
+  AppState* self = this;
+  gApp.compare_exchange_strong(self, nullptr);
+}
+
+bool AppState::AddScheduleDateFolder(const QString& name) {
+  Q_UNUSED(name);
+  return false;  // no folder tree in a bare application state
+}
+
+void AppState::LoadListSettings() {
+  auto settings = vx::UserSettings();
+  for (int i = 0; i < s::kColumnCount; ++i) {
+    const int fallback = s::kDefaultColumnWidths[i];
+    int width = ReadInt(*settings, Key(s::kListViewSection, QString::fromLatin1(s::kColumnWidthFormat).arg(i)),
+                        fallback);
+    if (width > s::kMaxColumnWidth) {
+      width = fallback;
+    }
+    columnWidths[static_cast<size_t>(i)] = width;
+    columnNames[static_cast<size_t>(i)] =
+        settings->value(Key(s::kListViewSection, QString::fromLatin1(s::kColumnNameFormat).arg(i)),
+                        vx::LoadString(vx::ids::IDS_COLUMN_FILE_NAME + i))
+            .toString();
+  }
+  visibleCount = s::kColumnCount;  // "VisibleCount" is stored but never read back
+  sortColumn = ReadInt(*settings, Key(s::kListViewSection, s::kSortColumn), 0);
+}
+
+void AppState::SaveListSettings() {
+  auto settings = vx::UserSettings();
+  const int visible = std::clamp(visibleCount, 0, s::kColumnCount);
+  for (int i = 0; i < visible; ++i) {
+    int& width = columnWidths[static_cast<size_t>(i)];
+    if (width <= 0) {
+      width = s::kReplacementColumnWidth;
+    }
+    settings->setValue(Key(s::kListViewSection, QString::fromLatin1(s::kColumnWidthFormat).arg(i)), width);
+  }
+  const int count = std::clamp(columnCount, 0, s::kColumnCount);
+  for (int i = 0; i < count; ++i) {
+    settings->setValue(Key(s::kListViewSection, QString::fromLatin1(s::kColumnNameFormat).arg(i)),
+                       columnNames[static_cast<size_t>(i)]);
+  }
+  settings->setValue(Key(s::kListViewSection, s::kVisibleCount), visibleCount);
+  settings->setValue(Key(s::kListViewSection, s::kSortColumn), sortColumn);
+}
+
+void AppState::LoadFolderNames() {
+  auto settings = vx::UserSettings();
+  const auto read = [&settings](const char* key, int defaultId) {
+    const QString fallback = vx::LoadString(defaultId);
+    const QString value = settings->value(Key(s::kTreeViewSection, key), fallback).toString();
+    return value.isEmpty() ? fallback : value;
+  };
+  folderAName = read(s::kFolderAName, vx::ids::IDS_FOLDER_A);
+  folderBName = read(s::kFolderBName, vx::ids::IDS_FOLDER_B);
+  folderSName = read(s::kFolderSName, vx::ids::IDS_FOLDER_S);
+  recordingName = read(s::kRecordingName, vx::ids::IDS_RECORDING_FOLDER);
+}
+
+void AppState::SaveFolderSettings() {
+  auto settings = vx::UserSettings();
+  settings->setValue(Key(s::kTreeViewSection, s::kFolderAPath), folderAPath);
+  settings->setValue(Key(s::kTreeViewSection, s::kFolderBPath), folderBPath);
+  settings->setValue(Key(s::kTreeViewSection, s::kFolderSPath), folderSPath);
+  settings->setValue(Key(s::kTreeViewSection, s::kFolderAName), folderAName);
+  settings->setValue(Key(s::kTreeViewSection, s::kFolderBName), folderBName);
+  settings->setValue(Key(s::kTreeViewSection, s::kFolderSName), folderSName);
+  settings->setValue(Key(s::kTreeViewSection, s::kRecordingName), recordingName);
+}
+
+void AppState::LoadInstallSettings() {
+  {
+    auto settings = vx::UserSettings();
+    defaultPath = settings->value(Key(s::kInstallSection, s::kDefaultPath), vx::DefaultMakerFolder()).toString();
+    programPath = settings->value(Key(s::kInstallSection, s::kProgramPath), QString()).toString();
+  }
+
+  if (programPath.isEmpty()) {
+    // First run: the installation folder comes from the machine-wide "Path".
+    auto machine = vx::MachineSettings();
+    const bool opened = machine != nullptr && HasGroup(*machine, s::kMachineDirectoriesGroup);
+    QString path;
+    if (opened) {
+      path = vx::ToLinuxPath(machine->value(Key(s::kMachineDirectoriesGroup, s::kMachinePath)).toString());
+      if (path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+      }
+    }
+    // Without a usable "Path" the store would land at the file-system root;
+    // the per-user installation folder serves instead.
+    programPath = path.isEmpty() ? vx::DefaultInstallFolder() : path;
+    if (opened) {
+      auto settings = vx::UserSettings();
+      settings->setValue(Key(s::kInstallSection, s::kProgramPath), programPath);
+      settings->setValue(Key(s::kInstallSection, s::kDownloadPath),
+                         programPath + QLatin1Char('/') + QLatin1String(s::kMessageFolder));
+    }
+  }
+  CreateMessageStore(programPath);
+
+  {
+    auto settings = vx::UserSettings();
+    programPath =
+        settings->value(Key(s::kInstallSection, s::kProgramPath), vx::DefaultInstallFolder()).toString();
+    messageRoot =
+        settings->value(Key(s::kInstallSection, s::kDownloadPath), vx::DefaultMessageRoot()).toString();
+  }
+  ReadHelpPath();
+}
+
+bool AppState::ReadHelpPath() {
+  helpPath = vx::DefaultHelpFolder();
+  auto machine = vx::MachineSettings();
+  if (machine == nullptr || !HasGroup(*machine, s::kMachineDirectoriesGroup)) {
+    return false;
+  }
+  const QString key = Key(s::kMachineDirectoriesGroup, s::kMachineHelpPath);
+  if (!machine->contains(key)) {
+    return false;
+  }
+  helpPath = vx::ToLinuxPath(machine->value(key).toString());
+  return true;
+}
+
+bool AppState::ReadInstallInfo() {
+  bool result = false;
+  auto machine = vx::MachineSettings();
+  if (machine != nullptr) {
+    bool ok = false;
+    const uint language =
+        machine->value(Key(s::kMachineLanguagesGroup, s::kMachineLanguage)).toUInt(&ok);
+    if (ok) {
+      languageCode = language;
+      result = true;
+    }
+  }
+  if (!result) {
+    vx::ShowMessage(nullptr, vx::LoadString(vx::ids::IDS_INSTALL_INFO_READ_ERROR), vx::MessageIcon::Error,
+                    vx::MessageButtons::Ok, vx::LoadString(vx::ids::IDS_ERROR_CAPTION));
+  }
+
+  columnCount = s::kColumnCount;
+  if (machine != nullptr && HasGroup(*machine, s::kMachineInstallGroup)) {
+    versionText = QStringLiteral("Version ") +
+                  machine->value(Key(s::kMachineInstallGroup, s::kMachineVersion)).toString().left(259);
+  } else {
+    versionText = QStringLiteral("Version ?");
+  }
+  return result;
+}
+
+void AppState::LoadAudioSettings() {
+  auto settings = vx::UserSettings();
+  recordingQuality =
+      ReadInt(*settings, Key(s::kAnotherSection, s::kRecordingQuality), s::kDefaultRecordingQuality);
+  volumeSetting = ReadInt(*settings, Key(s::kAnotherSection, s::kVolume), s::kDefaultVolume);
+}
+
+void AppState::SaveAudioSettings() {
+  auto settings = vx::UserSettings();
+  settings->setValue(Key(s::kAnotherSection, s::kVolume), volumeSetting);
+  settings->setValue(Key(s::kAnotherSection, s::kRecordingQuality), recordingQuality);
+}
+
+void AppState::LoadFrameSize(QWidget* mainWindow) {
+  {
+    auto settings = vx::UserSettings();
+    windowWidth = ReadInt(*settings, Key(s::kAnotherSection, s::kWindowWidth), s::kDefaultWindowWidth);
+    windowHeight = ReadInt(*settings, Key(s::kAnotherSection, s::kWindowHeight), s::kDefaultWindowHeight);
+  }
+  if (windowWidth <= 0 || windowHeight <= 0) {
+    windowWidth = s::kDefaultWindowWidth;
+    windowHeight = s::kDefaultWindowHeight;
+  }
+  QScreen* screen = mainWindow != nullptr ? mainWindow->screen() : nullptr;
+  if (screen == nullptr && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    screen = QGuiApplication::primaryScreen();
+  }
+  if (screen == nullptr) {
+    return;
+  }
+  const QSize size = screen->geometry().size();
+  if (windowWidth >= size.width() || windowHeight >= size.height()) {
+    windowWidth = size.width() - 1;
+    windowHeight = size.height() - 26;
+  }
+}
+
+void AppState::LoadSplitterSizes() {
+  auto settings = vx::UserSettings();
+  treePaneWidth = ReadInt(*settings, Key(s::kAnotherSection, s::kSplitterWidth), s::kDefaultTreePaneWidth);
+  folderTreeHeight =
+      ReadInt(*settings, Key(s::kAnotherSection, s::kSplitterHeight), s::kDefaultFolderTreeHeight);
+}
+
+void AppState::SaveLayoutSettings() {
+  auto settings = vx::UserSettings();
+  settings->setValue(Key(s::kAnotherSection, s::kWindowWidth), windowWidth);
+  settings->setValue(Key(s::kAnotherSection, s::kWindowHeight), windowHeight);
+  settings->setValue(Key(s::kAnotherSection, s::kSplitterWidth), treePaneWidth);
+  settings->setValue(Key(s::kAnotherSection, s::kSplitterHeight), folderTreeHeight);
+}
+
+namespace vx {
+
+AppState& App() {
+  AppState* app = gApp.load();
+  if (app == nullptr) {
+    qFatal("vx::App() used without an application state");
+  }
+  return *app;
+}
+
+bool HasApp() { return gApp.load() != nullptr; }
+
+}  // namespace vx

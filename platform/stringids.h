@@ -1,0 +1,134 @@
+// Ids of the program's strings (the string table, stringtable.cpp).
+#pragma once
+
+// Reachable both as vx::ids::IDS_... and vx::IDS_...
+namespace vx {
+inline namespace ids {
+
+// --- application, start-up ---
+inline constexpr int IDS_MAIN_TITLE = 128;          // "Voxtide" (title of resource 128)
+inline constexpr int IDS_ABOUT_NOTICE = 509;        // legal notice of the about box
+inline constexpr int IDS_OPTION_CAPTION = 1001;     // "Option"
+inline constexpr int IDS_ERROR_CAPTION = 10002;     // "エラー"
+inline constexpr int IDS_KERNEL_LOAD_FAILED = 10501;
+inline constexpr int IDS_KERNEL_FUNCTION_FAILED = 10504;
+inline constexpr int IDS_INSTALL_INFO_READ_ERROR = 11024;
+inline constexpr int IDS_OS_INFO_FAILED = 11030;
+inline constexpr int IDS_IMA_ADPCM_DISABLED = 11083;
+inline constexpr int IDS_APP_TITLE = 57344;         // "Voxtide", the settings application key
+inline constexpr int IDS_APP_CAPTION = 61541;       // "Voxtide" as a message caption
+inline constexpr int IDS_NO_WAVE_OUTPUT = 61599;
+inline constexpr int IDS_DEVICE_DETECTOR_TITLE = 61686;  // "DEVICE DETECTOR"
+inline constexpr int IDS_OPTION_SHEET_CAPTION = 61525;   // "転送のオプション"
+
+// --- recorder errors (kind 1 / other kind) ---
+inline constexpr int IDS_REC_NOT_CONNECTED = 11008;
+inline constexpr int IDS_REC_CANNOT_CONNECT = 11009;
+inline constexpr int IDS_REC_CANNOT_CONNECT_2 = 11010;
+inline constexpr int IDS_REC_CARD_INVALID = 11011;
+inline constexpr int IDS_REC_NO_CARD = 11012;
+inline constexpr int IDS_REC_NO_RESPONSE = 11013;
+inline constexpr int IDS_REC_NO_RESPONSE_2 = 11014;
+inline constexpr int IDS_REC_CARD_FULL = 11015;
+inline constexpr int IDS_REC_CARD_PROTECTED = 11016;
+inline constexpr int IDS_REC_COMM_ERROR = 11017;
+inline constexpr int IDS_REC_COMM_ERROR_2 = 11038;
+inline constexpr int IDS_REC_BATTERY = 11039;
+inline constexpr int IDS_REC_BATTERY_2 = 11040;
+inline constexpr int IDS_REC_NOT_CONNECTED_2 = 11041;
+inline constexpr int IDS_REC_CODE_261 = 11042;       // deliberately absent from the table
+inline constexpr int IDS_REC_PORT_CLOSE_FAILED = 11046;
+inline constexpr int IDS_REC_PORT_CLOSE_FAILED_2 = 11047;
+inline constexpr int IDS_REC_EXCEPTION = 11048;
+inline constexpr int IDS_REC_EXCEPTION_2 = 11049;
+inline constexpr int IDS_REC_UNEXPECTED = 11050;
+inline constexpr int IDS_REC_UNEXPECTED_2 = 11051;
+inline constexpr int IDS_REC_CODE_259 = 61634;       // deliberately absent from the table
+
+// --- date and time, file information, list ---
+inline constexpr int IDS_SYSTEM_TIME_FAILED = 11058;
+inline constexpr int IDS_QUALITY_STANDARD = 11069;   // "標準"
+inline constexpr int IDS_QUALITY_LONGPLAY = 11070;   // "長時間"
+inline constexpr int IDS_QUALITY_HIGH = 11071;       // "高音質"
+inline constexpr int IDS_QUALITY_STEREO = 11072;     // "Stereo"
+inline constexpr int IDS_QUALITY_MONO = 11073;       // "Mono"
+inline constexpr int IDS_SUMMARY_FOLDER_COLUMN = 11074;
+inline constexpr int IDS_SUMMARY_COUNT_COLUMN = 11075;
+inline constexpr int IDS_ITEMS_SUFFIX = 11076;       // "件"
+inline constexpr int IDS_RENAME_FILE_CAPTION = 11077;
+inline constexpr int IDS_RENAME_FILE_LABEL = 11078;
+inline constexpr int IDS_FILE_NAME_EXISTS = 11079;
+inline constexpr int IDS_RENAME_FILE_FAILED = 11082;
+inline constexpr int IDS_STATUS_FILE_COUNT = 61508;  // "全部で%d件あります。"
+inline constexpr int IDS_COLUMN_FILE_NAME = 61512;
+inline constexpr int IDS_COLUMN_REC_START = 61513;
+inline constexpr int IDS_COLUMN_TRANSFER_DATE = 61514;
+inline constexpr int IDS_COLUMN_REC_LENGTH = 61515;
+inline constexpr int IDS_COLUMN_QUALITY = 61516;
+inline constexpr int IDS_SORT_MENU = 61523;          // "並べ替え"
+
+// --- play control bar tooltips, status texts ---
+inline constexpr int IDS_TIP_REWIND = 61446;
+inline constexpr int IDS_TIP_STOP = 61447;
+inline constexpr int IDS_TIP_PLAY = 61448;
+inline constexpr int IDS_TIP_FAST_FORWARD = 61449;
+inline constexpr int IDS_TIP_VOLUME = 61451;
+inline constexpr int IDS_TIP_TIME_AXIS = 61453;
+inline constexpr int IDS_TIP_ZOOM = 61612;
+inline constexpr int IDS_ZOOM_FULL = 61551;
+inline constexpr int IDS_ZOOM_1MIN = 61552;
+inline constexpr int IDS_ZOOM_10MIN = 61557;
+inline constexpr int IDS_ZOOM_30MIN = 61567;
+inline constexpr int IDS_ZOOM_1HOUR = 61611;
+inline constexpr int IDS_STATUS_PLAYING = 61600;     // "%sファイルの再生中"
+inline constexpr int IDS_STATUS_REWINDING = 61602;
+inline constexpr int IDS_STATUS_FAST_FORWARDING = 61603;
+inline constexpr int IDS_STATUS_TRANSFERRING = 61605;
+inline constexpr int IDS_STATUS_DELETING = 61608;
+
+// --- folders ---
+inline constexpr int IDS_VOICE_FOLDERS = 61454;      // "音声ﾌｫﾙﾀﾞｰ"
+inline constexpr int IDS_TRANSFER_TRAY = 61455;      // "転送ﾌｧｲﾙﾄﾚｲ"
+inline constexpr int IDS_FOLDER_A = 61458;
+inline constexpr int IDS_FOLDER_B = 61459;
+inline constexpr int IDS_FOLDER_S = 61460;
+inline constexpr int IDS_SPECIFY_FOLDER = 61461;
+inline constexpr int IDS_RECORDER_FOLDERS = 61498;   // "ﾚｺｰﾀﾞｰのﾌｫﾙﾀﾞｰ"
+inline constexpr int IDS_CANCEL_BUTTON = 61558;      // "ｷｬﾝｾﾙ"
+inline constexpr int IDS_OK_BUTTON = 61559;          // "OK"
+inline constexpr int IDS_SELECT_DESTINATION = 61560;
+inline constexpr int IDS_MOVE_TO_FOLDER_CAPTION = 61561;
+inline constexpr int IDS_FOLDER_NAME_BAD_CHAR = 61570;
+inline constexpr int IDS_FOLDER_NAME_EMPTY = 61571;
+inline constexpr int IDS_SHELL_COPYING = 61649;
+inline constexpr int IDS_SHELL_MOVING = 61650;
+inline constexpr int IDS_SHELL_DELETING = 61651;
+inline constexpr int IDS_RECORDING_FOLDER = 61783;   // "ﾚｺｰﾃﾞｨﾝｸﾞ"
+inline constexpr int IDS_FOLDER_NAME_EXISTS = 61784;
+inline constexpr int IDS_DELETE_FOLDER_QUESTION = 61785;
+inline constexpr int IDS_DELETE_FOLDER_FAILED = 61786;
+inline constexpr int IDS_RESERVED_FOLDER_NAME = 61787;
+
+// --- transfer and delete ---
+inline constexpr int IDS_TRANSFER_CAPTION = 61585;   // "ファイルを転送しています"
+inline constexpr int IDS_TRANSFER_ERROR = 61587;
+inline constexpr int IDS_TRANSFER_TO = 61588;        // "'%s' へ"
+inline constexpr int IDS_REMAINING_KB = 61589;       // "残り %d Kバイト"
+inline constexpr int IDS_DELETE_FROM = 61591;        // "'%s' から"
+inline constexpr int IDS_DELETE_RECORDER_FILES = 61597;
+inline constexpr int IDS_PREPARING_TRANSFER = 61722;
+inline constexpr int IDS_DISK_FULL_TRANSFER = 61789;
+
+// --- direct recording ---
+inline constexpr int IDS_ENTER_FILE_NAME = 61774;
+inline constexpr int IDS_BAD_CHARACTERS = 61775;
+inline constexpr int IDS_FILE_EXISTS = 61776;
+inline constexpr int IDS_DISK_FULL = 61777;
+inline constexpr int IDS_TIME_LEFT = 61778;          // "録音可能時間が残り%sになりました"
+inline constexpr int IDS_MINUTES = 61779;            // "%d分"
+inline constexpr int IDS_SECONDS = 61780;            // "%d秒"
+inline constexpr int IDS_HOURS = 61781;              // "%d時間"
+inline constexpr int IDS_HOURS_MINUTES = 61782;      // "%d時間%d分"
+
+}  // namespace ids
+}  // namespace vx

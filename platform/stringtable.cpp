@@ -1,0 +1,308 @@
+// The built-in string table and its replacement by a resource pack.
+#include "stringtable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <mutex>
+#include <shared_mutex>
+
+#include "settings.h"
+
+namespace vx {
+namespace {
+
+struct Entry {
+  int id;
+  const char* text;  // UTF-8
+};
+
+// Texts exactly as the program shows them. Ids 11042 and 61634 (recorder
+// results 261 and 259) are left out on purpose: those results have no message.
+constexpr Entry kBuiltin[] = {
+    // application and start-up
+    {128, "Voxtide"},
+    {509,
+     "この製品は、著作権に関する法律および国際条約により保護されています。"
+     "この製品の全部または一部を無断で複製したり、無断で複製物を頒布すると、"
+     "著作権の侵害となりますのでご注意ください。"},
+    {1001, "Option"},
+    {10002, "エラー"},
+    {10501, "KERNEL32.DLLのﾛｰﾄﾞに失敗しました。"},
+    {10504, "KERNEL32.DLLの関数のﾛｰﾄﾞに失敗しました。"},
+    {11024, "ﾚｼﾞｽﾄﾘ内のﾛｹｰｼｮﾝ情報の読み出しｴﾗｰが発生しました。"},
+    {11030, "OS情報取得に失敗しました。"},
+    {11083, "IMA ADPCM Audio Codec が無効になっています。\nIMA ADPCM Audio Codec を有効にしてください。"},
+    {57344, "Voxtide"},
+    {61525, "転送のオプション"},
+    {61541, "Voxtide"},
+    {61599,
+     "オーディオ出力デバイスが見つかりません。サウンドカードがないか、オーディオ出力用のドライバが"
+     "正しくインストールされていないかが考えられます。ご確認の上、再度実行してください。"},
+    {61686, "DEVICE DETECTOR"},
+
+    // recorder errors
+    {11008, "Vocanto(%s)が接続されていません。"},
+    {11009, "Vocanto(%s)に接続できません。"},
+    {11010, "Vocanto(%s)に接続できません。"},
+    {11011, "Vocanto(%s)のｶｰﾄﾞが不正です。"},
+    {11012, "Vocanto(%s)にｶｰﾄﾞがありません。"},
+    {11013, "Vocanto(%s)から応答がありません。"},
+    {11014, "Vocanto(%s)から応答がありません。"},
+    {11015, "Vocanto(%s)のｶｰﾄﾞ空き容量が不足しています。"},
+    {11016, "Vocanto(%s)のｶｰﾄﾞが書込み禁止になっています。"},
+    {11017, "Vocanto(%s)との通信でエラーが発生しました。"},
+    {11038, "Vocanto(%s)との通信でｴﾗｰが発生しました。"},
+    {11039, "%s の電池が無くなったため通信不能です。電池を交換してください。"},
+    {11040, "%s の電池が無くなったため通信不能です。電池を交換してください。"},
+    {11041, "Vocanto(%s)が接続されていません。"},
+    {11046, "Vocanto(%s)の通信ﾎﾟｰﾄのｸﾛｰｽﾞに失敗しました。"},
+    {11047, "Vocanto(%s)の通信ﾎﾟｰﾄのｸﾛｰｽﾞに失敗しました。"},
+    {11048, "Vocanto(%s)の通信で例外異常が発生しました。"},
+    {11049, "Vocanto(%s)の通信で例外異常が発生しました。"},
+    {11050, "Vocanto(%s)の通信で予期しない異常が発生しました。"},
+    {11051, "Vocanto(%s)の通信で予期しない異常が発生しました。"},
+
+    // date and time, file information, file list
+    {11058, "ｼｽﾃﾑ時刻の取得に失敗しました。"},
+    {11069, "標準"},
+    {11070, "長時間"},
+    {11071, "高音質"},
+    {11072, "Stereo"},
+    {11073, "Mono"},
+    {11074, "ﾚｺｰﾀﾞｰのﾌｫﾙﾀﾞｰ"},
+    {11075, "ﾌｧｲﾙの件数"},
+    {11076, "件"},
+    {11077, "ﾌｧｲﾙ名の変更"},
+    {11078, "変更後ﾌｧｲﾙ名 ："},
+    {11079, "既に同じ名前のﾌｧｲﾙ名があります。\nほかの名前を入力してください。"},
+    {11082, "ファイル名の変更に失敗しました。"},
+    {61508, "全部で%d件あります。"},
+    {61512, "ﾌｧｲﾙ名"},
+    {61513, "録音開始時間"},
+    {61514, "転送日時"},
+    {61515, "録音時間"},
+    {61516, "音質"},
+    {61523, "並べ替え"},
+
+    // play control bar and status texts
+    {61446, "早戻し"},
+    {61447, "停止"},
+    {61448, "再生"},
+    {61449, "早送り"},
+    {61451, "音量調整"},
+    {61453, "時間軸"},
+    {61551, "ﾌﾙｽｹｰﾙ"},
+    {61552, "1分毎の表示"},
+    {61557, "10分毎の表示"},
+    {61567, "30分毎の表示"},
+    {61611, "1時間毎の表示"},
+    {61612, "時間軸調整"},
+    {61600, "%sファイルの再生中"},
+    {61602, "早戻し中"},
+    {61603, "早送り中"},
+    {61605, "転送中"},
+    {61608, "ﾌｧｲﾙを削除しています"},
+
+    // folders and folder dialogs
+    {61454, "音声ﾌｫﾙﾀﾞｰ"},
+    {61455, "転送ﾌｧｲﾙﾄﾚｲ"},
+    {61458, "A ﾌｫﾙﾀﾞｰ"},
+    {61459, "B ﾌｫﾙﾀﾞｰ"},
+    {61460, "ｽｹｼﾞｭｰﾙ"},
+    {61461, "フォルダーを指定してください"},
+    {61498, "ﾚｺｰﾀﾞｰのﾌｫﾙﾀﾞｰ"},
+    {61558, "ｷｬﾝｾﾙ"},
+    {61559, "OK"},
+    {61560, "移動先ﾌｫﾙﾀﾞｰを選択してください。"},
+    {61561, "ﾌｫﾙﾀﾞｰへ移動"},
+    {61570, "次の文字はフォルダー名に含めることができません。\n\n "},
+    {61571, "フォルダー名を入力してください。"},
+    {61649, "ファイルをコピーしています．．．"},
+    {61650, "ファイルを移動しています．．．"},
+    {61651, "ファイルを削除しています．．．"},
+    {61783, "ﾚｺｰﾃﾞｨﾝｸﾞ"},
+    {61784, "既に同じ名前のﾌｫﾙﾀﾞｰ名があります。\nほかの名前を入力してください。"},
+    {61785, "ﾌｫﾙﾀﾞｰ%s以下をすべて削除します。\nよろしいですか?"},
+    {61786, "ﾌｫﾙﾀﾞｰ%sの削除に失敗しました。"},
+    {61787, "この名前は予約ﾌｫﾙﾀﾞｰ名です。\nほかの名前を入力してください。"},
+
+    // transfer and delete
+    {61585, "ファイルを転送しています"},
+    {61587, "転送中にエラーが発生しました。"},
+    {61588, "'%s' へ"},
+    {61589, "残り %d Kバイト"},
+    {61591, "'%s' から"},
+    {61597, "レコーダー内のファイル%sを削除してもよろしいですか？"},
+    {61722, "転送の準備をしています。"},
+    {61789, "ﾃﾞｨｽｸの容量が足りないため、転送を中止しました。"},
+
+    // direct recording
+    {61774, "ﾌｧｲﾙの名前を入力してください。"},
+    {61775, "入力できない文字が含まれています。"},
+    {61776, "同じ名前のﾌｧｲﾙが存在します。"},
+    {61777, "ﾊｰﾄﾞﾃﾞｨｽｸの容量が足りません"},
+    {61778, "録音可能時間が残り%sになりました"},
+    {61779, "%d分"},
+    {61780, "%d秒"},
+    {61781, "%d時間"},
+    {61782, "%d時間%d分"},
+
+    // command prompts: status tip, then "\n" and the tooltip where there is one
+    {32799, "現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。"},
+    {32800, "再生を停止します。"},
+    {32801, "早送りをします。"},
+    {32802, "早戻しをします。"},
+    {32803, "選択されているﾌｫﾙﾀﾞｰの頭出し再生をします。\n頭出し再生"},
+    {32816, "録音ｳｲﾝﾄﾞｳを開きます。\nPCにﾀﾞｲﾚｸﾄ録音"},
+    {57665, "Voxtideを終了します。\n終了"},
+    {57634, "選択されているﾌｧｲﾙをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰします。"},
+    {57637, "選択されているﾌｧｲﾙをﾍﾟｰｽﾄします。"},
+    {32932, "ﾌｧｲﾙの名前を変更します。"},
+    {57642, "全てのﾌｧｲﾙを選択します。"},
+    {57632, "選択されているﾌｧｲﾙを削除します。\n削除"},
+    {32779, "選択されているﾌｧｲﾙを別のﾌｫﾙﾀﾞｰへ移動します。"},
+    {32921, "音声ﾌｫﾙﾀﾞｰ一覧に新しいﾌｫﾙﾀﾞｰを作ります。"},
+    {32774, "ﾌｫﾙﾀﾞｰの名前を変更します。"},
+    {32922, "選択ﾌｫﾙﾀﾞｰを削除します。"},
+    {59392, "ﾂｰﾙ ﾊﾞｰの 表示/非表示。\nﾂｰﾙ ﾊﾞｰの表示切り替え"},
+    {59393, "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示。\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"},
+    {32781, "再生ｺﾝﾄﾛｰﾗの表示/非表示。\n再生ｺﾝﾄﾛｰﾗの表示切り替え"},
+    {32786, "最新の情報に更新します。"},
+    {32789, "A ﾌｫﾙﾀﾞｰ のﾌｧｲﾙを転送します。\nA ﾌｫﾙﾀﾞｰ を転送"},
+    {32790, "B ﾌｫﾙﾀﾞｰ のﾌｧｲﾙを転送します。\nB ﾌｫﾙﾀﾞｰ を転送"},
+    {32791, "ｽｹｼﾞｭｰﾙ ﾌｫﾙﾀﾞｰのﾌｧｲﾙを転送します。\nｽｹｼﾞｭｰﾙ ﾌｫﾙﾀﾞｰを転送"},
+    {32845, "全てのﾌｧｲﾙを転送します。\n全てのﾌｫﾙﾀﾞｰを転送"},
+    {32798, "ﾊﾟｿｺﾝの日付/時間をﾚｺｰﾀﾞｰに送信します。\n日付/時間の送信"},
+    {32808, "転送のｵﾌﾟｼｮﾝを設定します。"},
+    {57667, "ｵﾝﾗｲﾝﾍﾙﾌﾟを開きます。"},
+    {57664, "ﾊﾞｰｼﾞｮﾝ情報を表示します。"},
+};
+
+using Table = QHash<int, QString>;
+
+Table BuildBuiltin() {
+  Table table;
+  table.reserve(static_cast<qsizetype>(std::size(kBuiltin)));
+  for (const Entry& entry : kBuiltin) {
+    table.insert(entry.id, QString::fromUtf8(entry.text));
+  }
+  return table;
+}
+
+// The table in use: built-in until a resource pack replaces it. Packs are
+// loaded at start-up, but worker threads read strings, so lookups take a
+// shared lock.
+struct State {
+  std::shared_mutex mutex;
+  Table table = BuildBuiltin();
+};
+
+State& GetState() {
+  static State state;
+  return state;
+}
+
+// Undoes the escapes of a pack line: \n, \t, \\ (any other "\x" stays as it is).
+QString Unescape(QStringView text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\\' && i + 1 < text.size()) {
+      const QChar next = text[i + 1];
+      if (next == u'n') {
+        out += u'\n';
+        ++i;
+        continue;
+      }
+      if (next == u't') {
+        out += u'\t';
+        ++i;
+        continue;
+      }
+      if (next == u'\\') {
+        out += u'\\';
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+QString LoadString(int id) {
+  State& state = GetState();
+  std::shared_lock lock(state.mutex);
+  return state.table.value(id);
+}
+
+bool HasString(int id) {
+  State& state = GetState();
+  std::shared_lock lock(state.mutex);
+  return state.table.contains(id);
+}
+
+bool LoadResourcePack(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  const QString content = QString::fromUtf8(file.readAll());
+  Table table;
+  const QStringList lines = content.split(u'\n');
+  for (QString line : lines) {
+    if (line.endsWith(u'\r')) {
+      line.chop(1);
+    }
+    if (line.isEmpty() || line.startsWith(u'#')) {
+      continue;
+    }
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab <= 0) {
+      continue;  // not an "id<TAB>text" line
+    }
+    bool ok = false;
+    const int id = line.left(tab).trimmed().toInt(&ok);
+    if (!ok) {
+      continue;
+    }
+    table.insert(id, Unescape(QStringView(line).mid(tab + 1)));
+  }
+  State& state = GetState();
+  std::unique_lock lock(state.mutex);
+  state.table = std::move(table);
+  return true;
+}
+
+QString FindResourcePack() {
+  QStringList candidates;
+  if (QCoreApplication::instance() != nullptr) {
+    candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kResourcePackName));
+  }
+  candidates << QDir(SharedDataFolder()).filePath(QLatin1String(kResourcePackName));
+  for (const QString& candidate : candidates) {
+    if (QFile::exists(candidate)) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+bool LoadDefaultResourcePack() {
+  const QString path = FindResourcePack();
+  return !path.isEmpty() && LoadResourcePack(path);
+}
+
+void UseBuiltinStrings() {
+  State& state = GetState();
+  std::unique_lock lock(state.mutex);
+  state.table = BuildBuiltin();
+}
+
+}  // namespace vx

@@ -1,0 +1,335 @@
+// The command table (texts, keys, toolbar, prompts, menu places), routing
+// along frame -> view -> document -> application, and enabling.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appstate.h"
+#include "commands.h"
+
+namespace {
+
+using vx::MenuPopup;
+
+struct Row {
+  int id;
+  MenuPopup menu;
+  const char* text;  // menu text without the keys part
+  std::vector<QKeySequence> keys;
+  bool toolbar;
+  const char* statusTip;
+  const char* toolTip;  // "" when none
+};
+
+// Typed from the program's menu and accelerator resources.
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {32799, MenuPopup::File, "再生(&P)", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12)}, false, "現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。", ""},
+      {32800, MenuPopup::File, "停止(&S)", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F11)}, false, "再生を停止します。", ""},
+      {32801, MenuPopup::File, "早送り(&F)", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10)}, false, "早送りをします。", ""},
+      {32802, MenuPopup::File, "早戻し(&R)", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9)}, false, "早戻しをします。", ""},
+      {32803, MenuPopup::File, "頭出し再生(&I)", {QKeySequence(Qt::CTRL | Qt::Key_I)}, true, "選択されているﾌｫﾙﾀﾞｰの頭出し再生をします。", "頭出し再生"},
+      {32816, MenuPopup::File, "PCにﾀﾞｲﾚｸﾄ録音(&R)", {QKeySequence(Qt::CTRL | Qt::Key_R)}, true, "録音ｳｲﾝﾄﾞｳを開きます。", "PCにﾀﾞｲﾚｸﾄ録音"},
+      {57665, MenuPopup::File, "Voxtideを終了する(&X)", {}, false, "Voxtideを終了します。", "終了"},
+      {57634, MenuPopup::Edit, "ﾌｧｲﾙのｺﾋﾟｰ(&C)", {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}, false, "選択されているﾌｧｲﾙをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰします。", ""},
+      {57637, MenuPopup::Edit, "ﾌｧｲﾙの貼り付け(&V)", {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, false, "選択されているﾌｧｲﾙをﾍﾟｰｽﾄします。", ""},
+      {32932, MenuPopup::Edit, "ﾌｧｲﾙの名前を変更(&F)", {QKeySequence(Qt::CTRL | Qt::Key_F)}, false, "ﾌｧｲﾙの名前を変更します。", ""},
+      {57642, MenuPopup::Edit, "全てのﾌｧｲﾙ選択(&A)", {QKeySequence(Qt::CTRL | Qt::Key_A)}, false, "全てのﾌｧｲﾙを選択します。", ""},
+      {57632, MenuPopup::Edit, "ﾌｧｲﾙの削除(&D)", {QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::Key_Delete), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, false, "選択されているﾌｧｲﾙを削除します。", "削除"},
+      {32779, MenuPopup::Edit, "ﾌｫﾙﾀﾞｰへ移動...(&M)", {QKeySequence(Qt::CTRL | Qt::Key_M)}, false, "選択されているﾌｧｲﾙを別のﾌｫﾙﾀﾞｰへ移動します。", ""},
+      {32921, MenuPopup::Edit, "新規ﾌｫﾙﾀﾞｰの作成(&N)", {QKeySequence(Qt::CTRL | Qt::Key_N)}, false, "音声ﾌｫﾙﾀﾞｰ一覧に新しいﾌｫﾙﾀﾞｰを作ります。", ""},
+      {32774, MenuPopup::Edit, "ﾌｫﾙﾀﾞｰの名前を変更(&R)", {}, false, "ﾌｫﾙﾀﾞｰの名前を変更します。", ""},
+      {32922, MenuPopup::Edit, "ﾌｫﾙﾀﾞｰの削除(&E)", {}, false, "選択ﾌｫﾙﾀﾞｰを削除します。", ""},
+      {59392, MenuPopup::View, "ﾂｰﾙ ﾊﾞｰ(&T)", {}, false, "ﾂｰﾙ ﾊﾞｰの 表示/非表示。", "ﾂｰﾙ ﾊﾞｰの表示切り替え"},
+      {59393, MenuPopup::View, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", {}, false, "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示。", "ｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"},
+      {32781, MenuPopup::View, "再生ｺﾝﾄﾛｰﾗ(&P)", {}, false, "再生ｺﾝﾄﾛｰﾗの表示/非表示。", "再生ｺﾝﾄﾛｰﾗの表示切り替え"},
+      {32786, MenuPopup::View, "最新の情報に更新(&R)", {QKeySequence(Qt::Key_F5)}, false, "最新の情報に更新します。", ""},
+      {32789, MenuPopup::Transfer, "&A ﾌｫﾙﾀﾞｰ を転送", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}, true, "A ﾌｫﾙﾀﾞｰ のﾌｧｲﾙを転送します。", "A ﾌｫﾙﾀﾞｰ を転送"},
+      {32790, MenuPopup::Transfer, "&B ﾌｫﾙﾀﾞｰ を転送", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)}, true, "B ﾌｫﾙﾀﾞｰ のﾌｧｲﾙを転送します。", "B ﾌｫﾙﾀﾞｰ を転送"},
+      {32791, MenuPopup::Transfer, "ｽｹｼﾞｭｰﾙ ﾌｫﾙﾀﾞｰ を転送(&S)", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, true, "ｽｹｼﾞｭｰﾙ ﾌｫﾙﾀﾞｰのﾌｧｲﾙを転送します。", "ｽｹｼﾞｭｰﾙ ﾌｫﾙﾀﾞｰを転送"},
+      {32845, MenuPopup::Transfer, "全てのﾌｫﾙﾀﾞｰを転送(&M)", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)}, true, "全てのﾌｧｲﾙを転送します。", "全てのﾌｫﾙﾀﾞｰを転送"},
+      {32798, MenuPopup::Transfer, "日付/時刻の送信...(&T)", {}, false, "ﾊﾟｿｺﾝの日付/時間をﾚｺｰﾀﾞｰに送信します。", "日付/時間の送信"},
+      {32808, MenuPopup::Transfer, "転送のｵﾌﾟｼｮﾝ...(&O)", {}, false, "転送のｵﾌﾟｼｮﾝを設定します。", ""},
+      {57667, MenuPopup::Help, "ﾍﾙﾌﾟを開く(&C)", {QKeySequence(Qt::Key_F1)}, false, "ｵﾝﾗｲﾝﾍﾙﾌﾟを開きます。", ""},
+      {57664, MenuPopup::Help, "ﾊﾞｰｼﾞｮﾝ情報(&A)", {}, false, "ﾊﾞｰｼﾞｮﾝ情報を表示します。", ""},
+  };
+  return rows;
+}
+
+// A target that records what reached it.
+class Recorder : public vx::CommandTarget {
+ public:
+  Recorder(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+  void Handle(int id) {
+    OnCommand(id, [this, id] { log_->push_back(name_ + ":" + std::to_string(id)); });
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+TEST(CommandTable, EveryMenuCommandHasItsTextKeysPromptAndPlace) {
+  vx::CommandRegistry registry;
+  QMenuBar bar;
+  registry.BuildMenuBar(&bar);
+  QToolBar toolBar;
+  registry.BuildToolBar(&toolBar);
+
+  std::vector<int> toolbarIds;
+  for (QAction* action : toolBar.actions()) {
+    for (const Row& row : Rows()) {
+      if (registry.Action(row.id) == action) {
+        toolbarIds.push_back(row.id);
+      }
+    }
+  }
+  EXPECT_EQ(toolbarIds, (std::vector<int>{32845, 32789, 32790, 32791, 32816, 32803}));
+
+  std::array<int, vx::kMenuPopupCount> itemsPerMenu{};
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.id);
+    QAction* action = registry.Action(row.id);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QString::fromUtf8(row.text));
+    EXPECT_EQ(action->shortcuts(), QList<QKeySequence>(row.keys.begin(), row.keys.end()));
+    EXPECT_EQ(action->statusTip(), QString::fromUtf8(row.statusTip));
+    if (*row.toolTip != '\0') {
+      EXPECT_EQ(action->toolTip(), QString::fromUtf8(row.toolTip));
+    }
+    EXPECT_EQ(toolBar.actions().contains(action), row.toolbar);
+    QMenu* popup = registry.Popup(row.menu);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->actions().contains(action));
+    ++itemsPerMenu[static_cast<size_t>(row.menu)];
+  }
+  // no command in the menus beyond those of the table
+  for (int i = 0; i < vx::kMenuPopupCount; ++i) {
+    int items = 0;
+    for (QAction* action : registry.Popup(static_cast<MenuPopup>(i))->actions()) {
+      items += action->isSeparator() ? 0 : 1;
+    }
+    EXPECT_EQ(items, itemsPerMenu[static_cast<size_t>(i)]) << "menu " << i;
+  }
+}
+
+TEST(CommandTable, MenuBarLayout) {
+  vx::CommandRegistry registry;
+  QMenuBar bar;
+  registry.BuildMenuBar(&bar);
+  QStringList titles;
+  for (QAction* action : bar.actions()) {
+    titles << action->text();
+  }
+  EXPECT_EQ(titles, (QStringList{"ﾌｧｲﾙ(&F)", "編集(&E)", "表示(&V)", "転送(&R)", "ﾍﾙﾌﾟ(&H)"}));
+
+  // The sort submenu is inserted at position 4 of the view menu, between its two separators.
+  const QList<QAction*> view = registry.Popup(MenuPopup::View)->actions();
+  ASSERT_GE(view.size(), 6);
+  EXPECT_EQ(view[0], registry.Action(59392));
+  EXPECT_EQ(view[2], registry.Action(32781));
+  EXPECT_TRUE(view[3]->isSeparator());
+  EXPECT_TRUE(view[4]->isSeparator());
+  EXPECT_EQ(view[5], registry.Action(32786));
+
+  // the bars start shown, and their items are checked
+  for (int id : {59392, 59393, 32781}) {
+    EXPECT_TRUE(registry.Action(id)->isCheckable()) << id;
+    EXPECT_TRUE(registry.Action(id)->isChecked()) << id;
+  }
+  // the play bar's and the sort commands exist but are in no menu
+  for (int id : {1000, 1001, 1002, 1006, 36000, 36004}) {
+    ASSERT_NE(registry.Action(id), nullptr) << id;
+    for (QAction* menu : bar.actions()) {
+      EXPECT_FALSE(menu->menu()->actions().contains(registry.Action(id))) << id;
+    }
+  }
+}
+
+TEST(CommandRouting, FirstTargetWithAHandlerRunsTheCommand) {
+  std::vector<std::string> log;
+  Recorder frame("frame", &log), listView("list", &log), treeView("tree", &log), document("doc", &log),
+      application("app", &log);
+  frame.Handle(32800);
+  listView.Handle(32800);
+  listView.Handle(32786);
+  treeView.Handle(32786);
+  document.Handle(32786);
+  document.Handle(32932);
+  application.Handle(32932);
+  application.Handle(57664);
+
+  vx::CommandRegistry registry;
+  Recorder* active = &listView;
+  registry.SetFrame(&frame);
+  registry.SetActiveViewProvider([&active] { return static_cast<vx::CommandTarget*>(active); });
+  registry.SetDocument(&document);
+  registry.SetApplication(&application);
+
+  const struct {
+    Recorder* activeView;
+    int id;
+    bool handled;
+    const char* expected;
+  } cases[] = {
+      {&listView, 32800, true, "frame:32800"},  // the frame comes first
+      {&listView, 32786, true, "list:32786"},   // then the active view
+      {&treeView, 32786, true, "tree:32786"},
+      {nullptr, 32786, true, "doc:32786"},      // no active view: the document
+      {&listView, 32932, true, "doc:32932"},    // then the document
+      {&listView, 57664, true, "app:57664"},    // the application last
+      {&listView, 32808, false, ""},            // nobody
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    log.clear();
+    active = c.activeView;
+    EXPECT_EQ(registry.Execute(c.id), c.handled);
+    if (c.handled) {
+      EXPECT_EQ(log, std::vector<std::string>{c.expected});
+    } else {
+      EXPECT_TRUE(log.empty());
+    }
+  }
+}
+
+TEST(CommandRouting, AnOverrideMayActAndLetTheCommandContinue) {
+  // The frame sorts on the sort commands and lets them go on along the route.
+  struct Frame : vx::CommandTarget {
+    std::vector<int> sorted;
+    bool HandleCommand(int id) override {
+      if (id >= 36000 && id < 36005) {
+        sorted.push_back(id - 36000);
+        return false;
+      }
+      return vx::CommandTarget::HandleCommand(id);
+    }
+  } frame;
+  std::vector<std::string> log;
+  Recorder view("list", &log);
+  view.OnCommandRange(36000, 36004, [&log](int id) { log.push_back("list range " + std::to_string(id)); });
+  vx::CommandRegistry registry;
+  registry.SetFrame(&frame);
+  registry.SetActiveViewProvider([&view] { return &view; });
+  EXPECT_TRUE(registry.Execute(36003));
+  EXPECT_EQ(frame.sorted, std::vector<int>{3});
+  EXPECT_EQ(log, std::vector<std::string>{"list range 36003"});
+}
+
+class Enabling : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry.CreateActions();
+    registry.SetFrame(&frame);
+    registry.SetActiveViewProvider([this] { return &view; });
+    registry.SetDocument(&document);
+  }
+  vx::CommandRegistry registry;
+  vx::CommandTarget frame, view, document;
+};
+
+TEST_F(Enabling, HandlersSetTheStateAndCommandsWithoutOneStayEnabled) {
+  bool copyEnabled = false;
+  view.OnUpdate(57634, [&copyEnabled](vx::CommandUpdate& u) { u.Enable(copyEnabled); });
+  document.OnUpdate(57634, [](vx::CommandUpdate& u) { u.Enable(true); });  // hidden by the view
+  frame.OnUpdate(32781, [](vx::CommandUpdate& u) { u.SetCheck(false); });
+  int pastes = 0;
+  view.OnCommand(57634, [&pastes] { ++pastes; });
+
+  registry.UpdateAll();
+  EXPECT_FALSE(registry.Action(57634)->isEnabled());
+  EXPECT_FALSE(registry.Action(32781)->isChecked());
+  EXPECT_TRUE(registry.Action(32808)->isEnabled()) << "no enabling handler: stays enabled";
+  EXPECT_TRUE(registry.Action(1000)->isEnabled());
+
+  // A disabled command does not run even when asked directly.
+  EXPECT_FALSE(registry.Execute(57634));
+  EXPECT_EQ(pastes, 0);
+  copyEnabled = true;
+  EXPECT_TRUE(registry.Execute(57634));
+  EXPECT_EQ(pastes, 1);
+  EXPECT_TRUE(registry.Action(57634)->isEnabled()) << "the state is refreshed after the command";
+}
+
+TEST_F(Enabling, StatesStayAsTheyAreWhileClosing) {
+  AppState app;
+  bool enable = true;
+  view.OnUpdate(57642, [&enable](vx::CommandUpdate& u) { u.Enable(enable); });
+  view.OnUpdate(32932, [&enable](vx::CommandUpdate& u) { u.Enable(enable); }, vx::WhileClosing::Run);
+  registry.UpdateAll();
+  ASSERT_TRUE(registry.Action(57642)->isEnabled());
+
+  app.closing = 1;
+  enable = false;
+  registry.UpdateAll();
+  EXPECT_TRUE(registry.Action(57642)->isEnabled()) << "kept while closing";
+  EXPECT_FALSE(registry.Action(32932)->isEnabled()) << "this handler runs while closing";
+
+  app.closing = 0;
+  registry.UpdateAll();
+  EXPECT_FALSE(registry.Action(57642)->isEnabled());
+}
+
+TEST_F(Enabling, AMenuUpdatesItsItemsBeforeItOpens) {
+  QMenuBar bar;
+  registry.BuildMenuBar(&bar);
+  bool enabled = false;
+  int calls = 0;
+  view.OnUpdate(32922, [&](vx::CommandUpdate& u) {
+    ++calls;
+    u.Enable(enabled);
+  });
+  QMenu* edit = registry.Popup(MenuPopup::Edit);
+  emit edit->aboutToShow();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(registry.Action(32922)->isEnabled());
+  enabled = true;
+  emit edit->aboutToShow();
+  EXPECT_TRUE(registry.Action(32922)->isEnabled());
+  emit registry.Popup(MenuPopup::Help)->aboutToShow();
+  EXPECT_EQ(calls, 2) << "another menu does not ask about this item";
+}
+
+TEST_F(Enabling, TheIdleTimerRefreshesStates) {
+  bool enabled = false;
+  view.OnUpdate(32799, [&enabled](vx::CommandUpdate& u) { u.Enable(enabled); });
+  registry.StartIdleUpdates(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !registry.Action(32799)->isEnabled(); }, 2000));
+  enabled = true;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return registry.Action(32799)->isEnabled(); }, 2000));
+  registry.StartIdleUpdates(0);
+}
+
+TEST(CommandShortcuts, KeysInTheWindowRunTheirCommands) {
+  QMainWindow window;
+  vx::CommandRegistry registry;
+  registry.CreateActions(&window);
+  registry.BuildMenuBar(window.menuBar());
+  vx::CommandTarget frame;
+  std::vector<int> ran;
+  for (int id : {32786, 57632, 57634, 32845}) {
+    frame.OnCommand(id, [&ran, id] { ran.push_back(id); });
+  }
+  registry.SetFrame(&frame);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  QTest::keyClick(&window, Qt::Key_F5);
+  QTest::keyClick(&window, Qt::Key_Delete, Qt::ShiftModifier);
+  QTest::keyClick(&window, Qt::Key_Insert, Qt::ControlModifier);
+  QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ran, (std::vector<int>{32786, 57632, 57634, 32845}));
+}
+
+}  // namespace

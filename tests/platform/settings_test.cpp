@@ -1,0 +1,321 @@
+// The settings table: defaults, stored-value quirks, round trips, the first
+// run from the machine-wide installation values, the message store and the
+// installation information.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+#include <vector>
+
+#include "appstate.h"
+#include "testenv.h"
+
+namespace {
+
+using SettingsTest = XdgTest;
+
+// The user settings file as an independent reader sees it.
+QVariant Stored(const QString& key) {
+  QSettings file(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("Brightwell/Voxtide.conf"),
+                 QSettings::IniFormat);
+  return file.value(key);
+}
+
+void Store(const QString& key, const QVariant& value) {
+  QSettings file(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("Brightwell/Voxtide.conf"),
+                 QSettings::IniFormat);
+  file.setValue(key, value);
+}
+
+class MessageLog {
+ public:
+  MessageLog() {
+    vx::SetMessageResponder([this](const vx::MessageRequest& r) {
+      requests.push_back(r);
+      return vx::MessageResult::Ok;
+    });
+  }
+  ~MessageLog() { vx::SetMessageResponder({}); }
+  std::vector<vx::MessageRequest> requests;
+};
+
+TEST_F(SettingsTest, EmptyStoreGivesTheDefaults) {
+  AppState app;
+  app.LoadListSettings();
+  app.LoadFolderNames();
+  app.LoadAudioSettings();
+  app.LoadSplitterSizes();
+  EXPECT_EQ(app.columnWidths, (std::array<int32_t, 5>{130, 110, 110, 85, 85}));
+  EXPECT_EQ(app.columnNames, (std::array<QString, 5>{"ﾌｧｲﾙ名", "録音開始時間", "転送日時", "録音時間", "音質"}));
+  EXPECT_EQ(app.visibleCount, 5);
+  EXPECT_EQ(app.sortColumn, 0);
+  EXPECT_EQ(app.folderAName, "A ﾌｫﾙﾀﾞｰ");
+  EXPECT_EQ(app.folderBName, "B ﾌｫﾙﾀﾞｰ");
+  EXPECT_EQ(app.folderSName, "ｽｹｼﾞｭｰﾙ");
+  EXPECT_EQ(app.recordingName, "ﾚｺｰﾃﾞｨﾝｸﾞ");
+  EXPECT_EQ(app.volumeSetting, 7);
+  EXPECT_EQ(app.recordingQuality, 0);
+  EXPECT_EQ(app.treePaneWidth, 140);
+  EXPECT_EQ(app.folderTreeHeight, 120);
+}
+
+TEST_F(SettingsTest, StoredColumnWidthsAndCounts) {
+  // 1001 is out of range, 1000 is not; -5 is used as read; text is no number.
+  Store("Download/ListViewSetting/Column0Width", 1001);
+  Store("Download/ListViewSetting/Column1Width", 1000);
+  Store("Download/ListViewSetting/Column2Width", -5);
+  Store("Download/ListViewSetting/Column3Width", 0);
+  Store("Download/ListViewSetting/Column4Width", "wide");
+  Store("Download/ListViewSetting/VisibleCount", 3);
+  Store("Download/ListViewSetting/SortColumn", 2);
+  AppState app;
+  app.LoadListSettings();
+  EXPECT_EQ(app.columnWidths, (std::array<int32_t, 5>{130, 1000, -5, 0, 85}));
+  EXPECT_EQ(app.visibleCount, 5) << "VisibleCount is never read back";
+  EXPECT_EQ(app.sortColumn, 2);
+
+  app.SaveListSettings();
+  EXPECT_EQ(app.columnWidths[2], 130) << "a width of 0 or less is replaced in memory too";
+  EXPECT_EQ(app.columnWidths[3], 130);
+  EXPECT_EQ(Stored("Download/ListViewSetting/Column2Width").toInt(), 130);
+  EXPECT_EQ(Stored("Download/ListViewSetting/Column3Width").toInt(), 130);
+  EXPECT_EQ(Stored("Download/ListViewSetting/Column1Width").toInt(), 1000);
+  EXPECT_EQ(Stored("Download/ListViewSetting/VisibleCount").toInt(), 5);
+  EXPECT_EQ(Stored("Download/ListViewSetting/Column4Name").toString(), "音質");
+}
+
+TEST_F(SettingsTest, SaversAndLoadersRoundTrip) {
+  {
+    AppState app;
+    app.columnWidths = {200, 90, 91, 92, 93};
+    app.columnNames = {"録音時間", "ﾌｧｲﾙ名", "音質", "転送日時", "録音開始時間"};
+    app.sortColumn = 4;
+    app.folderAName = "会議";
+    app.folderBName = "メモ";
+    app.folderSName = "予定";
+    app.recordingName = "録音";
+    app.folderAPath = "/m/FolderA";
+    app.folderBPath = "/m/FolderB";
+    app.folderSPath = "/m/Schedule";
+    app.volumeSetting = 12;
+    app.recordingQuality = 2;
+    app.windowWidth = 700;
+    app.windowHeight = 500;
+    app.treePaneWidth = 210;
+    app.folderTreeHeight = 230;
+    app.SaveListSettings();
+    app.SaveFolderSettings();
+    app.SaveAudioSettings();
+    app.SaveLayoutSettings();
+  }
+  AppState app;
+  app.LoadListSettings();
+  app.LoadFolderNames();
+  app.LoadAudioSettings();
+  app.LoadSplitterSizes();
+  app.LoadFrameSize(nullptr);
+  EXPECT_EQ(app.columnWidths, (std::array<int32_t, 5>{200, 90, 91, 92, 93}));
+  EXPECT_EQ(app.columnNames[0], "録音時間");
+  EXPECT_EQ(app.columnNames[4], "録音開始時間");
+  EXPECT_EQ(app.sortColumn, 4);
+  EXPECT_EQ(app.folderAName, "会議");
+  EXPECT_EQ(app.folderBName, "メモ");
+  EXPECT_EQ(app.folderSName, "予定");
+  EXPECT_EQ(app.recordingName, "録音");
+  EXPECT_EQ(app.volumeSetting, 12);
+  EXPECT_EQ(app.recordingQuality, 2);
+  EXPECT_EQ(app.windowWidth, 700);
+  EXPECT_EQ(app.windowHeight, 500);
+  EXPECT_EQ(app.treePaneWidth, 210);
+  EXPECT_EQ(app.folderTreeHeight, 230);
+  // the stored names of keys the rest of the program and older files use
+  EXPECT_EQ(Stored("Download/TreeViewSetting/FolderSPath").toString(), "/m/Schedule");
+  EXPECT_EQ(Stored("Download/TreeViewSetting/Recording").toString(), "録音");
+  EXPECT_EQ(Stored("Download/AnotherSetting/Splitter_Hight").toInt(), 230);
+  EXPECT_EQ(Stored("Download/AnotherSetting/Y_Width").toInt(), 500);
+}
+
+TEST_F(SettingsTest, EmptyFolderNameReadsAsItsDefault) {
+  const struct {
+    const char* key;
+    QString AppState::*field;
+    const char* fallback;
+  } cases[] = {
+      {"FolderAName", &AppState::folderAName, "A ﾌｫﾙﾀﾞｰ"},
+      {"FolderBName", &AppState::folderBName, "B ﾌｫﾙﾀﾞｰ"},
+      {"FolderSName", &AppState::folderSName, "ｽｹｼﾞｭｰﾙ"},
+      {"Recording", &AppState::recordingName, "ﾚｺｰﾃﾞｨﾝｸﾞ"},
+  };
+  for (const auto& c : cases) {
+    Store(QString("Download/TreeViewSetting/") + c.key, "");
+  }
+  AppState app;
+  app.LoadFolderNames();
+  for (const auto& c : cases) {
+    EXPECT_EQ(app.*(c.field), QString(c.fallback)) << c.key;
+  }
+}
+
+TEST_F(SettingsTest, FirstRunTakesTheMachineWidePathAndCreatesTheStore) {
+  const QString install = root_.filePath("opt/Voxtide");
+  WriteMachineFile("[Directories]\nPath=" + install.toUtf8() + "/\nHelpPath=" + install.toUtf8() +
+                   "/Help\n");
+  {
+    AppState app;
+    app.LoadInstallSettings();
+    EXPECT_EQ(app.programPath, install) << "one trailing slash removed";
+    EXPECT_EQ(app.messageRoot, install + "/Message");
+    EXPECT_EQ(app.helpPath, install + "/Help");
+    EXPECT_EQ(app.defaultPath, dataHome_ + "/Brightwell");
+  }
+  EXPECT_EQ(Stored("Download/InstallSetting/ProgramPath").toString(), install);
+  EXPECT_EQ(Stored("Download/InstallSetting/DownloadPath").toString(), install + "/Message");
+  for (const char* sub : {"Message", "Message/Recording", "Message/FolderA", "Message/FolderB", "Message/Schedule"}) {
+    EXPECT_TRUE(QFileInfo(install + "/" + sub).isDir()) << sub;
+  }
+
+  // A second start reads the stored values back, without the machine file.
+  QFile::remove(vx::MachineSettingsPath());
+  AppState again;
+  again.LoadInstallSettings();
+  EXPECT_EQ(again.programPath, install);
+  EXPECT_EQ(again.messageRoot, install + "/Message");
+}
+
+TEST_F(SettingsTest, WithoutAMachineWidePathTheStoreGoesToThePerUserFolder) {
+  for (const QByteArray& machine : {QByteArray(), QByteArray("[Directories]\nHelpPath=/x\n")}) {
+    SCOPED_TRACE(machine.toStdString());
+    QFile::remove(vx::UserSettingsPath());
+    if (machine.isEmpty()) {
+      QFile::remove(vx::MachineSettingsPath());
+    } else {
+      WriteMachineFile(machine);
+    }
+    AppState app;
+    app.LoadInstallSettings();
+    const QString perUser = dataHome_ + "/Brightwell/Voxtide";
+    EXPECT_EQ(app.programPath, perUser);
+    EXPECT_EQ(app.messageRoot, perUser + "/Message");
+    EXPECT_TRUE(QFileInfo(perUser + "/Message/Schedule").isDir());
+    EXPECT_FALSE(QFileInfo("/Message").exists());
+  }
+}
+
+TEST_F(SettingsTest, StoreFoldersAreMadeUnderProgramPathNotDownloadPath) {
+  const QString program = root_.filePath("prog");
+  const QString elsewhere = root_.filePath("elsewhere");
+  Store("Download/InstallSetting/ProgramPath", program);
+  Store("Download/InstallSetting/DownloadPath", elsewhere);
+  AppState app;
+  app.LoadInstallSettings();
+  EXPECT_EQ(app.programPath, program);
+  EXPECT_EQ(app.messageRoot, elsewhere);
+  EXPECT_TRUE(QFileInfo(program + "/Message/FolderA").isDir());
+  EXPECT_FALSE(QFileInfo(elsewhere).exists());
+  EXPECT_EQ(app.helpPath, QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/voxtide/help"))
+      << "no machine-wide HelpPath: the help beside the program";
+}
+
+TEST_F(SettingsTest, ReadInstallInfo) {
+  const struct {
+    const char* name;
+    QByteArray machine;  // empty: no machine-wide file
+    bool result;
+    uint32_t language;
+    const char* version;
+  } cases[] = {
+      {"complete", "[Install]\nVersion=2.3.4\n\n[Install/Languages]\nLanguage=17\n", true, 17, "Version 2.3.4"},
+      {"no language", "[Install]\nVersion=2.3.4\n", false, 0, "Version 2.3.4"},
+      {"no version value", "[Install/Languages]\nLanguage=0\n", true, 0, "Version "},
+      {"no install key", "[Directories]\nPath=/x\n", false, 0, "Version ?"},
+      {"no machine file", "", false, 0, "Version ?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.machine.isEmpty()) {
+      QFile::remove(vx::MachineSettingsPath());
+    } else {
+      WriteMachineFile(c.machine);
+    }
+    MessageLog log;
+    AppState app;
+    app.columnCount = 0;
+    app.languageCode = 99;
+    EXPECT_EQ(app.ReadInstallInfo(), c.result);
+    EXPECT_EQ(app.versionText, QString(c.version));
+    EXPECT_EQ(app.columnCount, 5);
+    if (c.result) {
+      EXPECT_EQ(app.languageCode, c.language);
+      EXPECT_TRUE(log.requests.empty());
+    } else {
+      ASSERT_EQ(log.requests.size(), 1u);
+      const vx::MessageRequest& box = log.requests[0];
+      EXPECT_EQ(box.text, "ﾚｼﾞｽﾄﾘ内のﾛｹｰｼｮﾝ情報の読み出しｴﾗｰが発生しました。");
+      EXPECT_EQ(box.caption, "エラー");
+      EXPECT_EQ(box.icon, vx::MessageIcon::Error);
+      EXPECT_EQ(box.buttons, vx::MessageButtons::Ok);
+      EXPECT_EQ(box.owner, nullptr);
+    }
+  }
+}
+
+TEST_F(SettingsTest, FrameSizeFallsBackAndFitsTheScreen) {
+  QWidget window;
+  const QSize screen = window.screen()->geometry().size();
+  const struct {
+    QVariant width, height;
+    int expectWidth, expectHeight;
+  } cases[] = {
+      {QVariant(), QVariant(), 590, 435},
+      {0, 300, 590, 435},
+      {640, -1, 590, 435},
+      {640, 480, 640, 480},
+      {screen.width(), 300, screen.width() - 1, screen.height() - 26},
+      {400, screen.height() + 10, screen.width() - 1, screen.height() - 26},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width.toString().toStdString() + "x" + c.height.toString().toStdString());
+    QFile::remove(vx::UserSettingsPath());
+    if (c.width.isValid()) {
+      Store("Download/AnotherSetting/X_Width", c.width);
+      Store("Download/AnotherSetting/Y_Width", c.height);
+    }
+    AppState app;
+    app.LoadFrameSize(&window);
+    EXPECT_EQ(app.windowWidth, c.expectWidth);
+    EXPECT_EQ(app.windowHeight, c.expectHeight);
+  }
+}
+
+TEST_F(SettingsTest, AudioDeviceComesFromTheEnvironmentTheSettingOrTheDefault) {
+  const QByteArray saved = qgetenv("VOXTIDE_AUDIO_DEVICE");
+  qunsetenv("VOXTIDE_AUDIO_DEVICE");
+  EXPECT_EQ(vx::AudioDeviceName(), "default");
+  Store("Download/AnotherSetting/AudioDevice", "hw:1,0");
+  EXPECT_EQ(vx::AudioDeviceName(), "hw:1,0");
+  qputenv("VOXTIDE_AUDIO_DEVICE", "null");
+  EXPECT_EQ(vx::AudioDeviceName(), "null");
+  if (saved.isNull()) {
+    qunsetenv("VOXTIDE_AUDIO_DEVICE");
+  } else {
+    qputenv("VOXTIDE_AUDIO_DEVICE", saved);
+  }
+}
+
+TEST_F(SettingsTest, TheApplicationStateIsReachableWhileItLives) {
+  {
+    AppState app;
+    ASSERT_TRUE(vx::HasApp());
+    EXPECT_EQ(&vx::App(), &app);
+    EXPECT_EQ(app.versionText, "Version 1.0.0");
+    EXPECT_EQ(app.currentRecorderItem, 255);
+    EXPECT_EQ(app.timeAxisScale, 1);
+    EXPECT_FALSE(app.AddScheduleDateFolder("20240101"));
+  }
+  EXPECT_FALSE(vx::HasApp());
+}
+
+}  // namespace
