@@ -1,0 +1,87 @@
+// Deterministic speech-like test audio: voiced syllables (a wandering pitch with
+// harmonics shaped by three formants), fricative noise bursts, pauses and a
+// little background noise. Shared by the voice file tests and the pipeline bench.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace vx::testing {
+
+inline std::vector<std::int16_t> MakeSpeechLike(std::size_t count, double rate, std::uint32_t seed = 1) {
+  constexpr double kPi = 3.14159265358979323846;
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::uniform_real_distribution<double> uni(0.0, 1.0);
+  const double formants[3] = {600.0, 1500.0, 2600.0};
+  const double widths[3] = {150.0, 250.0, 400.0};
+  const double weights[3] = {1.0, 0.3, 0.1};  // higher formants are weaker
+
+  std::vector<std::int16_t> out(count);
+  double phase = 0.0;
+  double noiseState = 0.0;
+  std::size_t segmentLeft = 0;
+  int kind = 0;  // 0 pause, 1 voiced, 2 fricative
+  double f0 = 140.0;
+  double level = 0.0;
+  double target = 0.0;
+  std::size_t segmentLength = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (segmentLeft == 0) {
+      const double r = uni(rng);
+      kind = r < 0.15 ? 0 : (r < 0.8 ? 1 : 2);
+      segmentLength = static_cast<std::size_t>(rate * (0.08 + 0.25 * uni(rng)));
+      segmentLeft = segmentLength;
+      f0 = 95.0 + 130.0 * uni(rng);
+      target = kind == 0 ? 0.0 : 3000.0 + 9000.0 * uni(rng);
+    }
+    --segmentLeft;
+    // Rise and fall within a syllable.
+    const double pos = 1.0 - static_cast<double>(segmentLeft) / static_cast<double>(segmentLength);
+    const double envelope = std::sin(kPi * pos);
+    level += (target * envelope - level) * 0.01;
+
+    double sample = 0.0;
+    if (kind == 1) {
+      const double pitch = f0 * (1.0 + 0.08 * std::sin(2.0 * kPi * 3.0 * static_cast<double>(i) / rate));
+      phase += 2.0 * kPi * pitch / rate;
+      if (phase > 2.0 * kPi) phase -= 2.0 * kPi;
+      for (int k = 1; k * pitch < rate * 0.45 && k <= 40; ++k) {
+        const double f = k * pitch;
+        double gain = 0.0;
+        for (int j = 0; j < 3; ++j) {
+          const double d = (f - formants[j]) / widths[j];
+          gain += std::exp(-0.5 * d * d) * weights[j];
+        }
+        sample += (gain + 0.01) / k * std::sin(k * phase);
+      }
+    } else if (kind == 2) {
+      // High-passed noise: the difference of white noise and its smoothed self.
+      const double w = noise(rng);
+      noiseState += (w - noiseState) * 0.3;
+      sample = (w - noiseState) * 0.12;
+    }
+    const double value = level * sample + 30.0 * noise(rng);
+    out[i] = static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L));
+  }
+  return out;
+}
+
+// Signal-to-noise ratio in dB of `decoded` against `reference` over `count` samples.
+inline double SnrDb(const std::int16_t* reference, const std::int16_t* decoded, std::size_t count) {
+  double signal = 0.0;
+  double error = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double r = reference[i];
+    const double e = r - decoded[i];
+    signal += r * r;
+    error += e * e;
+  }
+  if (error == 0.0) return 200.0;
+  return 10.0 * std::log10(signal / error);
+}
+
+}  // namespace vx::testing
