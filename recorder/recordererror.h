@@ -1,0 +1,27 @@
+// The one place that turns recorder result codes into messages.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// The kind of a result: 1 for results of the recorder library; any other kind
+// uses the second message of each code.
+constexpr uint16_t kRecorderResultKind = 1;
+
+// Shows the message for (kind, code) in a warning box and, for codes that call
+// for it, afterwards asks the main frame for a new device check (device change,
+// event 7). `text` replaces the message's "%s"; without it the recorder name of
+// the application state is used. Codes 6, 8, 13 and 14 show nothing. Codes whose
+// string is missing from the table show an empty box without a text and nothing
+// with one. Returns whether a box was shown.
+// From another thread the report is handed to the user-interface thread and
+// shown there later (false is returned); it never blocks the caller.
+bool ReportRecorderError(uint16_t kind, int32_t code, const QString& text = QString());
+
+// The string id and the rescan rule of (kind, code); id 0 means no message.
+struct RecorderErrorEntry {
+  int stringId = 0;
+  bool withText = true;  // the message takes "%s"
+  bool rescan = false;
+};
+RecorderErrorEntry RecorderErrorFor(uint16_t kind, int32_t code);

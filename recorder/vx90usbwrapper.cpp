@@ -1,0 +1,145 @@
+#include "vx90usbwrapper.h"
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "windowmessages.h"
+
+namespace {
+
+template <typename F>
+bool Bind(void* handle, const char* name, F& out) {
+  out = reinterpret_cast<F>(::dlsym(handle, name));
+  return out != nullptr;
+}
+
+}  // namespace
+
+QString CVX90USB::DefaultLibraryFolder() {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/voxtide");
+}
+
+CVX90USB::CVX90USB(RecorderState& state, const QString& libraryFolder) : state_(state) {
+  const QString folder = libraryFolder.isEmpty() ? DefaultLibraryFolder() : libraryFolder;
+  // Always an absolute path in the program's own folder: never a search of
+  // LD_LIBRARY_PATH or the working directory.
+  const QByteArray path = QFile::encodeName(QDir(folder).absoluteFilePath(QString::fromLatin1(kLibraryFileName)));
+  handle_ = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    return;
+  }
+  const bool complete = Bind(handle_, "GetDeviceInfo", getDeviceInfo_) &&
+                        Bind(handle_, "InitUSBPortEx", initUSBPortEx_) &&
+                        Bind(handle_, "CloseUSBPort", closeUSBPort_) &&
+                        Bind(handle_, "GetDSSFileInfoFirst", getDSSFileInfoFirst_) &&
+                        Bind(handle_, "GetDSSFileInfoNext", getDSSFileInfoNext_) &&
+                        Bind(handle_, "GetDSSFileNum", getDSSFileNum_) &&
+                        Bind(handle_, "OpenKT1File", openKT1File_) &&
+                        Bind(handle_, "ReadKT1File", readKT1File_) && Bind(handle_, "StopKT1", stopKT1_) &&
+                        Bind(handle_, "DeleteKT1File", deleteKT1File_) &&
+                        Bind(handle_, "SetPCTimeToKT1", setPCTimeToKT1_) &&
+                        Bind(handle_, "StartDSSRecording", startDSSRecording_) &&
+                        Bind(handle_, "GetEncodeData", getEncodeData_);
+  if (!complete) {
+    Unload();
+  }
+}
+
+CVX90USB::~CVX90USB() { Unload(); }
+
+void CVX90USB::Unload() {
+  if (handle_ != nullptr) {
+    ::dlclose(handle_);
+    handle_ = nullptr;
+  }
+  getDeviceInfo_ = nullptr;
+  initUSBPortEx_ = nullptr;
+  closeUSBPort_ = nullptr;
+  getDSSFileInfoFirst_ = nullptr;
+  getDSSFileInfoNext_ = nullptr;
+  getDSSFileNum_ = nullptr;
+  openKT1File_ = nullptr;
+  readKT1File_ = nullptr;
+  stopKT1_ = nullptr;
+  deleteKT1File_ = nullptr;
+  setPCTimeToKT1_ = nullptr;
+  startDSSRecording_ = nullptr;
+  getEncodeData_ = nullptr;
+}
+
+void CVX90USB::PostIdle() { vx::PostWindowMessage(state_.notifyWindow(), WM_USER_RECORDER_IDLE, 0, 0); }
+
+int32_t CVX90USB::GetDeviceInfo(uint32_t* deviceNumber, const char** identifier) {
+  return getDeviceInfo_ ? getDeviceInfo_(deviceNumber, identifier) : kLibraryMissing;
+}
+
+int32_t CVX90USB::InitUSBPortEx(QObject* window, int32_t reserved) {
+  const int32_t rc = initUSBPortEx_ ? initUSBPortEx_(window, reserved) : kLibraryMissing;
+  state_.portOpen = rc == kSuccess ? 1 : 0;
+  return rc;
+}
+
+int32_t CVX90USB::CloseUSBPort(int32_t reserved) {
+  const int32_t rc = closeUSBPort_ ? closeUSBPort_(reserved) : kLibraryMissing;
+  state_.portOpen = 0;
+  return rc;
+}
+
+int32_t CVX90USB::GetDSSFileInfoFirst(uint8_t folder, vx::RecorderFileInfo* info) {
+  const int32_t rc = getDSSFileInfoFirst_ ? getDSSFileInfoFirst_(folder, info) : kLibraryMissing;
+  if (rc == kSuccess) state_.busy = 1;
+  return rc;
+}
+
+int32_t CVX90USB::GetDSSFileInfoNext(uint8_t folder, vx::RecorderFileInfo* info) {
+  const int32_t rc = getDSSFileInfoNext_ ? getDSSFileInfoNext_(folder, info) : kLibraryMissing;
+  if (rc != kSuccess) {
+    state_.busy = 0;
+    PostIdle();
+  }
+  return rc;
+}
+
+int32_t CVX90USB::GetDSSFileNum(uint8_t folder, uint32_t* count) {
+  return getDSSFileNum_ ? getDSSFileNum_(folder, count) : kLibraryMissing;
+}
+
+int32_t CVX90USB::OpenKT1File(uint8_t folder, uint8_t position, uint32_t blockSize, RecorderTransferRecord* record) {
+  const int32_t rc = openKT1File_ ? openKT1File_(folder, position, blockSize, record) : kLibraryMissing;
+  if (rc == kSuccess) state_.busy = 1;
+  return rc;
+}
+
+int32_t CVX90USB::ReadKT1File(uint8_t* buffer, RecorderTransferRecord* record, uint32_t* reserved) {
+  return readKT1File_ ? readKT1File_(buffer, record, reserved) : kLibraryMissing;
+}
+
+int32_t CVX90USB::StopKT1() {
+  if (!state_.busy) {
+    return kSuccess;
+  }
+  const int32_t rc = stopKT1_ ? stopKT1_() : kLibraryMissing;
+  state_.busy = 0;
+  PostIdle();
+  return rc;
+}
+
+int32_t CVX90USB::DeleteKT1File(uint8_t folder, uint16_t index) {
+  return deleteKT1File_ ? deleteKT1File_(folder, index) : kLibraryMissing;
+}
+
+int32_t CVX90USB::SetPCTimeToKT1(const RecorderSystemTime* time) {
+  return setPCTimeToKT1_ ? setPCTimeToKT1_(time) : kLibraryMissing;
+}
+
+int32_t CVX90USB::StartDSSRecording(uint8_t mode, int32_t reserved) {
+  const int32_t rc = startDSSRecording_ ? startDSSRecording_(mode, reserved) : kLibraryMissing;
+  if (rc == kSuccess) state_.busy = 1;
+  return rc;
+}
+
+int32_t CVX90USB::GetEncodeData(uint8_t* buffer) {
+  return getEncodeData_ ? getEncodeData_(buffer) : kLibraryMissing;
+}

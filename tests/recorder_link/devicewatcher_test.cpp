@@ -1,0 +1,39 @@
+// The device watcher reports when the configured card folder appears, loses its
+// identity file and disappears.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "devicewatcher.h"
+#include "linkfixture.h"
+
+namespace {
+
+TEST_F(LinkTest, WatcherReportsCardComingAndGoing) {
+  // The card lives two levels below a folder that exists: neither level exists yet.
+  card_ = root_ + "/stick/card";
+  qputenv("VOXTIDE_CARD", QByteArray::fromStdString(card_));
+  vx::DeviceWatcher watcher(&frame_);
+  EXPECT_EQ(watcher.cardLocation(), QString::fromStdString(card_));
+  QSignalSpy spy(&watcher, &vx::DeviceWatcher::deviceNodesChanged);
+  auto changes = [&] { return frame_.count(vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED); };
+
+  std::filesystem::create_directories(root_ + "/stick");
+  QTest::qWait(300);
+  EXPECT_EQ(changes(), 0) << "a folder without a card is no change";
+
+  ASSERT_EQ(Vxcard({"create", card_, "--id", "TESTCARD"}), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(changes(), 1, 5000);
+
+  ASSERT_EQ(Vxcard({"unplug", card_}), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(changes(), 2, 5000);
+  ASSERT_EQ(Vxcard({"plug", card_}), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(changes(), 3, 5000);
+
+  std::filesystem::remove_all(root_ + "/stick");
+  QTRY_COMPARE_WITH_TIMEOUT(changes(), 4, 5000);
+  EXPECT_EQ(spy.count(), 4);
+  QTest::qWait(300);
+  EXPECT_EQ(changes(), 4) << "one report per change";
+}
+
+}  // namespace
