@@ -23,7 +23,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_CORE_ONLY=ON \
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
-if grep -rqs 'LABELS.*threads' build/tests 2>/dev/null || ctest --test-dir build -N -L threads | grep -q 'Test #'; then
+if ctest --test-dir build-asan -N -L threads | grep -q 'Test *#'; then
   echo "== ThreadSanitizer (threads) =="
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_CORE_ONLY=ON \
     -DVX_BUILD_BENCH=OFF -DVX_SANITIZE=thread >/dev/null

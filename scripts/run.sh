@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds Voxtide, installs it into _install/ of the checkout, makes a demo
+# virtual recorder card in _demo/card (once) and starts the program with it.
+# Arguments are passed on to vxp.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+prefix="$root/_install"
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+cmake --build build -j "$(nproc)"
+cmake --install build >/dev/null
+echo "run: installed into $prefix"
+
+card="$root/_demo/card"
+if [[ ! -d "$card" ]]; then
+  mkdir -p "$root/_demo"
+  "$prefix/bin/vxcard" demo "$card"
+fi
+export VOXTIDE_CARD="$card"
+echo "run: demo recorder card at $card (VOXTIDE_CARD)"
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  echo "run: no display found; starting under Xvfb"
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$prefix/bin/vxp" "$@"
+fi
+exec "$prefix/bin/vxp" "$@"
