@@ -1,0 +1,222 @@
+#include "dictationdoc.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "appstate.h"
+#include "datetimetext.h"
+#include "recordersummary.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "wavefacts.h"
+
+namespace {
+
+constexpr int kRecorderFolderBit = 0x10;
+constexpr int kActiveRecorderTree = 2;
+
+// Quality label of a quality code, or of the channel count for any other code.
+QString QualityLabel(int qualityCode, bool stereo) {
+  switch (qualityCode) {
+    case 0:
+      return vx::LoadString(vx::ids::IDS_QUALITY_STANDARD);
+    case 1:
+      return vx::LoadString(vx::ids::IDS_QUALITY_LONGPLAY);
+    case 2:
+      return vx::LoadString(vx::ids::IDS_QUALITY_HIGH);
+    default:
+      return vx::LoadString(stereo ? vx::ids::IDS_QUALITY_STEREO : vx::ids::IDS_QUALITY_MONO);
+  }
+}
+
+// The per-file facts of one scan step: one statx of the directory entry and one
+// open of the file (by the wave reader).
+struct FileFacts {
+  bool haveTime = false;
+  int64_t createdSeconds = 0;  // creation time where recorded, else last status change
+  WaveFacts wave;
+};
+
+// `dirFd` + `name` name the entry for statx; `fullPath` is the same file for
+// the reader. Only regular files are read (a FIFO would block the scan).
+FileFacts GatherFileFacts(int dirFd, const char* name, const char* fullPath) {
+  FileFacts facts;
+  struct statx st {};
+  if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_BTIME | STATX_CTIME, &st) != 0 ||
+      !S_ISREG(st.stx_mode)) {
+    return facts;
+  }
+  facts.haveTime = true;
+  facts.createdSeconds = (st.stx_mask & STATX_BTIME) != 0 ? st.stx_btime.tv_sec : st.stx_ctime.tv_sec;
+  facts.wave = ReadWaveFacts(fullPath);
+  return facts;
+}
+
+// Fills the dates and the quality of `record` from `facts`.
+void FillFileInfo(CSortData& record, const FileFacts& facts, const DateTimeFormatter& formatter) {
+  std::string transfer;
+  if (facts.wave.opened && facts.haveTime) {
+    const time_t seconds = static_cast<time_t>(facts.createdSeconds);
+    struct tm local {};
+    if (::localtime_r(&seconds, &local) != nullptr) {
+      transfer = formatter.FormatDateTime(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                                          local.tm_hour, local.tm_min, local.tm_sec);
+    }
+  }
+  record.transferDateText.Set(transfer);
+
+  std::string recording;
+  int qualityCode = 255;
+  if (facts.wave.infoOk) {
+    const uint8_t* info = facts.wave.info;
+    recording = formatter.FormatDateTime(QDate(info[0] + 2000, info[1], info[2]), info[3], info[4], info[5]);
+    qualityCode = info[6];
+  }
+  if (recording.empty()) {
+    record.recordingDateText = record.transferDateText;
+  } else {
+    record.recordingDateText.Set(recording);
+  }
+
+  const int kHz = facts.wave.formatOk ? facts.wave.kHz : 0;
+  const bool stereo = facts.wave.formatOk && facts.wave.stereo;
+  record.qualityText.Set(QStringLiteral("%1kHz, %2").arg(kHz).arg(QualityLabel(qualityCode, stereo)));
+}
+
+}  // namespace
+
+CDictationDoc::CDictationDoc(AppState& app, QObject* parent)
+    : QObject(parent), app_(app), ownedRecorderSource_(MakeSessionSummarySource(app)) {
+  recorderSource_ = ownedRecorderSource_.get();
+}
+
+CDictationDoc::~CDictationDoc() = default;
+
+void CDictationDoc::SetTitle(const QString& title) {
+  if (title_ != title) {
+    title_ = title;
+    emit titleChanged(title_);
+  }
+}
+
+int CDictationDoc::ScanFolder(const QString& pattern) {
+  if (pattern.isEmpty() || app_.currentFolderPath.isEmpty()) {
+    return 0;
+  }
+  strings_.clear();
+  if ((app_.currentFolderKind & kRecorderFolderBit) != 0 && app_.activeTree == kActiveRecorderTree) {
+    return BuildRecorderSummary();
+  }
+
+  const qsizetype slash = pattern.lastIndexOf(QLatin1Char('/'));
+  const QByteArray folder = QFile::encodeName(slash < 0 ? QStringLiteral(".") : pattern.left(slash));
+  const QByteArray glob = QFile::encodeName(slash < 0 ? pattern : pattern.mid(slash + 1));
+
+  const int dirFd = ::open(folder.isEmpty() ? "/" : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) {
+    return 0;
+  }
+  DIR* dir = ::fdopendir(dirFd);
+  if (dir == nullptr) {
+    ::close(dirFd);
+    return 0;
+  }
+
+  const DateTimeFormatter formatter;
+  std::string fullPath(folder.constData(), static_cast<std::size_t>(folder.size()));
+  fullPath.push_back('/');
+  const std::size_t folderLength = fullPath.size();
+  int count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (entry->d_type == DT_DIR || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+      continue;
+    }
+    if (::fnmatch(glob.constData(), name, FNM_CASEFOLD) != 0) {
+      continue;
+    }
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct statx st {};
+      if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE, &st) == 0 && S_ISDIR(st.stx_mode)) {
+        continue;
+      }
+    }
+    CSortData& record = records.GetRecord(count);
+    record.fileName.assign(name);
+    fullPath.resize(folderLength);
+    fullPath.append(name);
+    const FileFacts facts = GatherFileFacts(dirFd, name, fullPath.c_str());
+    record.lengthText.Set(FormatLength(static_cast<double>(facts.wave.lengthMs / 1000)));
+    FillFileInfo(record, facts, formatter);
+    ++count;
+    std::this_thread::yield();
+  }
+  ::closedir(dir);
+  return count;
+}
+
+void CDictationDoc::BuildFileInfo(int index, const QString& fullPath) {
+  const DateTimeFormatter formatter;
+  const QByteArray path = QFile::encodeName(fullPath);
+  const FileFacts facts = GatherFileFacts(AT_FDCWD, path.constData(), path.constData());
+  FillFileInfo(records.GetRecord(index), facts, formatter);
+}
+
+int CDictationDoc::FindRecord(const QString& name) const {
+  const QByteArray wanted = QFile::encodeName(name);
+  const std::string_view key(wanted.constData(), static_cast<std::size_t>(wanted.size()));
+  for (int i = 0; i < fileCount; ++i) {
+    const CSortData* record = records.FindExisting(i);
+    if (record != nullptr && record->fileName == key) {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+int CDictationDoc::CompareRecords(const CSortData& a, const CSortData& b, CSortInfo& sort) const {
+  return ::CompareRecords(a, b, sort, app_.columnFields, app_.columnCount, app_.languageCode);
+}
+
+int CDictationDoc::BuildRecorderSummary() {
+  if (recorderSource_ == nullptr || !recorderSource_->RecorderConnected()) {
+    return -1;
+  }
+  if (!recorderSource_->EnsureSessionOpen()) {
+    return -1;
+  }
+  int folderName = 0;
+  switch (app_.recorderFolderCode) {
+    case 10:
+      folderName = vx::ids::IDS_FOLDER_A;
+      break;
+    case 11:
+      folderName = vx::ids::IDS_FOLDER_B;
+      break;
+    case 12:
+      folderName = vx::ids::IDS_FOLDER_S;
+      break;
+    default:
+      return 0;
+  }
+  int32_t count = 0;
+  if (!recorderSource_->FileCount(app_.recorderFolderCode, count)) {
+    return 0;
+  }
+  CSortData& record = records.GetRecord(0);
+  record.fileName = vx::LoadString(folderName).toStdString();
+  char number[16];
+  std::snprintf(number, sizeof number, "%3d", static_cast<int>(count));
+  record.recordingDateText.Set(QString::fromLatin1(number) + vx::LoadString(vx::ids::IDS_ITEMS_SUFFIX));
+  recorderFileCount = count;
+  return 1;
+}

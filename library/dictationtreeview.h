@@ -1,0 +1,152 @@
+// The folder tree of the message store (upper left pane of the main window).
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "commands.h"
+#include "playbackhooks.h"
+
+class AppState;
+class CDictationDoc;
+class CDictationListView;
+class CTreeCtrlEx;
+class ActiveViewTracker;
+class QMenu;
+class QTreeWidgetItem;
+
+// A schedule date folder: its tree item and its name on disk (eight digits),
+// which the item's text (a formatted date) does not show.
+struct _FOLDERSINFO {
+  QTreeWidgetItem* item = nullptr;
+  QString folderName;
+};
+
+// The tree of the message store: 音声ﾌｫﾙﾀﾞｰ with the transfer tray (A, B,
+// Schedule with its date folders) and Recording, plus the user's folders to
+// any depth. Selecting a folder makes it the application's current folder and
+// rebuilds the file list. Folders are created, renamed (label editing) and
+// deleted from its context menu 1184 or the main menu's folder commands, which
+// it handles itself when it is the active view (32921, 32774, 32922).
+//
+// Wiring (by the main window, before the tree is first shown): SetListView,
+// SetRecorderTree, optionally SetCommandRegistry, SetActiveViewTracker and
+// SetPlaybackHooks. The tree builds itself when first shown, or on Build().
+// User-interface thread only.
+class CDictationTreeView : public QWidget, public vx::CommandTarget {
+  Q_OBJECT
+
+ public:
+  enum class ItemKind { Top, Tray, Recording, FolderA, FolderB, Schedule, DateFolder, UserFolder };
+
+  CDictationTreeView(AppState& app, CDictationDoc& doc, QWidget* parent = nullptr);
+  ~CDictationTreeView() override;
+
+  void SetListView(CDictationListView* list) { list_ = list; }
+  // The recorder tree, told by WM_USER_TREE_SELECTION_MOVED when this tree
+  // takes the selection.
+  void SetRecorderTree(QObject* recorderTree) { recorderTree_ = recorderTree; }
+  void SetCommandRegistry(vx::CommandRegistry* registry) { registry_ = registry; }
+  void SetActiveViewTracker(ActiveViewTracker* tracker) { tracker_ = tracker; }
+  void SetPlaybackHooks(const LibraryPlaybackHooks* hooks) { hooks_ = hooks; }
+
+  // Builds the tree from the folders on disk and makes the initial selection
+  // (folder A, or the folder of a pending "-O "/"-P " start option). Runs by
+  // itself when the view is first shown; calling it again rebuilds.
+  void Build();
+  bool IsBuilt() const { return built_; }
+
+  // The folder on disk of `item`; the top item and the tray give messageRoot.
+  QString ItemPath(const QTreeWidgetItem* item) const;
+  // The item of the folder `path`; the top item when none is found.
+  QTreeWidgetItem* ItemForPath(const QString& path) const;
+
+  // Creates the date folder Schedule/`name` (eight digits) and shows it.
+  // False when the name is not eight digits or the folder cannot be created.
+  bool AddDateFolder(const QString& name);
+
+  // Makes Recording the selected and current item without rebuilding the
+  // list (used by direct recording).
+  void SelectRecording();
+
+  // --- items and state ---
+  CTreeCtrlEx* tree() const { return tree_; }
+  QTreeWidgetItem* FixedItem(ItemKind kind) const;
+  ItemKind KindOf(const QTreeWidgetItem* item) const;
+  QTreeWidgetItem* CurrentItem() const { return currentItem_; }
+  QTreeWidgetItem* ContextItem() const { return contextItem_; }
+  void SetContextItem(QTreeWidgetItem* item) { contextItem_ = item; }
+  const QVector<_FOLDERSINFO>& DateFolders() const { return dateFolders_; }
+
+  // --- the folder operations and their enabling rules ---
+  static bool CanCreateFolderIn(ItemKind kind);
+  static bool CanRenameFolder(ItemKind kind);
+  static bool CanDeleteFolder(ItemKind kind);
+  // The context menu 1184 for `item` with its commands enabled by the rules.
+  std::unique_ptr<QMenu> CreateContextMenu(QTreeWidgetItem* item);
+  // Create, rename (starts label editing) and delete, on the context item.
+  void CreateFolder();
+  bool RenameFolder();
+  void DeleteFolder();
+
+  // Asks for the name of a new folder under `parentPath`; nullopt on cancel.
+  // The default asks with an input dialog.
+  using FolderNamePrompt = std::function<std::optional<QString>(QWidget* owner, const QString& parentPath)>;
+  void SetFolderNamePrompt(FolderNamePrompt prompt) { prompt_ = std::move(prompt); }
+
+ signals:
+  // Emitted after a selection made the folder `path` the current folder.
+  void folderSelected(const QString& path);
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void LoadSubfolders(QTreeWidgetItem* item, const QString& folder);
+  void InitialSelection();
+  void OnSelectionChanged();
+  void SelectionChanged(QTreeWidgetItem* item);
+  void OnSelectionMovedToRecorder();
+  void OnLabelChanged();
+  bool EndLabelEdit(QTreeWidgetItem* item, const QString& text);
+  void ShowContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
+  void RunTransportCommand(int commandId);
+  bool DeleteFolderTree(const QString& path);
+  void ForgetItem(QTreeWidgetItem* item);
+  void SelectItemQuietly(QTreeWidgetItem* item);
+  void RefreshList();
+  QString DisplayPathOf(QTreeWidgetItem* item) const;
+  bool IsReservedName(const QString& name) const;
+  bool IsUnder(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) const;
+  void RegisterCommands();
+
+  AppState& app_;
+  CDictationDoc& doc_;
+  CTreeCtrlEx* tree_;
+  QPointer<CDictationListView> list_;
+  QPointer<QObject> recorderTree_;
+  vx::CommandRegistry* registry_ = nullptr;
+  ActiveViewTracker* tracker_ = nullptr;
+  const LibraryPlaybackHooks* hooks_ = nullptr;
+  FolderNamePrompt prompt_;
+
+  QTreeWidgetItem* top_ = nullptr;
+  QTreeWidgetItem* tray_ = nullptr;
+  QTreeWidgetItem* recording_ = nullptr;
+  QTreeWidgetItem* folderA_ = nullptr;
+  QTreeWidgetItem* folderB_ = nullptr;
+  QTreeWidgetItem* schedule_ = nullptr;
+  QTreeWidgetItem* currentItem_ = nullptr;
+  QTreeWidgetItem* contextItem_ = nullptr;
+  bool firstSelection_ = true;
+  bool suppress_ = true;
+  bool built_ = false;
+  bool quiet_ = false;  // selection changes made by the tree itself
+  QVector<_FOLDERSINFO> dateFolders_;
+};

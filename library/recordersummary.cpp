@@ -1,0 +1,59 @@
+#include "recordersummary.h"
+
+#include "appstate.h"
+
+#ifdef VX_HAVE_RECORDER
+#include "dssdevicectrl.h"
+#include "recordererror.h"
+
+namespace {
+
+class SessionSummarySource : public RecorderSummarySource {
+ public:
+  explicit SessionSummarySource(AppState& app) : app_(app) {}
+
+  bool RecorderConnected() override {
+    return app_.deviceCtrl != nullptr && app_.deviceCtrl->state().present != 0;
+  }
+
+  bool EnsureSessionOpen() override {
+    CDssDeviceCtrl* session = app_.deviceCtrl;
+    if (session == nullptr) return false;
+    if (session->state().portOpen != 0) return true;
+    const int32_t result = session->usb().InitUSBPortEx(session->state().notifyWindow(), 0);
+    if (result != CVX90USB::kSuccess) {
+      ReportRecorderError(kRecorderResultKind, result);
+      return false;
+    }
+    return true;
+  }
+
+  bool FileCount(uint8_t folderCode, int32_t& count) override {
+    CDssDeviceCtrl* session = app_.deviceCtrl;
+    if (session == nullptr || folderCode < 10 || folderCode > 12) return false;
+    // The library numbers the recorder's folders 1 (A), 2 (B) and 3 (S).
+    uint32_t files = 0;
+    const int32_t result = session->usb().GetDSSFileNum(static_cast<uint8_t>(folderCode - 9), &files);
+    if (result != CVX90USB::kSuccess) {
+      ReportRecorderError(kRecorderResultKind, result);
+      return false;
+    }
+    count = static_cast<int32_t>(files);
+    return true;
+  }
+
+ private:
+  AppState& app_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecorderSummarySource> MakeSessionSummarySource(AppState& app) {
+  return std::make_unique<SessionSummarySource>(app);
+}
+
+#else
+
+std::unique_ptr<RecorderSummarySource> MakeSessionSummarySource(AppState& /*app*/) { return nullptr; }
+
+#endif

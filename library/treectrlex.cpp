@@ -1,0 +1,176 @@
+#include "treectrlex.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+#include "commandids.h"
+#include "resources.h"
+
+namespace {
+
+// The label editor: a line edit limited to the tree's character limit, whose
+// text becomes the label only when the tree accepts it.
+class LabelDelegate : public QStyledItemDelegate {
+ public:
+  explicit LabelDelegate(CTreeCtrlEx* tree) : QStyledItemDelegate(tree), tree_(tree) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      line->setMaxLength(tree_->LabelLimit());
+    }
+    return editor;
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line == nullptr) {
+      return;
+    }
+    QTreeWidgetItem* item = tree_->itemFromIndex(index);
+    if (item != nullptr && tree_->DecideLabelEdit(item, line->text())) {
+      QStyledItemDelegate::setModelData(editor, model, index);
+    }
+  }
+
+ private:
+  CTreeCtrlEx* tree_;
+};
+
+}  // namespace
+
+CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent) {
+  setHeaderHidden(true);
+  setColumnCount(1);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setItemDelegate(new LabelDelegate(this));
+}
+
+int CTreeCtrlEx::ImageOf(int iconId) {
+  for (std::size_t i = 0; i < kIconTable.size(); ++i) {
+    if (kIconTable[i] == iconId) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+int CTreeCtrlEx::SelectedIconOf(int iconId) {
+  switch (iconId) {
+    case 163:
+      return 162;
+    case 168:
+      return 169;
+    case 1187:
+      return 1189;
+    default:
+      return iconId;
+  }
+}
+
+QTreeWidgetItem* CTreeCtrlEx::InsertItemWithIcon(const QString& text, int iconId, QTreeWidgetItem* parent) {
+  auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+  item->setText(0, text);
+  item->setData(0, kIconRole, iconId);
+  QIcon icon = vx::Icon(iconId);
+  const int selectedId = SelectedIconOf(iconId);
+  if (selectedId != iconId) {
+    const QIcon selected = vx::Icon(selectedId);
+    for (const QSize& size : selected.availableSizes()) {
+      icon.addPixmap(selected.pixmap(size), QIcon::Selected);
+    }
+  }
+  item->setIcon(0, icon);
+  return item;
+}
+
+int CTreeCtrlEx::IconIdOf(const QTreeWidgetItem* item) {
+  return item != nullptr ? item->data(0, kIconRole).toInt() : 0;
+}
+
+bool CTreeCtrlEx::DecideLabelEdit(QTreeWidgetItem* item, const QString& text) {
+  // A message box shown by the decider takes the focus from the editor, which
+  // commits again; that second commit is not a new edit.
+  if (deciding_) {
+    return false;
+  }
+  deciding_ = true;
+  const bool accepted = !decider_ || decider_(item, text);
+  deciding_ = false;
+  return accepted;
+}
+
+bool CTreeCtrlEx::EditLabel(QTreeWidgetItem* item) {
+  if (item == nullptr) {
+    return false;
+  }
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  scrollToItem(item);
+  editItem(item, 0);  // opens the editor at once, or not at all
+  editing_ = state() == QAbstractItemView::EditingState;
+  return editing_;
+}
+
+void CTreeCtrlEx::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTreeWidget::closeEditor(editor, hint);
+  if (editing_) {
+    editing_ = false;
+    emit labelEditEnded();
+  }
+}
+
+bool CTreeCtrlEx::event(QEvent* event) {
+  // The Delete key belongs to the tree: claiming it here keeps the main
+  // window's delete shortcut from firing while the tree has the focus.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete) {
+      event->accept();
+      return true;
+    }
+  }
+  return QTreeWidget::event(event);
+}
+
+void CTreeCtrlEx::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete) {
+    event->accept();  // swallowed: the tree never deletes anything by this key
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
+}
+
+void CTreeCtrlEx::keyReleaseEvent(QKeyEvent* event) {
+  const int command = TransportCommandOfKeyRelease(event);
+  if (command != 0) {
+    emit transportKeyReleased(command);
+    event->accept();
+    return;
+  }
+  QTreeWidget::keyReleaseEvent(event);
+}
+
+void CTreeCtrlEx::contextMenuEvent(QContextMenuEvent* event) {
+  emit contextMenuRequestedAt(itemAt(event->pos()), event->globalPos());
+  event->accept();
+}
+
+int TransportCommandOfKeyRelease(const QKeyEvent* event) {
+  if (event == nullptr || event->isAutoRepeat() || (event->modifiers() & Qt::AltModifier) == 0) {
+    return 0;
+  }
+  switch (event->key()) {
+    case Qt::Key_F9:
+      return vx::cmd::ID_REWIND;
+    case Qt::Key_F11:
+      return vx::cmd::ID_STOP;
+    case Qt::Key_F12:
+      return vx::cmd::ID_PLAY;
+    default:
+      return 0;
+  }
+}

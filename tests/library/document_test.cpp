@@ -1,0 +1,225 @@
+// The document: the folder scan and the information of each listed file.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <map>
+#include <set>
+
+#include "appstate.h"
+#include "dictationdoc.h"
+#include "testfiles.h"
+
+namespace {
+
+using testfiles::VoiceFile;
+using testfiles::WaveBytes;
+using testfiles::WaveLayout;
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLocale_ = QLocale();
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    ASSERT_TRUE(dir_.isValid());
+    app_.currentFolderPath = dir_.path();
+  }
+  void TearDown() override { QLocale::setDefault(savedLocale_); }
+
+  QString Path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
+  void Write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(testfiles::WriteFile(Path(name), bytes)); }
+  int Scan() {
+    doc_.fileCount = doc_.ScanFolder(app_.currentFolderPath + QStringLiteral("/*") + doc_.fileExtension);
+    return doc_.fileCount;
+  }
+  const CSortData* Find(const QString& name) {
+    const int number = doc_.FindRecord(name);
+    return number > 0 ? &doc_.GetRecord(number - 1) : nullptr;
+  }
+  // The file's creation time (or last status change) as the list shows it.
+  static std::string ExpectedTransferText(const QString& path) {
+    const QFileInfo info(path);
+    QDateTime when = info.birthTime();
+    if (!when.isValid()) when = info.metadataChangeTime();
+    return when.toLocalTime().toString(QStringLiteral("yyyy/MM/dd H:mm")).toStdString();
+  }
+
+  QLocale savedLocale_;
+  QTemporaryDir dir_;
+  AppState app_;
+  CDictationDoc doc_{app_};
+};
+
+TEST_F(DocumentTest, FileInformationOfVoiceFilesAndOtherFiles) {
+  WaveLayout shortCd = VoiceFile(0, 2001, 5, 6, 22, 5, 9, 1);
+  shortCd.cd->resize(11);
+  WaveLayout longCd = VoiceFile(2, 2003, 12, 31, 7, 59, 0, 2);
+  longCd.cd->insert(longCd.cd->end(), {9, 9, 9, 9});
+  WaveLayout badDate = VoiceFile(0, 2001, 13, 6, 22, 5, 9, 1);
+  WaveLayout pcm;
+  pcm.formatTag = 1;
+  pcm.channels = 2;
+  pcm.rate = 44100;
+  pcm.avgBytesPerSecond = 176400;
+  pcm.blockAlign = 4;
+  pcm.bits = 16;
+  pcm.dataBytes = 176400 * 3 + 100;
+
+  Write("standard.wav", WaveBytes(VoiceFile(0, 2001, 5, 6, 22, 5, 9, 307)));
+  Write("longplay.wav", WaveBytes(VoiceFile(1, 2001, 5, 6, 22, 5, 9, 3725)));
+  Write("high.wav", WaveBytes(VoiceFile(2, 2000, 1, 2, 3, 4, 5, 59.5)));
+  Write("mode3.wav", WaveBytes(VoiceFile(0, 2010, 10, 10, 10, 10, 10, 1)));
+  Write("shortcd.wav", WaveBytes(shortCd));
+  Write("longcd.wav", WaveBytes(longCd));
+  Write("baddate.wav", WaveBytes(badDate));
+  Write("stereo.wav", WaveBytes(pcm));
+  Write("text.wav", QByteArray("just some text, not a wave file"));
+  Write("stub.wav", QByteArray("RIFF\x04\0", 6));
+  {
+    QByteArray m3 = WaveBytes(VoiceFile(0, 2010, 10, 10, 10, 10, 10, 1));
+    m3[m3.indexOf("cd  ") + 8 + 6] = 3;  // quality byte
+    Write("mode3.wav", m3);
+  }
+  ASSERT_EQ(Scan(), 10);
+
+  const struct {
+    const char* name;
+    const char* recording;  // nullptr: the transfer date text
+    const char* length;
+    const char* quality;
+  } cases[] = {
+      {"standard.wav", "2001/05/06 22:05", "0H05M07S", "11kHz, 標準"},
+      {"longplay.wav", "2001/05/06 22:05", "1H02M05S", "8kHz, 長時間"},
+      {"high.wav", "2000/01/02 3:04", "0H00M59S", "22kHz, 高音質"},
+      {"mode3.wav", "2010/10/10 10:10", "0H00M01S", "11kHz, Mono"},
+      {"shortcd.wav", nullptr, "0H00M01S", "11kHz, Mono"},
+      {"longcd.wav", "2003/12/31 7:59", "0H00M02S", "22kHz, 高音質"},
+      {"baddate.wav", nullptr, "0H00M01S", "11kHz, 標準"},
+      {"stereo.wav", nullptr, "0H00M03S", "44kHz, Stereo"},
+      {"text.wav", nullptr, "0H00M00S", "0kHz, Mono"},
+      {"stub.wav", nullptr, "0H00M00S", "0kHz, Mono"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CSortData* record = Find(QString::fromLatin1(c.name));
+    ASSERT_NE(record, nullptr);
+    const std::string transfer = ExpectedTransferText(Path(QString::fromLatin1(c.name)));
+    ASSERT_FALSE(transfer.empty());
+    EXPECT_EQ(record->transferDateText.view(), transfer);
+    EXPECT_EQ(record->recordingDateText.view(), c.recording != nullptr ? std::string(c.recording) : transfer);
+    EXPECT_EQ(record->lengthText.view(), c.length);
+    EXPECT_EQ(record->qualityText.view(), c.quality);
+  }
+}
+
+TEST_F(DocumentTest, BuildFileInfoFillsOneRecordFromAPath) {
+  Write("one.wav", WaveBytes(VoiceFile(1, 2001, 5, 6, 22, 5, 9, 10)));
+  doc_.BuildFileInfo(3, Path(QStringLiteral("one.wav")));
+  const CSortData& record = doc_.GetRecord(3);
+  EXPECT_EQ(record.recordingDateText.view(), "2001/05/06 22:05");
+  EXPECT_EQ(record.qualityText.view(), "8kHz, 長時間");
+  EXPECT_EQ(record.transferDateText.view(), ExpectedTransferText(Path(QStringLiteral("one.wav"))));
+
+  doc_.BuildFileInfo(4, Path(QStringLiteral("missing.wav")));
+  EXPECT_TRUE(doc_.GetRecord(4).transferDateText.empty());
+  EXPECT_TRUE(doc_.GetRecord(4).recordingDateText.empty());
+  EXPECT_EQ(doc_.GetRecord(4).qualityText.view(), "0kHz, Mono");
+}
+
+TEST_F(DocumentTest, AFileThatCannotBeOpenedKeepsOnlyItsName) {
+  // A link to nothing is listed by name but cannot be opened, whoever runs the test.
+  ASSERT_EQ(::symlink("nowhere.wav", QFile::encodeName(Path(QStringLiteral("dangling.wav"))).constData()), 0);
+  ASSERT_EQ(Scan(), 1);
+  const CSortData& record = doc_.GetRecord(0);
+  EXPECT_EQ(record.fileName, "dangling.wav");
+  EXPECT_TRUE(record.transferDateText.empty());
+  EXPECT_TRUE(record.recordingDateText.empty());
+  EXPECT_EQ(record.lengthText.view(), "0H00M00S");
+  EXPECT_EQ(record.qualityText.view(), "0kHz, Mono");
+}
+
+TEST_F(DocumentTest, ScanListsMatchingFilesInDirectoryOrder) {
+  for (const char* name : {"a.wav", "B.WAV", "c.Wav", "notes.txt", "wav", "x.wav.bak", ".hidden.wav"}) {
+    Write(QString::fromLatin1(name), WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1)));
+  }
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.wav")));
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
+  Write(QStringLiteral("sub/inner.wav"), WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1)));
+  ASSERT_EQ(::symlink("sub", QFile::encodeName(Path(QStringLiteral("link.wav"))).constData()), 0);
+
+  std::vector<std::string> expected;  // the directory's own order
+  DIR* dir = ::opendir(QFile::encodeName(dir_.path()).constData());
+  ASSERT_NE(dir, nullptr);
+  const std::set<std::string> wanted = {"a.wav", "B.WAV", "c.Wav", ".hidden.wav"};
+  while (const dirent* entry = ::readdir(dir)) {
+    if (wanted.count(entry->d_name) != 0) expected.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+
+  ASSERT_EQ(Scan(), 4);
+  std::vector<std::string> listed;
+  for (int i = 0; i < 4; ++i) listed.push_back(doc_.GetRecord(i).fileName);
+  EXPECT_EQ(listed, expected);
+}
+
+TEST_F(DocumentTest, EmptyPatternOrFolderChangesNothing) {
+  doc_.GetRecord(0).fileName = "kept";
+  EXPECT_EQ(doc_.ScanFolder(QString()), 0);
+  app_.currentFolderPath.clear();
+  EXPECT_EQ(doc_.ScanFolder(dir_.path() + QStringLiteral("/*.wav")), 0);
+  EXPECT_EQ(doc_.GetRecord(0).fileName, "kept");
+  app_.currentFolderPath = dir_.path() + QStringLiteral("/does-not-exist");
+  EXPECT_EQ(Scan(), 0);
+}
+
+TEST_F(DocumentTest, RescansReuseRecordsAndKeepOverflowRecords) {
+  const QByteArray bytes = WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
+  for (int i = 0; i < 300; ++i) Write(QStringLiteral("f%1.wav").arg(i, 3, 10, QLatin1Char('0')), bytes);
+  ASSERT_EQ(Scan(), 300);
+  EXPECT_EQ(doc_.records.OverflowCount(), 44);
+  std::set<std::string> names;
+  for (int i = 0; i < 300; ++i) names.insert(doc_.GetRecord(i).fileName);
+  EXPECT_EQ(names.size(), 300u);
+  const std::string last = doc_.GetRecord(299).fileName;
+
+  QTemporaryDir small;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(testfiles::WriteFile(small.path() + QStringLiteral("/s%1.wav").arg(i), bytes));
+  }
+  app_.currentFolderPath = small.path();
+  ASSERT_EQ(Scan(), 10);
+  EXPECT_EQ(doc_.records.OverflowCount(), 44);
+  EXPECT_EQ(doc_.GetRecord(0).fileName[0], 's');
+  EXPECT_EQ(doc_.GetRecord(10).fileName[0], 'f');  // beyond fileCount: old contents
+  EXPECT_EQ(doc_.GetRecord(299).fileName, last);
+}
+
+TEST_F(DocumentTest, FindRecordMatchesExactNamesAmongValidRecords) {
+  const QByteArray bytes = WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
+  Write(QStringLiteral("VX_A0001.wav"), bytes);
+  Write(QStringLiteral("録音.wav"), bytes);
+  ASSERT_EQ(Scan(), 2);
+  EXPECT_GT(doc_.FindRecord(QStringLiteral("VX_A0001.wav")), 0);
+  EXPECT_GT(doc_.FindRecord(QStringLiteral("録音.wav")), 0);
+  EXPECT_EQ(doc_.FindRecord(QStringLiteral("vx_a0001.wav")), 0);
+  EXPECT_EQ(doc_.FindRecord(QStringLiteral("VX_A0001")), 0);
+  doc_.GetRecord(2).fileName = "stale.wav";  // outside fileCount
+  EXPECT_EQ(doc_.FindRecord(QStringLiteral("stale.wav")), 0);
+}
+
+TEST_F(DocumentTest, RecorderFolderWithoutRecorderSessionScansAsUnusable) {
+  app_.currentFolderKind = 16;
+  app_.activeTree = 2;
+  app_.recorderFolderCode = 10;
+  EXPECT_EQ(Scan(), -1);
+  app_.activeTree = 1;  // the PC tree made the selection: an ordinary folder scan
+  EXPECT_EQ(Scan(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The one-record summary of a recorder folder, read from the virtual recorder.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "appstate.h"
+#include "dictationdoc.h"
+#include "dictationlistview.h"
+#include "dssdevicectrl.h"
+#include "filelistmodel.h"
+#include "messagebox.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "testfiles.h"
+
+namespace {
+
+bool Vxcard(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
+  return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+class RecorderSummaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    card_ = dir_.path() + QStringLiteral("/card");
+    ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_}));
+    // A short mono PCM file as the source of the recordings.
+    testfiles::WaveLayout pcm;
+    pcm.formatTag = 1;
+    pcm.rate = 8000;
+    pcm.avgBytesPerSecond = 16000;
+    pcm.blockAlign = 2;
+    pcm.bits = 16;
+    pcm.dataBytes = 1600;
+    const QString wave = dir_.path() + QStringLiteral("/tone.wav");
+    ASSERT_TRUE(testfiles::WriteFile(wave, testfiles::WaveBytes(pcm)));
+    for (int i = 0; i < 12; ++i) {
+      ASSERT_TRUE(Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("B"), wave}));
+    }
+    ::setenv("VOXTIDE_CARD", QFile::encodeName(card_).constData(), 1);
+    session_ = std::make_unique<CDssDeviceCtrl>(QStringLiteral(VX_TEST_RECORDER_LIB_DIR));
+    app_.deviceCtrl = session_.get();
+    ASSERT_EQ(session_->Poll(), CDssDeviceCtrl::kPresent);
+    app_.currentFolderKind = 16;
+    app_.activeTree = 2;
+    app_.currentFolderPath = QStringLiteral("QL7300A1/DSS_FLDB");
+    vx::SetMessageResponder([this](const vx::MessageRequest& request) {
+      messages_.push_back(request.text);
+      return vx::MessageResult::Ok;
+    });
+  }
+  void TearDown() override {
+    vx::SetMessageResponder({});
+    ::unsetenv("VOXTIDE_CARD");
+  }
+  int Scan(uint8_t folderCode) {
+    app_.recorderFolderCode = folderCode;
+    return doc_.ScanFolder(app_.currentFolderPath + QStringLiteral("/*.wav"));
+  }
+
+  QTemporaryDir dir_;
+  QString card_;
+  AppState app_;
+  std::unique_ptr<CDssDeviceCtrl> session_;
+  CDictationDoc doc_{app_};
+  std::vector<QString> messages_;
+};
+
+TEST_F(RecorderSummaryTest, OneRecordWithTheFolderNameAndItsFileCount) {
+  ASSERT_EQ(Scan(11), 1);
+  EXPECT_EQ(doc_.GetRecord(0).FileNameText(), vx::LoadString(vx::ids::IDS_FOLDER_B));
+  EXPECT_EQ(doc_.GetRecord(0).recordingDateText.ToQString(), QStringLiteral(" 12") + vx::LoadString(vx::ids::IDS_ITEMS_SUFFIX));
+  EXPECT_EQ(doc_.recorderFileCount, 12);
+  EXPECT_NE(session_->state().portOpen, 0);  // the scan opened the session
+
+  ASSERT_EQ(Scan(10), 1);
+  EXPECT_EQ(doc_.GetRecord(0).FileNameText(), vx::LoadString(vx::ids::IDS_FOLDER_A));
+  EXPECT_EQ(doc_.GetRecord(0).recordingDateText.ToQString(), QStringLiteral("  0") + vx::LoadString(vx::ids::IDS_ITEMS_SUFFIX));
+  EXPECT_EQ(Scan(13), 0);  // not a recorder folder
+  EXPECT_TRUE(messages_.empty());
+
+  // The list shows the record in the summary layout with the folder's icon.
+  doc_.recorderMode = true;
+  app_.recorderFolderCode = 11;
+  CDictationListView list(app_, doc_);
+  list.SetLayout();
+  list.Refresh();
+  ASSERT_EQ(list.model()->rowCount(), 1);
+  EXPECT_EQ(list.model()->CellText(0, 0), vx::LoadString(vx::ids::IDS_FOLDER_B));
+  EXPECT_EQ(list.model()->CellText(0, 1), QStringLiteral(" 12") + vx::LoadString(vx::ids::IDS_ITEMS_SUFFIX));
+  EXPECT_FALSE(list.model()->data(list.model()->index(0, 0), Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+TEST_F(RecorderSummaryTest, RecorderFailuresAreReportedAndLeaveNoRecord) {
+  ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("add"), QStringLiteral("GetDSSFileNum 4")}));
+  EXPECT_EQ(Scan(11), 0);
+  EXPECT_EQ(messages_.size(), 1u);
+
+  ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
+  ASSERT_TRUE(Vxcard({QStringLiteral("unplug"), card_}));
+  EXPECT_EQ(session_->Poll(), 0);
+  messages_.clear();
+  EXPECT_EQ(Scan(11), -1);  // no recorder connected: nothing asked, nothing shown
+  EXPECT_TRUE(messages_.empty());
+}
+
+}  // namespace

@@ -1,0 +1,562 @@
+// The folder tree and the file list, hosted in a small window of their own and
+// driven offscreen through their real widgets.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QSettings>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+#include "appstate.h"
+#include "dictationdoc.h"
+#include "dictationlistview.h"
+#include "dictationtreeview.h"
+#include "filelistmodel.h"
+#include "headerctrlex.h"
+#include "listviewex.h"
+#include "messagebox.h"
+#include "settings.h"
+#include "settingskeys.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "testfiles.h"
+#include "treectrlex.h"
+#include "windowmessages.h"
+
+namespace {
+
+using Kind = CDictationTreeView::ItemKind;
+using testfiles::VoiceFile;
+using testfiles::WaveBytes;
+
+// Stands for the recorder tree: a pane that can hold the focus and records
+// the window messages it receives.
+class MessageSink : public QWidget {
+ public:
+  std::vector<int> messages;
+  bool event(QEvent* e) override {
+    if (e->type() >= QEvent::User) {
+      messages.push_back(vx::MessageOf(e->type()));
+      return true;
+    }
+    return QWidget::event(e);
+  }
+};
+
+class ViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLocale_ = QLocale();
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    ASSERT_TRUE(store_.isValid());
+    root_ = store_.path() + QStringLiteral("/Message");
+    for (const char* folder : {"", "/Recording", "/Recording/Memo", "/FolderA", "/FolderA/Sub", "/FolderB",
+                               "/Schedule", "/Schedule/20010506", "/Schedule/20010230", "/Schedule/notes",
+                               "/Projects"}) {
+      ASSERT_TRUE(QDir().mkpath(root_ + QLatin1String(folder)));
+    }
+    // Folder A: names, dates, lengths and qualities in different orders.
+    Write("FolderA/VX_A0003.wav", VoiceFile(0, 2001, 5, 6, 9, 5, 0, 600));     // 0H10M00S
+    Write("FolderA/vx_a0001.wav", VoiceFile(1, 2003, 1, 2, 22, 0, 0, 35));     // 0H00M35S
+    Write("FolderA/VX_A0002.wav", VoiceFile(2, 2002, 7, 8, 10, 30, 0, 125));     // 0H02M05S
+    messages_.clear();
+    vx::SetMessageResponder([this](const vx::MessageRequest& request) {
+      messages_.push_back(request.text);
+      return answer_;
+    });
+
+    QFile::remove(vx::UserSettingsPath());  // every test starts from the default settings
+    app_.messageRoot = root_;
+    app_.LoadListSettings();
+    app_.LoadFolderNames();
+    doc_ = std::make_unique<CDictationDoc>(app_);
+    window_ = std::make_unique<QSplitter>();
+    tree_ = new CDictationTreeView(app_, *doc_, window_.get());
+    list_ = new CDictationListView(app_, *doc_, window_.get());
+    window_->addWidget(tree_);
+    window_->addWidget(list_);
+    tree_->SetListView(list_);
+    recorderTree_ = new MessageSink;
+    recorderTree_->setFocusPolicy(Qt::StrongFocus);
+    window_->addWidget(recorderTree_);
+    tree_->SetRecorderTree(recorderTree_);
+    list_->SetFolderTree(tree_);
+    list_->SetRecorderTree(recorderTree_);
+    window_->resize(900, 400);
+    window_->show();  // builds the tree (initial selection: folder A) and sorts the list
+    QApplication::setActiveWindow(window_.get());
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    window_.reset();
+    doc_.reset();
+    vx::SetMessageResponder({});
+    QLocale::setDefault(savedLocale_);
+  }
+
+  void Write(const char* relative, const testfiles::WaveLayout& layout) {
+    ASSERT_TRUE(testfiles::WriteFile(root_ + QLatin1Char('/') + QLatin1String(relative), WaveBytes(layout)));
+  }
+  QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text) {
+    for (int i = 0; i < parent->childCount(); ++i) {
+      if (parent->child(i)->text(0) == text) return parent->child(i);
+    }
+    return nullptr;
+  }
+  QStringList Children(QTreeWidgetItem* parent) {
+    QStringList texts;
+    for (int i = 0; i < parent->childCount(); ++i) texts << parent->child(i)->text(0);
+    return texts;
+  }
+  void Click(QTreeWidgetItem* item) {
+    CTreeCtrlEx* tree = tree_->tree();
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+  }
+  void ClickHeader(int section) {
+    CHeaderCtrlEx* header = list_->headerControl();
+    const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+  }
+  // The texts of column `column`, top to bottom.
+  QStringList Column(int column) {
+    QStringList texts;
+    for (int row = 0; row < list_->model()->rowCount(); ++row) texts << list_->model()->CellText(row, column);
+    return texts;
+  }
+  QStringList Titles() {
+    QStringList titles;
+    for (int i = 0; i < list_->model()->columnCount(); ++i) {
+      titles << list_->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    return titles;
+  }
+  static QString S(int id) { return vx::LoadString(id); }
+
+  QLocale savedLocale_;
+  QTemporaryDir store_;
+  QString root_;
+  AppState app_;
+  std::unique_ptr<CDictationDoc> doc_;
+  std::unique_ptr<QSplitter> window_;
+  CDictationTreeView* tree_ = nullptr;
+  CDictationListView* list_ = nullptr;
+  MessageSink* recorderTree_ = nullptr;
+  std::vector<QString> messages_;
+  vx::MessageResult answer_ = vx::MessageResult::Yes;
+};
+
+TEST_F(ViewsTest, TreeShowsTheStoreWithFixedFoldersDateFoldersAndUserFolders) {
+  QTreeWidgetItem* top = tree_->FixedItem(Kind::Top);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->text(0), S(vx::ids::IDS_VOICE_FOLDERS));
+  EXPECT_EQ(Children(top), QStringList({S(vx::ids::IDS_TRANSFER_TRAY), S(vx::ids::IDS_RECORDING_FOLDER)}));
+  QTreeWidgetItem* tray = tree_->FixedItem(Kind::Tray);
+  // The fixed folders on disk are not repeated as user folders under the tray.
+  EXPECT_EQ(Children(tray), QStringList({S(vx::ids::IDS_FOLDER_A), S(vx::ids::IDS_FOLDER_B),
+                                         S(vx::ids::IDS_FOLDER_S), QStringLiteral("Projects")}));
+  EXPECT_EQ(Children(tree_->FixedItem(Kind::FolderA)), QStringList({QStringLiteral("Sub")}));
+  EXPECT_EQ(Children(tree_->FixedItem(Kind::Recording)), QStringList({QStringLiteral("Memo")}));
+  QStringList dates = Children(tree_->FixedItem(Kind::Schedule));
+  dates.sort();  // directory order
+  EXPECT_EQ(dates, QStringList({QStringLiteral("2001/03/01"), QStringLiteral("2001/05/06")}));
+  EXPECT_EQ(tree_->DateFolders().size(), 2);
+  EXPECT_EQ(CTreeCtrlEx::IconIdOf(top), 164);
+  EXPECT_EQ(CTreeCtrlEx::IconIdOf(tree_->FixedItem(Kind::Schedule)->child(0)), 1193);
+  EXPECT_EQ(CTreeCtrlEx::IconIdOf(Child(tray, QStringLiteral("Projects"))), 1187);
+
+  // Item path and item for path agree for every item.
+  QTreeWidgetItem* schedule = tree_->FixedItem(Kind::Schedule);
+  QTreeWidgetItem* leapDay = Child(schedule, QStringLiteral("2001/03/01"));
+  const struct {
+    QTreeWidgetItem* item;
+    QString path;
+  } cases[] = {
+      {top, root_},
+      {tray, root_},
+      {tree_->FixedItem(Kind::Recording), root_ + QStringLiteral("/Recording")},
+      {Child(tree_->FixedItem(Kind::Recording), QStringLiteral("Memo")), root_ + QStringLiteral("/Recording/Memo")},
+      {tree_->FixedItem(Kind::FolderA), root_ + QStringLiteral("/FolderA")},
+      {Child(tree_->FixedItem(Kind::FolderA), QStringLiteral("Sub")), root_ + QStringLiteral("/FolderA/Sub")},
+      {tree_->FixedItem(Kind::FolderB), root_ + QStringLiteral("/FolderB")},
+      {schedule, root_ + QStringLiteral("/Schedule")},
+      {leapDay, root_ + QStringLiteral("/Schedule/20010230")},
+      {Child(tray, QStringLiteral("Projects")), root_ + QStringLiteral("/Projects")},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(c.item, nullptr) << c.path.toStdString();
+    EXPECT_EQ(tree_->ItemPath(c.item), c.path);
+  }
+  EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/FolderA/sub")), cases[5].item);  // without regard to case
+  EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/Recording/Memo")), cases[3].item);
+  EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/Schedule/20010230")), leapDay);
+  EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/FolderB")), tree_->FixedItem(Kind::FolderB));
+  EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/FolderA/Gone")), top);
+}
+
+TEST_F(ViewsTest, SelectingFoldersSetsTheCurrentFolderAndFillsTheList) {
+  // The initial selection is folder A; a saved sort column 0 starts descending.
+  EXPECT_EQ(tree_->CurrentItem(), tree_->FixedItem(Kind::FolderA));
+  EXPECT_EQ(app_.currentFolderPath, root_ + QStringLiteral("/FolderA"));
+  EXPECT_EQ(app_.currentFolderKind, 1);
+  EXPECT_EQ(doc_->fileCount, 3);
+  EXPECT_EQ(Column(0), QStringList({QStringLiteral("VX_A0003.wav"), QStringLiteral("VX_A0002.wav"),
+                                    QStringLiteral("vx_a0001.wav")}));
+  EXPECT_EQ(app_.currentFileName, QStringLiteral("VX_A0003.wav"));  // row 0 selected
+  EXPECT_EQ(doc_->GetTitle(), root_ + QStringLiteral("/FolderA/VX_A0003.wav"));
+
+  const QString tray = S(vx::ids::IDS_TRANSFER_TRAY);
+  const QString voice = S(vx::ids::IDS_VOICE_FOLDERS);
+  const QString sep = QStringLiteral("\\");
+  const struct {
+    QTreeWidgetItem* item;
+    QString path;
+    int kind;
+    QString display;
+    int rows;
+  } cases[] = {
+      {tree_->FixedItem(Kind::FolderB), root_ + QStringLiteral("/FolderB"), 2, tray + sep + S(vx::ids::IDS_FOLDER_B), 0},
+      {Child(tree_->FixedItem(Kind::FolderA), QStringLiteral("Sub")), root_ + QStringLiteral("/FolderA/Sub"), 10,
+       tray + sep + S(vx::ids::IDS_FOLDER_A) + sep + QStringLiteral("Sub"), 0},
+      {Child(tree_->FixedItem(Kind::Recording), QStringLiteral("Memo")), root_ + QStringLiteral("/Recording/Memo"), 10,
+       voice + sep + S(vx::ids::IDS_RECORDING_FOLDER) + sep + QStringLiteral("Memo"), 0},
+      {Child(tree_->FixedItem(Kind::Tray), QStringLiteral("Projects")), root_ + QStringLiteral("/Projects"), 10,
+       voice + sep + tray + sep + QStringLiteral("Projects"), 0},
+      {tree_->FixedItem(Kind::Top), QString(), 0, voice, 0},
+      {tree_->FixedItem(Kind::FolderA), root_ + QStringLiteral("/FolderA"), 1, tray + sep + S(vx::ids::IDS_FOLDER_A), 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display.toStdString());
+    recorderTree_->messages.clear();
+    Click(c.item);
+    EXPECT_EQ(tree_->CurrentItem(), c.item);
+    EXPECT_EQ(app_.currentFolderPath, c.path);
+    EXPECT_EQ(app_.currentFolderKind, c.kind);
+    EXPECT_EQ(doc_->displayPath, c.display);
+    EXPECT_EQ(list_->model()->rowCount(), c.rows);
+    EXPECT_EQ(doc_->fileCount, c.rows);
+    EXPECT_EQ(recorderTree_->messages, std::vector<int>({WM_USER_TREE_SELECTION_MOVED}));
+    if (c.rows == 0) {
+      EXPECT_TRUE(app_.currentFileName.isEmpty());
+      EXPECT_EQ(doc_->GetTitle(), c.display);
+    }
+  }
+}
+
+TEST_F(ViewsTest, HeaderClicksSortByEachColumnAndReverse) {
+  CHeaderCtrlEx* header = list_->headerControl();
+  EXPECT_EQ(header->SortArrowSection(), 0);
+  EXPECT_TRUE(header->SortArrowDescending());
+  const QStringList byNameUp = {QStringLiteral("vx_a0001.wav"), QStringLiteral("VX_A0002.wav"),
+                                QStringLiteral("VX_A0003.wav")};
+  const QStringList byRecDateUp = {QStringLiteral("VX_A0003.wav"), QStringLiteral("VX_A0002.wav"),
+                                   QStringLiteral("vx_a0001.wav")};
+  const QStringList byLengthUp = {QStringLiteral("vx_a0001.wav"), QStringLiteral("VX_A0002.wav"),
+                                  QStringLiteral("VX_A0003.wav")};  // 0H00M35S, 0H02M05S, 0H10M00S
+  const QStringList byQualityUp = {QStringLiteral("VX_A0003.wav"), QStringLiteral("VX_A0002.wav"),
+                                   QStringLiteral("vx_a0001.wav")};  // 11kHz, 22kHz, 8kHz
+  auto reversed = [](QStringList list) {
+    std::reverse(list.begin(), list.end());
+    return list;
+  };
+  const struct {
+    int section;
+    QStringList names;
+    bool descending;
+  } clicks[] = {
+      {0, byNameUp, false},    {0, reversed(byNameUp), true},    {1, byRecDateUp, false},
+      {1, reversed(byRecDateUp), true}, {3, byLengthUp, false},  {4, byQualityUp, false},
+      {4, reversed(byQualityUp), true}, {3, byLengthUp, false},
+  };
+  for (const auto& c : clicks) {
+    ClickHeader(c.section);
+    EXPECT_EQ(Column(0), c.names) << "section " << c.section;
+    EXPECT_EQ(list_->SortState().column, c.section);
+    EXPECT_EQ(list_->SortState().descending, c.descending);
+    EXPECT_EQ(header->SortArrowSection(), c.section);
+    EXPECT_EQ(header->SortArrowDescending(), c.descending);
+    EXPECT_EQ(app_.sortColumn, c.section);
+  }
+}
+
+TEST_F(ViewsTest, DraggingAHeaderMovesTheColumnWithItsFieldWidthAndSortState) {
+  CHeaderCtrlEx* header = list_->headerControl();
+  ClickHeader(3);  // sort by length, ascending
+  const QStringList titlesBefore = Titles();
+  std::array<int, 5> widths{};
+  for (int i = 0; i < 5; ++i) widths[static_cast<std::size_t>(i)] = header->sectionSize(i);
+  const QStringList qualities = Column(4);
+
+  // Drag the quality header (position 4) onto the left edge of position 0.
+  const QPoint from(header->sectionViewportPosition(4) + header->sectionSize(4) / 2, header->height() / 2);
+  const QPoint to(5, header->height() / 2);
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(header->viewport(), from + QPoint(-20, 0));
+  QTest::mouseMove(header->viewport(), to);
+  EXPECT_EQ(header->MarkerPosition(), 0);
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+
+  EXPECT_EQ(Titles(), QStringList({titlesBefore[4], titlesBefore[0], titlesBefore[1], titlesBefore[2], titlesBefore[3]}));
+  EXPECT_EQ(app_.columnNames[0], titlesBefore[4]);
+  EXPECT_EQ(app_.columnFields, (std::array<int32_t, 5>{COL_QUALITY, COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH}));
+  EXPECT_EQ(header->sectionSize(0), widths[4]);
+  EXPECT_EQ(header->sectionSize(1), widths[0]);
+  EXPECT_EQ(Column(0), qualities);       // the cells moved with their column
+  EXPECT_EQ(list_->SortState().column, 4);  // the length column shifted right by one
+  EXPECT_EQ(header->SortArrowSection(), 4);
+
+  // Sorting by position 0 now sorts by quality.
+  ClickHeader(0);
+  EXPECT_EQ(Column(1), QStringList({QStringLiteral("VX_A0003.wav"), QStringLiteral("VX_A0002.wav"),
+                                    QStringLiteral("vx_a0001.wav")}));
+  EXPECT_EQ(header->SortArrowSection(), 0);
+
+  // Moving the sorted column itself: the sort column goes with it.
+  list_->MoveColumn(0, 3);
+  EXPECT_EQ(list_->SortState().column, 2);
+  EXPECT_EQ(app_.columnFields, (std::array<int32_t, 5>{COL_NAME, COL_RECDATE, COL_QUALITY, COL_XFERDATE, COL_LENGTH}));
+  // A drop on the column's own place or just after it changes nothing.
+  list_->MoveColumn(1, 2);
+  list_->MoveColumn(1, 1);
+  EXPECT_EQ(app_.columnFields, (std::array<int32_t, 5>{COL_NAME, COL_RECDATE, COL_QUALITY, COL_XFERDATE, COL_LENGTH}));
+
+  // Titles and widths are written when the list goes.
+  window_.reset();
+  const auto settings = vx::UserSettings();
+  settings->beginGroup(QString::fromLatin1(vx::settings::kListViewSection));
+  EXPECT_EQ(settings->value(QStringLiteral("Column2Name")).toString(), titlesBefore[4]);
+  EXPECT_EQ(settings->value(QStringLiteral("Column2Width")).toInt(), widths[4]);
+  EXPECT_EQ(settings->value(QStringLiteral("SortColumn")).toInt(), 2);
+}
+
+TEST_F(ViewsTest, SummaryLayoutWhileTheRecorderTreeSelectsAndBack) {
+  list_->listControl()->setColumnWidth(0, 150);
+  list_->listControl()->setColumnWidth(1, 90);
+  list_->listControl()->setColumnWidth(4, 70);
+  app_.currentFolderKind = 16;  // what the recorder tree sets for folder A of a recorder
+  app_.recorderFolderCode = 10;
+  app_.currentFolderPath = QStringLiteral("recorder/DSS_FLDA");
+  recorderTree_->setFocus();  // the recorder tree is the active view now
+  vx::SendWindowMessage(tree_, WM_USER_TREE_SELECTION_MOVED);
+  EXPECT_EQ(app_.activeTree, 2);
+
+  EXPECT_TRUE(doc_->recorderMode);
+  EXPECT_TRUE(list_->IsSummaryLayout());
+  EXPECT_EQ(tree_->CurrentItem(), nullptr);
+  EXPECT_TRUE(tree_->tree()->selectedItems().isEmpty());
+  EXPECT_EQ(Titles(), QStringList({S(vx::ids::IDS_SUMMARY_FOLDER_COLUMN), S(vx::ids::IDS_SUMMARY_COUNT_COLUMN)}));
+  EXPECT_EQ(list_->ColumnWidth(0), 150);
+  EXPECT_EQ(list_->ColumnWidth(1), 90);
+  EXPECT_EQ(doc_->fileCount, -1);  // no recorder session: nothing to show
+  EXPECT_EQ(list_->model()->rowCount(), 0);
+  EXPECT_EQ(list_->CreateContextMenu(), nullptr);
+  list_->listControl()->setColumnWidth(0, 160);
+
+  // Clicking a PC folder again restores the five columns and their widths.
+  Click(tree_->FixedItem(Kind::FolderA));
+  EXPECT_EQ(app_.activeTree, 1);
+  EXPECT_FALSE(doc_->recorderMode);
+  EXPECT_FALSE(list_->IsSummaryLayout());
+  EXPECT_EQ(Titles().size(), 5);
+  EXPECT_EQ(list_->headerControl()->sectionSize(0), 160);
+  EXPECT_EQ(list_->headerControl()->sectionSize(1), 90);
+  EXPECT_EQ(list_->headerControl()->sectionSize(4), 70);
+  EXPECT_EQ(list_->model()->rowCount(), 3);
+}
+
+TEST_F(ViewsTest, RefreshKeepsTheRememberedRowWithinTheList) {
+  for (const char* name : {"FolderB/b1.wav", "FolderB/b2.wav", "FolderB/b3.wav", "FolderB/b4.wav", "FolderB/b5.wav"}) {
+    Write(name, VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
+  }
+  Click(tree_->FixedItem(Kind::FolderB));
+  ClickHeader(0);  // ascending by name
+  CListViewEx* view = list_->listControl();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(list_->model()->index(4, 1)).center());
+  EXPECT_EQ(app_.currentFileName, QStringLiteral("b5.wav"));
+  EXPECT_EQ(list_->RememberedRow(), 4);
+
+  ASSERT_TRUE(QFile::remove(root_ + QStringLiteral("/FolderB/b5.wav")));
+  list_->Refresh();
+  EXPECT_EQ(list_->model()->rowCount(), 4);
+  EXPECT_EQ(app_.currentFileName, QStringLiteral("b4.wav"));
+  EXPECT_TRUE(view->selectionModel()->isRowSelected(3, QModelIndex()));
+
+  for (const char* name : {"b1.wav", "b2.wav", "b3.wav", "b4.wav"}) {
+    ASSERT_TRUE(QFile::remove(root_ + QStringLiteral("/FolderB/") + QLatin1String(name)));
+  }
+  list_->Refresh();
+  EXPECT_EQ(list_->model()->rowCount(), 0);
+  EXPECT_FALSE(list_->HasSelection());
+  EXPECT_TRUE(app_.currentFileName.isEmpty());
+  EXPECT_EQ(list_->RememberedRow(), 0);
+}
+
+TEST_F(ViewsTest, RenamingFoldersByLabelEditing) {
+  QTreeWidgetItem* projects = Child(tree_->FixedItem(Kind::Tray), QStringLiteral("Projects"));
+  auto rename = [this](QTreeWidgetItem* item, const QString& text) {
+    tree_->SetContextItem(item);
+    EXPECT_TRUE(tree_->RenameFolder());
+    auto* editor = tree_->tree()->findChild<QLineEdit*>();
+    EXPECT_NE(editor, nullptr);
+    if (editor == nullptr) return;
+    EXPECT_EQ(editor->maxLength(), 20);
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the posted label-changed message
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor
+  };
+
+  // A user folder is renamed on disk.
+  rename(projects, QStringLiteral("Plans"));
+  EXPECT_EQ(projects->text(0), QStringLiteral("Plans"));
+  EXPECT_TRUE(QFileInfo(root_ + QStringLiteral("/Plans")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(root_ + QStringLiteral("/Projects")));
+  EXPECT_TRUE(messages_.empty());
+
+  // The current name of folder B is reserved.
+  rename(projects, S(vx::ids::IDS_FOLDER_B));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], S(vx::ids::IDS_RESERVED_FOLDER_NAME));
+  EXPECT_EQ(projects->text(0), QStringLiteral("Plans"));
+  messages_.clear();
+  rename(projects, QStringLiteral("a,b"));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], S(vx::ids::IDS_FOLDER_NAME_BAD_CHAR) + QStringLiteral(","));
+  messages_.clear();
+
+  // Folder A changes only its display name; its files are still listed.
+  QTreeWidgetItem* folderA = tree_->FixedItem(Kind::FolderA);
+  rename(folderA, QStringLiteral("Dictations"));
+  EXPECT_EQ(folderA->text(0), QStringLiteral("Dictations"));
+  EXPECT_EQ(app_.folderAName, QStringLiteral("Dictations"));
+  EXPECT_TRUE(QFileInfo(root_ + QStringLiteral("/FolderA")).isDir());
+  EXPECT_EQ(tree_->ItemPath(folderA), root_ + QStringLiteral("/FolderA"));
+  EXPECT_EQ(vx::ReadUserString(vx::settings::kTreeViewSection, vx::settings::kFolderAName, QString()),
+            QStringLiteral("Dictations"));
+  Click(tree_->FixedItem(Kind::FolderB));
+  Click(folderA);
+  EXPECT_EQ(list_->model()->rowCount(), 3);
+
+  // Fixed items other than the tray and date folders only: the tray and date folders refuse.
+  tree_->SetContextItem(tree_->FixedItem(Kind::Tray));
+  EXPECT_FALSE(tree_->RenameFolder());
+  tree_->SetContextItem(tree_->FixedItem(Kind::Schedule)->child(0));
+  EXPECT_FALSE(tree_->RenameFolder());
+}
+
+TEST_F(ViewsTest, CreatingAndDeletingFolders) {
+  QTreeWidgetItem* folderB = tree_->FixedItem(Kind::FolderB);
+  std::vector<QString> answers = {QString(), S(vx::ids::IDS_FOLDER_A), QStringLiteral("x;y"), QStringLiteral("New")};
+  tree_->SetFolderNamePrompt([&answers](QWidget*, const QString&) -> std::optional<QString> {
+    if (answers.empty()) return std::nullopt;
+    const QString next = answers.front();
+    answers.erase(answers.begin());
+    return next;
+  });
+  tree_->SetContextItem(folderB);
+  tree_->CreateFolder();
+  EXPECT_EQ(messages_, std::vector<QString>({S(vx::ids::IDS_FOLDER_NAME_EMPTY), S(vx::ids::IDS_RESERVED_FOLDER_NAME),
+                                             S(vx::ids::IDS_FOLDER_NAME_BAD_CHAR) + QStringLiteral(";")}));
+  EXPECT_TRUE(QFileInfo(root_ + QStringLiteral("/FolderB/New")).isDir());
+  QTreeWidgetItem* created = Child(folderB, QStringLiteral("New"));
+  ASSERT_NE(created, nullptr);
+  EXPECT_TRUE(folderB->isExpanded());
+  messages_.clear();
+
+  // Delete a folder with files and subfolders: No keeps it, Yes removes it all.
+  ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/FolderB/New/Inner/Deep")));
+  Write("FolderB/New/Inner/x.wav", VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
+  tree_->SetContextItem(folderB);
+  tree_->CreateFolder();  // answers ran out: cancelled
+  tree_->Build();         // the tree shows what is on disk now
+  QTreeWidgetItem* item = Child(tree_->FixedItem(Kind::FolderB), QStringLiteral("New"));
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->childCount(), 1);
+
+  answer_ = vx::MessageResult::No;
+  tree_->SetContextItem(item);
+  tree_->DeleteFolder();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], vx::FormatMessage(S(vx::ids::IDS_DELETE_FOLDER_QUESTION), QStringLiteral("New")));
+  EXPECT_TRUE(QFileInfo::exists(root_ + QStringLiteral("/FolderB/New/Inner/x.wav")));
+
+  answer_ = vx::MessageResult::Yes;
+  Click(item->child(0));  // the folder being deleted is the one listed
+  tree_->SetContextItem(item);
+  tree_->DeleteFolder();
+  EXPECT_FALSE(QFileInfo::exists(root_ + QStringLiteral("/FolderB/New")));
+  EXPECT_EQ(Child(tree_->FixedItem(Kind::FolderB), QStringLiteral("New")), nullptr);
+  EXPECT_EQ(messages_.size(), 2u);  // the question only
+  EXPECT_NE(tree_->CurrentItem(), nullptr);
+  EXPECT_TRUE(QFileInfo(app_.currentFolderPath).isDir());
+
+  // Fixed folders are never deleted.
+  tree_->SetContextItem(tree_->FixedItem(Kind::FolderA));
+  tree_->DeleteFolder();
+  EXPECT_TRUE(QFileInfo(root_ + QStringLiteral("/FolderA")).isDir());
+}
+
+TEST_F(ViewsTest, ContextMenuCommandsFollowTheItemKind) {
+  QTreeWidgetItem* dateFolder = tree_->FixedItem(Kind::Schedule)->child(0);
+  QTreeWidgetItem* user = Child(tree_->FixedItem(Kind::Tray), QStringLiteral("Projects"));
+  const struct {
+    QTreeWidgetItem* item;
+    bool create, rename, remove;
+  } cases[] = {
+      {tree_->FixedItem(Kind::Tray), true, false, false},
+      {tree_->FixedItem(Kind::Recording), true, true, false},
+      {tree_->FixedItem(Kind::FolderA), true, true, false},
+      {tree_->FixedItem(Kind::Schedule), false, true, false},
+      {dateFolder, false, false, true},
+      {user, true, true, true},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<QMenu> menu = tree_->CreateContextMenu(c.item);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    SCOPED_TRACE(c.item->text(0).toStdString());
+    EXPECT_EQ(actions[0]->data().toInt(), 32929);
+    EXPECT_EQ(actions[0]->isEnabled(), c.create);
+    EXPECT_EQ(actions[1]->data().toInt(), 32931);
+    EXPECT_EQ(actions[1]->isEnabled(), c.rename);
+    EXPECT_EQ(actions[2]->data().toInt(), 32930);
+    EXPECT_EQ(actions[2]->isEnabled(), c.remove);
+  }
+}
+
+TEST_F(ViewsTest, TheDeleteKeyNeverLeavesTheTree) {
+  int deletes = 0;
+  QAction deleteFiles(window_.get());
+  deleteFiles.setShortcut(QKeySequence(Qt::Key_Delete));
+  window_->addAction(&deleteFiles);
+  QObject::connect(&deleteFiles, &QAction::triggered, [&deletes] { ++deletes; });
+
+  list_->listControl()->setFocus();
+  QTest::keyClick(list_->listControl(), Qt::Key_Delete);
+  EXPECT_EQ(deletes, 1);  // the shortcut works elsewhere in the window
+  tree_->tree()->setFocus();
+  QTest::keyClick(tree_->tree(), Qt::Key_Delete);
+  EXPECT_EQ(deletes, 1);
+  EXPECT_EQ(tree_->CurrentItem(), tree_->FixedItem(Kind::FolderA));
+}
+
+TEST_F(ViewsTest, AddDateFolderCreatesAndShowsTheDate) {
+  EXPECT_TRUE(tree_->AddDateFolder(QStringLiteral("20020115")));
+  EXPECT_TRUE(QFileInfo(root_ + QStringLiteral("/Schedule/20020115")).isDir());
+  QTreeWidgetItem* item = Child(tree_->FixedItem(Kind::Schedule), QStringLiteral("2002/01/15"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(tree_->ItemPath(item), root_ + QStringLiteral("/Schedule/20020115"));
+  EXPECT_FALSE(tree_->AddDateFolder(QStringLiteral("20020115")));  // exists already
+  EXPECT_FALSE(tree_->AddDateFolder(QStringLiteral("../x")));
+  EXPECT_EQ(tree_->DateFolders().size(), 3);
+}
+
+}  // namespace
