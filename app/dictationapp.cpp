@@ -1,0 +1,313 @@
+#include "dictationapp.h"
+
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
+#include <sys/utsname.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QThread>
+
+#include "aboutdlg.h"
+#include "commandids.h"
+#include "mainframe.h"
+#include "messagebox.h"
+#include "sessionlink.h"
+#include "settings.h"
+#include "singleinstance.h"
+#include "splashwnd.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "views.h"
+
+#if VX_HAVE_LIBRARY
+#include "dictationdoc.h"
+#endif
+
+namespace {
+
+constexpr char kConverterLibrary[] = "libratebridge.so";
+constexpr char kConverterExport[] = "Resampling";
+
+// The start-up messages: no owner, the error icon and the caption "エラー"
+// unless a caption is given.
+void StartupMessage(int textId, int captionId = vx::ids::IDS_ERROR_CAPTION) {
+  vx::ShowMessage(nullptr, vx::LoadString(textId), vx::MessageIcon::Error, vx::MessageButtons::Ok,
+                  vx::LoadString(captionId));
+}
+
+// ALSA reports an unknown device on stderr by default; the check is quiet.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+struct CDictationApp::Owned {
+  vx::session::OwnedObjectsPtr session;
+#if VX_HAVE_LIBRARY
+  std::unique_ptr<CDictationDoc> document;
+#endif
+};
+
+CDictationApp::CDictationApp(StartupEnvironment environment)
+    : environment_(std::move(environment)), owned_(std::make_unique<Owned>()) {
+  owned_->session = vx::session::CreateOwnedObjects(*this);
+  OnCommand(vx::cmd::ID_APP_ABOUT, [this] { OnAppAbout(); });
+}
+
+CDictationApp::~CDictationApp() {
+  if (frame_ != nullptr) {
+    delete frame_.data();
+  }
+  mainFrame = nullptr;
+#if VX_HAVE_LIBRARY
+  owned_->document.reset();
+#endif
+  vx::session::DestroyOwnedObjects(*this, owned_->session);
+  // The converter library stays loaded until the process ends.
+}
+
+CMainFrame* CDictationApp::MainFrame() const { return frame_.data(); }
+
+CDictationDoc* CDictationApp::Document() const {
+#if VX_HAVE_LIBRARY
+  return owned_->document.get();
+#else
+  return nullptr;
+#endif
+}
+
+QString CDictationApp::ArgumentText(const QStringList& arguments) {
+  if (arguments.size() >= 2) {
+    const QString option = arguments.at(0);
+    if (option.compare(QLatin1String("-O"), Qt::CaseInsensitive) == 0 ||
+        option.compare(QLatin1String("-P"), Qt::CaseInsensitive) == 0) {
+      QString path = arguments.at(1);
+      if (!path.startsWith(QLatin1Char('"'))) {
+        path = QLatin1Char('"') + path + QLatin1Char('"');
+      }
+      return option + QLatin1Char(' ') + path;
+    }
+  }
+  return arguments.join(QLatin1Char(' '));
+}
+
+bool CDictationApp::IsAutomationStart(const QStringList& arguments) {
+  for (const QString& argument : arguments) {
+    QString flag = argument;
+    // Options begin with "-" (a leading "/" starts a path here).
+    if (flag.startsWith(QLatin1Char('-'))) {
+      flag.remove(0, 1);
+    } else {
+      continue;
+    }
+    if (flag.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0 ||
+        flag.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CDictationApp::HasWaveOutput(const QString& device) {
+  snd_lib_error_set_handler(&SilentAlsaError);
+  snd_pcm_t* pcm = nullptr;
+  const QByteArray name = device.toLocal8Bit();
+  const int result = snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  if (result >= 0 && pcm != nullptr) {
+    snd_pcm_close(pcm);
+  }
+  snd_lib_error_set_handler(nullptr);
+  return result >= 0;
+}
+
+bool CDictationApp::ReadPlatformVersion() {
+  struct utsname name {};
+  if (::uname(&name) != 0) {
+    return false;
+  }
+  // The program's platform family: every Linux kernel counts as the modern
+  // family (the file operations rely on it).
+  isWindowsNT = true;
+  return true;
+}
+
+void CDictationApp::ParseStartFile(const QString& argument) {
+  // Split like a path: the folder part runs up to and including the last
+  // separator, the rest is the file title with its extension.
+  const qsizetype slash = argument.lastIndexOf(QLatin1Char('/'));
+  const QString folder = slash >= 0 ? argument.left(slash + 1) : QString();
+  const QString file = argument.mid(slash + 1);
+  // The folder loses its closing separator, then the option, its blank and
+  // the opening quote; the file name loses the closing quote.
+  currentFolderPath = folder.left(folder.size() - 1).mid(4);
+  currentFileName = file.left(file.size() - 1);
+}
+
+void CDictationApp::ApplyStartArgument(const QString& argument) {
+  openOnStart = 0;
+  playOnStart = 0;
+  if (argument.isEmpty()) {
+    return;
+  }
+  const QString head = argument.left(3);
+  if (head.compare(QLatin1String("-O "), Qt::CaseInsensitive) == 0) {
+    openOnStart = 1;
+  } else if (head.compare(QLatin1String("-P "), Qt::CaseInsensitive) == 0) {
+    playOnStart = 1;
+  }
+  ParseStartFile(argument);
+}
+
+bool CDictationApp::BindConverter() {
+  QString folder = environment_.libraryDir;
+  if (folder.isEmpty()) {
+    folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/voxtide"));
+  }
+  // Always by full path from the program's own library folder, never through
+  // a search path the environment could redirect.
+  const QByteArray path = QFileInfo(QDir(folder).filePath(QLatin1String(kConverterLibrary)))
+                              .absoluteFilePath()
+                              .toLocal8Bit();
+  void* library = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    return false;
+  }
+  void* entry = ::dlsym(library, kConverterExport);
+  if (entry == nullptr) {
+    ::dlclose(library);
+    return false;
+  }
+  ratebridgeLibrary = library;
+  resamplingEntry = reinterpret_cast<ResamplingFunction>(entry);
+  return true;
+}
+
+bool CDictationApp::InitInstance() {
+  // 1. The optional resource pack replaces the string table.
+  const QString pack =
+      environment_.resourcePack.isEmpty() ? vx::FindResourcePack() : environment_.resourcePack;
+  if (!pack.isEmpty() && QFileInfo::exists(pack)) {
+    vx::LoadResourcePack(pack);
+  }
+
+  // 2. A splash screen unless started for automation.
+  CSplashWnd::EnableSplash(!environment_.automation);
+
+  // 3. One instance per user: a later start hands over to the first and ends.
+  instance_ = std::make_unique<vx::SingleInstance>(
+      environment_.instanceName.isEmpty() ? QString::fromLatin1(vx::kSingleInstanceName)
+                                          : environment_.instanceName);
+  const vx::SingleInstance::Result claim = instance_->Claim();
+  if (claim != vx::SingleInstance::Result::First) {
+    instance_.reset();
+    return false;
+  }
+
+  // 4. The platform version; a failure is reported and start-up goes on.
+  if (!ReadPlatformVersion()) {
+    StartupMessage(vx::ids::IDS_OS_INFO_FAILED);
+  }
+
+  // 5. The 64-bit free-space query is always there (statvfs): nothing to load.
+
+  // 6. The converter library; without it start-up ends silently.
+  if (!BindConverter()) {
+    return false;
+  }
+
+  // 7. A wave output device.
+  const QString device =
+      environment_.audioDevice.isEmpty() ? vx::AudioDeviceName() : environment_.audioDevice;
+  if (!HasWaveOutput(device)) {
+    StartupMessage(vx::ids::IDS_NO_WAVE_OUTPUT, vx::ids::IDS_APP_CAPTION);
+    return false;
+  }
+
+  // 8. The IMA ADPCM encoder.
+  if (!vx::session::ImaAdpcmAvailable()) {
+    StartupMessage(vx::ids::IDS_IMA_ADPCM_DISABLED);
+    return false;
+  }
+
+  // 9. The installation information (it reports its own failure).
+  if (!ReadInstallInfo()) {
+    return false;
+  }
+
+  // 10. The start argument.
+  ApplyStartArgument(environment_.argument);
+
+  // 12. The recorder session, without a notification window for now.
+  vx::session::Init(*this);
+
+  // 15. For automation no window is made; otherwise the document and the
+  // main window.
+  if (environment_.automation) {
+    return true;
+  }
+  if (!CreateMainWindow()) {
+    return false;
+  }
+  frame_->show();
+  frame_->repaint();
+
+  // Idle processing: whenever the event loop is about to wait.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CDictationApp::AboutToBlock,
+            Qt::UniqueConnection);
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, &CDictationApp::Awake,
+            Qt::UniqueConnection);
+  }
+  return true;
+}
+
+bool CDictationApp::CreateMainWindow() {
+  CDictationDoc* document = nullptr;
+#if VX_HAVE_LIBRARY
+  owned_->document = std::make_unique<CDictationDoc>(*this);
+  document = owned_->document.get();
+
+#endif
+  frame_ = new CMainFrame(*this, document);
+  frame_->setAttribute(Qt::WA_DeleteOnClose);
+  frame_->SetPaneFactories(vx::app::DefaultPaneFactories(*this));
+  mainFrame = frame_;
+  instance_->SetRestoreTarget(frame_);
+  if (!frame_->Create()) {
+    delete frame_.data();
+    mainFrame = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void CDictationApp::Awake() { idleCount_ = 0; }
+
+void CDictationApp::AboutToBlock() {
+  OnIdle(idleCount_++);
+}
+
+bool CDictationApp::OnIdle(int /*count*/) {
+  CMainFrame* frame = frame_.data();
+  QLabel* pane = frame != nullptr ? frame->StatusPane() : nullptr;
+  if (pane != nullptr) {
+    // QLabel leaves an unchanged text alone, so this costs nothing when idle.
+    pane->setText(statusText);
+  }
+  return false;
+}
+
+int CDictationApp::ExitInstance() {
+  instance_.reset();  // the single-instance socket goes
+  return 0;
+}
+
+void CDictationApp::OnAppAbout() { ShowAbout(*this, frame_.data()); }
+
+bool CDictationApp::AddScheduleDateFolder(const QString& name) {
+  CMainFrame* frame = frame_.data();
+  return frame != nullptr && vx::app::AddScheduleDateFolder(*frame, name);
+}

@@ -1,0 +1,44 @@
+#include "helpwindow.h"
+
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+CHelpWindow::CHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setObjectName(QStringLiteral("helpWindow"));
+  setWindowTitle(QStringLiteral("Voxtide ﾍﾙﾌﾟ"));
+  browser_ = new QTextBrowser(this);
+  browser_->setOpenExternalLinks(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(browser_);
+  resize(640, 520);
+}
+
+QString CHelpWindow::AnchorOf(int contextId) { return QStringLiteral("ctx%1").arg(contextId); }
+
+bool CHelpWindow::Show(const QString& path, int command, int contextId) {
+  lastCommand_ = command;
+  lastContextId_ = command == HH_HELP_CONTEXT ? contextId : 0;
+  lastPath_ = path;
+  bool shown = false;
+  if (QFileInfo(path).isFile()) {
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    browser_->setSource(url);
+    if (command == HH_HELP_CONTEXT) {
+      browser_->scrollToAnchor(AnchorOf(contextId));
+    } else {
+      browser_->verticalScrollBar()->setValue(0);
+    }
+    shown = true;
+  } else {
+    browser_->setHtml(QStringLiteral("<h3>ﾍﾙﾌﾟ ﾌｧｲﾙが見つかりません。</h3><p>%1</p>")
+                          .arg(path.toHtmlEscaped()));
+  }
+  show();
+  raise();
+  activateWindow();
+  return shown;
+}

@@ -1,0 +1,84 @@
+// vxp: the program's entry.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <cstring>
+
+#include "dictationapp.h"
+#include "mainframe.h"
+#include "resources.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: vxp [-O \"<file>\" | -P \"<file>\"]\n"
+    "\n"
+    "Voxtide: transfers the recordings of a connected voice recorder into the\n"
+    "message store and plays them back.\n"
+    "\n"
+    "  -O \"<file>\"   start with the folder of <file> selected and <file> chosen\n"
+    "  -P \"<file>\"   the same (playback is started by the user)\n"
+    "  --help        show this text and end\n"
+    "\n"
+    "Environment:\n"
+    "  VOXTIDE_AUDIO_DEVICE   ALSA output device (default: the setting, else \"default\")\n"
+    "  VOXTIDE_CARD           folder of a virtual recorder card\n";
+
+// The install is relocatable: the machine-wide settings written by the
+// install step live in <prefix>/etc/xdg, which is put in front of the XDG
+// configuration folders when it exists.
+void UseInstalledConfiguration(const char* argv0) {
+  QString exeDir = QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath();
+  const QFileInfo self(QStringLiteral("/proc/self/exe"));
+  if (self.exists()) {
+    exeDir = QFileInfo(self.symLinkTarget()).absolutePath();
+  }
+  const QString xdg = QDir::cleanPath(exeDir + QStringLiteral("/../etc/xdg"));
+  if (!QFileInfo(xdg).isDir()) {
+    return;
+  }
+  QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+  dirs = dirs.isEmpty() ? xdg : xdg + QLatin1Char(':') + dirs;
+  qputenv("XDG_CONFIG_DIRS", dirs.toLocal8Bit());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  UseInstalledConfiguration(argv[0]);
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Voxtide"));
+  QApplication::setOrganizationName(QStringLiteral("Brightwell"));
+  QApplication::setDesktopFileName(QStringLiteral("voxtide"));
+  QApplication::setWindowIcon(vx::Icon(vx::res::IDI_PROGRAM));
+
+  const QStringList arguments = QApplication::arguments().mid(1);
+  StartupEnvironment environment;
+  environment.argument = CDictationApp::ArgumentText(arguments);
+  environment.automation = CDictationApp::IsAutomationStart(arguments);
+
+  int exitCode = 0;
+  {
+    CDictationApp app(environment);
+    if (app.InitInstance()) {
+      if (CMainFrame* frame = app.MainFrame()) {
+        QObject::connect(frame, &QObject::destroyed, &application, &QCoreApplication::quit);
+      }
+      exitCode = QApplication::exec();
+    }
+    const int exitInstance = app.ExitInstance();
+    if (exitCode == 0) {
+      exitCode = exitInstance;
+    }
+  }
+  return exitCode;
+}

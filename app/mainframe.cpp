@@ -1,0 +1,558 @@
+#include "mainframe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <chrono>
+
+#include "commandids.h"
+#include "dictationapp.h"
+#include "helpwindow.h"
+#include "messagebox.h"
+#include "optionsheet.h"
+#include "powerwatcher.h"
+#include "resources.h"
+#include "sessionlink.h"
+#include "settings.h"
+#include "settingskeys.h"
+#include "splashwnd.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "views.h"
+#include "waitcursor.h"
+#include "windowmessages.h"
+
+#if __has_include("devicewatcher.h")
+#include "devicewatcher.h"
+#define VX_HAVE_DEVICE_WATCHER 1
+#endif
+#if VX_HAVE_LIBRARY
+#include "dictationdoc.h"
+#endif
+
+namespace {
+
+constexpr int kPlayBarId = 103;
+constexpr char kUntitled[] = "無題";
+constexpr char kHelpFileName[] = "VXP.html";
+constexpr char kTemporaryPattern[] = "avi*.tmp";
+constexpr char kMissingHelpFormat[] = "Not Exist Html Help File\n\n   File Path [ %s ]";
+
+// The help request's rule: control ids of the framework's own ranges (menu
+// commands 0x7000..0x7FFF and 0xE000..0xEEFF) and 0 show the topic view.
+bool IsContextId(int id) {
+  return id != 0 && !(id >= 0x7000 && id <= 0x7FFF) && !(id >= 0xE000 && id <= 0xEEFF);
+}
+
+// The control id of a widget (the "vxControlId" property), 0 when it has none.
+int ControlIdOf(const QWidget* widget) {
+  return widget != nullptr ? widget->property("vxControlId").toInt() : 0;
+}
+
+bool IsTransferAllKey(const QKeyEvent* key) {
+  const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
+                                                         Qt::AltModifier | Qt::MetaModifier);
+  return key->key() == Qt::Key_M && mods == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CDictationApp& app, CDictationDoc* document)
+    : QMainWindow(nullptr), app_(app), document_(document) {
+  setObjectName(QLatin1String(kClassName));
+  setWindowIcon(vx::Icon(vx::res::IDI_PROGRAM));
+  RegisterCommands();
+  qApp->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
+  if (splashTimerThread_ && splashTimerThread_->joinable()) {
+    splashTimerThread_->join();
+  }
+  CSplashWnd::HideSplash();
+  if (app_.mainFrame == this) {
+    app_.mainFrame = nullptr;
+  }
+}
+
+void CMainFrame::RegisterCommands() {
+  using namespace vx::cmd;
+  OnCommand(ID_APP_EXIT, [this] { close(); });
+  OnCommand(ID_VIEW_TOOLBAR, [this] {
+    if (toolBar_ != nullptr) toolBar_->setVisible(toolBar_->isHidden());
+  });
+  OnUpdate(ID_VIEW_TOOLBAR, [this](vx::CommandUpdate& update) {
+    update.SetCheck(toolBar_ != nullptr && !toolBar_->isHidden());
+  }, vx::WhileClosing::Run);
+  OnCommand(ID_VIEW_STATUS_BAR, [this] {
+    if (statusBar_ != nullptr) statusBar_->setVisible(statusBar_->isHidden());
+  });
+  OnUpdate(ID_VIEW_STATUS_BAR, [this](vx::CommandUpdate& update) {
+    update.SetCheck(statusBar_ != nullptr && !statusBar_->isHidden());
+  }, vx::WhileClosing::Run);
+  OnCommand(ID_TRANSFER_OPTIONS, [this] { OnTransferOptions(); });
+  // The play control bar's REW and FF buttons scan while held (through
+  // WM_USER_SCAN_START / WM_USER_SCAN_END); their clicks do nothing.
+  for (const int id : {ID_BAR_REWIND, ID_BAR_FAST_FORWARD}) {
+    OnCommand(id, [] {});
+    OnUpdate(id, [](vx::CommandUpdate& update) { update.Enable(true); });
+  }
+  OnCommand(ID_HELP_OPEN, [this] { OnHelpOpen(); });
+  // The sort submenu's commands sort the file list by a display position;
+  // the frame takes them before any view does.
+  OnCommandRange(ID_SORT_FIRST, ID_SORT_FIRST + ID_SORT_COUNT - 1, [this](int id) {
+    const int position = id - ID_SORT_FIRST;
+    if (position < app_.visibleCount) {
+      vx::app::SortFileList(*this, position);
+    }
+  });
+}
+
+QWidget* CMainFrame::MakePane(const std::function<QWidget*(CMainFrame&, QWidget*)>& factory,
+                              QWidget* parent, const char* placeholderName) {
+  QWidget* pane = factory ? factory(*this, parent) : nullptr;
+  if (pane == nullptr) {
+    pane = new QWidget(parent);
+    pane->setObjectName(QLatin1String(placeholderName));
+    pane->setAutoFillBackground(true);
+    QPalette palette = pane->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+    pane->setPalette(palette);
+  }
+  pane->setMinimumSize(0, 0);
+  return pane;
+}
+
+bool CMainFrame::CreateClient() {
+  outer_ = new QSplitter(Qt::Horizontal, this);
+  outer_->setObjectName(QStringLiteral("outerSplitter"));
+  outer_->setChildrenCollapsible(false);
+  inner_ = new QSplitter(Qt::Vertical, outer_);
+  inner_->setObjectName(QStringLiteral("innerSplitter"));
+  inner_->setChildrenCollapsible(false);
+  outer_->addWidget(inner_);
+  fileList_ = MakePane(factories_.fileList, outer_, vx::app::kFileListName);
+  outer_->addWidget(fileList_);
+  folderTree_ = MakePane(factories_.folderTree, inner_, vx::app::kFolderTreeName);
+  recorderTree_ = MakePane(factories_.recorderTree, inner_, vx::app::kRecorderTreeName);
+  inner_->addWidget(folderTree_);
+  inner_->addWidget(recorderTree_);
+  if (fileList_ == nullptr || folderTree_ == nullptr || recorderTree_ == nullptr) {
+    return false;
+  }
+  // The left column and the folder tree keep their sizes when the window
+  // grows; the file list and the recorder tree take the rest.
+  outer_->setStretchFactor(0, 0);
+  outer_->setStretchFactor(1, 1);
+  inner_->setStretchFactor(0, 0);
+  inner_->setStretchFactor(1, 1);
+  setCentralWidget(outer_);
+  vx::app::ConnectPanes(*this);
+
+  vx::session::SetNotifyWindow(app_, recorderTree_);
+
+  app_.LoadSplitterSizes();
+  const int treeHeight = std::max(app_.folderTreeHeight, kMinFolderTreeHeight);
+  const int treeWidth = std::max(app_.treePaneWidth, kMinTreePaneWidth);
+  inner_->setSizes({treeHeight, std::max(app_.windowHeight - treeHeight, 1)});
+  outer_->setSizes({treeWidth, std::max(app_.windowWidth - treeWidth, 1)});
+  return true;
+}
+
+bool CMainFrame::CreateBars() {
+  toolBar_ = new QToolBar(QStringLiteral("ﾂｰﾙ ﾊﾞｰ"), this);
+  toolBar_->setObjectName(QStringLiteral("toolBar"));
+  toolBar_->setProperty("vxControlId", vx::cmd::ID_VIEW_TOOLBAR);
+  toolBar_->setIconSize(QSize(22, 22));
+  toolBar_->setMovable(true);
+  toolBar_->setFloatable(true);
+  toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+  commands_.BuildToolBar(toolBar_);
+
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName(QStringLiteral("statusBar"));
+  statusBar_->setProperty("vxControlId", vx::cmd::ID_VIEW_STATUS_BAR);
+  statusBar_->setSizeGripEnabled(true);
+  statusPane_ = new QLabel(statusBar_);
+  statusPane_->setObjectName(QStringLiteral("statusPane"));
+  statusBar_->addWidget(statusPane_, 1);
+  setStatusBar(statusBar_);
+
+  // The play control bar's place: docked at the top only. Its controls are
+  // put in by the play control bar itself.
+  playBar_ = new QToolBar(QStringLiteral("再生ｺﾝﾄﾛｰﾗ"), this);
+  playBar_->setObjectName(QStringLiteral("playBar"));
+  playBar_->setProperty("vxControlId", kPlayBarId);
+  playBar_->setAllowedAreas(Qt::TopToolBarArea);
+  playBar_->setFloatable(false);
+  auto* playBarPlace = new QWidget(playBar_);
+  playBarPlace->setObjectName(QStringLiteral("playBarPlace"));
+  playBarPlace->setMinimumHeight(40);
+  playBarPlace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  playBar_->addWidget(playBarPlace);
+
+  addToolBar(Qt::TopToolBarArea, toolBar_);
+  addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, playBar_);
+  return true;
+}
+
+bool CMainFrame::Create() {
+  // The frame itself: menu 128 and its accelerators, then the panes.
+  commands_.SetFrame(this);
+  commands_.SetApplication(&app_);
+  commands_.SetActiveViewProvider([this]() -> vx::CommandTarget* {
+    return dynamic_cast<vx::CommandTarget*>(vx::app::ActiveView(*this));
+  });
+  commands_.CreateActions(this);
+  commands_.BuildMenuBar(menuBar());
+  if (!CreateClient()) {
+    return false;
+  }
+
+  // No browser component on this platform: the play bar's tooltips take
+  // their plain form.
+  app_.ieVersionText.clear();
+
+  CSplashWnd::ShowSplash(this);
+
+  // The two-second worker: the window never shows earlier than that.
+  app_.splashTimeElapsed.store(0);
+  splashTimerThread_ = std::make_unique<std::thread>([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSplashWaitMs));
+    app_.splashTimeElapsed.store(1);
+  });
+
+  app_.LoadListSettings();
+  app_.LoadFolderNames();
+  app_.LoadInstallSettings();
+  app_.LoadAudioSettings();
+  app_.LoadFrameSize(this);
+
+  if (!CreateBars()) {
+    return false;
+  }
+  playBarVisible = 1;
+
+  resize(app_.windowWidth, app_.windowHeight);
+  if (QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+  UpdateWindowTitle();
+#if VX_HAVE_LIBRARY
+  if (document_ != nullptr) {
+    connect(document_, &CDictationDoc::titleChanged, this, [this] { UpdateWindowTitle(); });
+  }
+#endif
+  commands_.StartIdleUpdates();
+
+  // Wait for the worker behind the splash screen; the event loop keeps
+  // running (polled every 10 ms, as the worker only sets a flag).
+  if (app_.splashTimeElapsed.load() == 0) {
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+      if (app_.splashTimeElapsed.load() != 0) {
+        loop.quit();
+      }
+    });
+    poll.start();
+    loop.exec();
+  }
+  splashTimerThread_->join();
+  splashTimerThread_.reset();
+  CSplashWnd::HideSplash();
+  update();
+
+  // Device changes and power events.
+#if VX_HAVE_DEVICE_WATCHER
+  deviceWatcher_ = new vx::DeviceWatcher(this, this);
+#endif
+  power_ = std::make_unique<CPowerWatcher>(
+      [this] { return vx::session::Suspended(app_) || vx::session::Busy(app_); },
+      [this](bool sleeping) {
+        OnPowerBroadcast(sleeping ? PBT_APMQUERYSUSPEND : PBT_APMRESUMESUSPEND);
+      });
+
+  created_ = true;
+  vx::PostWindowMessage(this, WM_USER_FRAME_READY, 0, 0);
+  return true;
+}
+
+void CMainFrame::UpdateWindowTitle() {
+  // Document title first, then the program's title.
+  QString title = QString::fromUtf8(kUntitled);
+#if VX_HAVE_LIBRARY
+  if (document_ != nullptr && !document_->GetTitle().isEmpty()) {
+    title = document_->GetTitle();
+  }
+#endif
+  setWindowTitle(title + QStringLiteral(" - ") + vx::LoadString(vx::ids::IDS_MAIN_TITLE));
+}
+
+bool CMainFrame::GetCurrentFilePath(QString& path) const {
+  path.clear();
+  if (vx::app::CurrentListRow(const_cast<CMainFrame&>(*this)) < 0 ||
+      app_.currentFolderPath.isEmpty() || app_.currentFileName.isEmpty()) {
+    return false;
+  }
+  path = app_.currentFolderPath + QLatin1Char('/') + app_.currentFileName;
+  return true;
+}
+
+void CMainFrame::SuspendDeviceChecks() {
+  vx::session::SetSuspended(app_, true);
+  if (power_) {
+    power_->Refresh();
+  }
+}
+
+void CMainFrame::ResumeDeviceChecks() {
+  if (vx::session::Suspended(app_)) {
+    vx::SendWindowMessage(recorderTree_, WM_USER_RESUME_DEVICE_CHECK, 2, 0);
+  }
+  if (power_) {
+    power_->Refresh();
+  }
+}
+
+int CMainFrame::OnPowerBroadcast(int event) {
+  const bool held = vx::session::Suspended(app_) || vx::session::Busy(app_);
+  switch (event) {
+    case PBT_APMQUERYSUSPEND:
+      if (held) {
+        return BROADCAST_QUERY_DENY;
+      }
+      vx::session::ClosePort(app_);
+      return 1;
+    case PBT_APMQUERYSUSPENDFAILED:
+      if (!held) {
+        vx::session::OnDeviceChange(app_, vx::DBT_DEVNODES_CHANGED);
+      }
+      return 1;
+    case PBT_APMRESUMESUSPEND:
+      if (!held) {
+        vx::SendWindowMessage(recorderTree_, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
+      }
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+void CMainFrame::OnTransferOptions() {
+  SuspendDeviceChecks();
+  COptionSheet sheet(this);
+  const int result = sheet.exec();
+  ResumeDeviceChecks();
+  if (result == QDialog::Accepted) {
+    sheet.SaveOptions();
+  }
+}
+
+QString CMainFrame::HelpFilePath() const {
+  return app_.helpPath + QLatin1Char('/') + QLatin1String(kHelpFileName);
+}
+
+void CMainFrame::OnHelpOpen() {
+  if (f1Down_) {
+    return;  // the key's own help request serves it
+  }
+  const QString path = HelpFilePath();
+  if (!QFileInfo(path).isFile()) {
+    vx::ShowMessage(this, vx::FormatMessage(QLatin1String(kMissingHelpFormat), path),
+                    vx::MessageIcon::None);
+    return;
+  }
+  if (!help_) {
+    help_ = std::make_unique<CHelpWindow>(this);
+  }
+  help_->Show(path, CHelpWindow::HH_DISPLAY_TOPIC);
+}
+
+void CMainFrame::OnHelpRequest() {
+  const QString path = HelpFilePath();
+  int command = CHelpWindow::HH_DISPLAY_TOPIC;
+  int id = 0;
+  if (QApplication::activeWindow() == this) {
+    id = ControlIdOf(QApplication::focusWidget());
+    if (IsContextId(id)) {
+      command = CHelpWindow::HH_HELP_CONTEXT;
+    } else {
+      id = 0;
+    }
+  }
+  if (!help_) {
+    help_ = std::make_unique<CHelpWindow>(this);
+  }
+  help_->Show(path, command, id);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool inFrame = widget != nullptr && widget->window() == this;
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+      if (!f1Down_ && !key->isAutoRepeat()) {
+        f1Down_ = true;
+        OnHelpRequest();
+      }
+      return false;  // the accelerator still sees the key (and does nothing)
+    }
+    if (inFrame && IsTransferAllKey(key)) {
+      // Ctrl+Shift+M runs the transfer of all folders wherever the focus is
+      // in the window; the key goes no further.
+      if (type == QEvent::ShortcutOverride) {
+        commands_.Execute(vx::cmd::ID_TRANSFER_ALL);
+        event->accept();
+      }
+      return true;
+    }
+  } else if (type == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
+      f1Down_ = false;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::SweepTemporaryFiles() {
+  auto sweep = [](const QString& folder) {
+    QDir dir(folder);
+    const QStringList files =
+        dir.entryList({QLatin1String(kTemporaryPattern)}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : files) {
+      QFile::remove(dir.filePath(name));  // a file that cannot go stays
+    }
+  };
+  if (!app_.directRecordingFolder.isEmpty()) {
+    sweep(app_.directRecordingFolder);
+  }
+  if (!app_.messageRoot.isEmpty()) {
+    for (const char* sub : {"/FolderA", "/FolderB", "/FolderC"}) {
+      sweep(app_.messageRoot + QLatin1String(sub));
+    }
+  }
+}
+
+void CMainFrame::SaveLayout() {
+  if (destroyed_) {
+    return;
+  }
+  destroyed_ = true;
+  commands_.StartIdleUpdates(0);
+  app_.windowWidth = width();
+  app_.windowHeight = height();
+  if (inner_ != nullptr && !inner_->sizes().isEmpty()) {
+    app_.folderTreeHeight = inner_->sizes().at(0);
+  }
+  if (outer_ != nullptr && !outer_->sizes().isEmpty()) {
+    app_.treePaneWidth = outer_->sizes().at(0);
+  }
+  app_.SaveLayoutSettings();
+  const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  vx::WriteUserInt(vx::settings::kAnotherSection, vx::settings::kWindowTop, normal.top());
+  vx::WriteUserInt(vx::settings::kAnotherSection, vx::settings::kWindowLeft, normal.left());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (recordingWindow != nullptr) {
+    event->ignore();
+    return;
+  }
+  app_.closing = 1;
+  SweepTemporaryFiles();
+  SaveLayout();
+  if (help_) {
+    help_->close();
+  }
+  event->accept();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) {
+    const std::uintptr_t state = isActiveWindow() ? 1 : 0;
+    vx::PostWindowMessage(playBar_, WM_USER_FRAME_ACTIVATED, state, isMinimized() ? 1 : 0);
+    if (isActiveWindow()) {
+      OnApplicationActivated();
+    }
+  }
+  QMainWindow::changeEvent(event);
+}
+
+void CMainFrame::OnApplicationActivated() {
+  if (!isEnabled() || !isVisible() || app_.activeTree != 1) {
+    return;
+  }
+  vx::app::CheckListedFiles(*this);
+}
+
+void CMainFrame::OnDeviceChange(QEvent* event) {
+  const auto* message = static_cast<vx::WindowMessageEvent*>(event);
+  vx::SendWindowMessage(recorderTree_, vx::WM_DEVICECHANGE_MSG, message->wParam(), message->lParam());
+  if (recordingWindow != nullptr) {
+    vx::SendWindowMessage(recordingWindow, WM_USER_RECORDER_CHANGED, 0, 0);
+  }
+}
+
+void CMainFrame::OnFrameReady(std::uintptr_t wParam) {
+  if (wParam == 0) {
+    raise();
+    activateWindow();
+    return;
+  }
+  vx::WaitCursor wait;
+  vx::app::RebuildFolderTree(*this);
+}
+
+void CMainFrame::RestoreWindow() {
+  ++restoreCount_;
+  if (!created_) {
+    return;  // still behind the splash: start-up shows the window when ready
+  }
+  if (isMinimized()) {
+    showNormal();
+  } else {
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
+bool CMainFrame::event(QEvent* event) {
+  if (vx::IsMessage(event, vx::WM_DEVICECHANGE_MSG)) {
+    OnDeviceChange(event);
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_FRAME_READY)) {
+    OnFrameReady(static_cast<vx::WindowMessageEvent*>(event)->wParam());
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_RESTORE_WINDOW)) {
+    RestoreWindow();
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_PLAY_REACHED_END)) {
+    // The engine's end-of-file state is set by the playback engine; the
+    // frame stops through the stop command.
+    commands_.Execute(vx::cmd::ID_BAR_STOP);
+    return true;
+  }
+  return QMainWindow::event(event);
+}

@@ -1,0 +1,144 @@
+// The program's main window: menu, toolbar, status bar, the play control
+// bar's place and the three panes (folder tree above the recorder tree on the
+// left, the file list on the right). It loads and saves the window layout,
+// routes commands and turns platform notifications into calls on the panes
+// and the recorder session.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "commands.h"
+
+class AppState;
+class CDictationApp;
+class CDictationDoc;
+class CHelpWindow;
+class CPowerWatcher;
+class QLabel;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public vx::CommandTarget {
+  Q_OBJECT
+ public:
+  // Makes the three panes. Each factory gets the frame and the splitter that
+  // is to hold the pane; null: the pane stays an empty placeholder.
+  struct PaneFactories {
+    std::function<QWidget*(CMainFrame&, QWidget*)> folderTree;
+    std::function<QWidget*(CMainFrame&, QWidget*)> recorderTree;
+    std::function<QWidget*(CMainFrame&, QWidget*)> fileList;
+  };
+
+  // Window class name and object name of the main window.
+  static constexpr char kClassName[] = "Voxtide";
+  // The minimum sizes of the left column and of the folder tree pane.
+  static constexpr int kMinTreePaneWidth = 80;
+  static constexpr int kMinFolderTreeHeight = 100;
+  // The splash wait: the frame never shows earlier than this after Create starts.
+  static constexpr int kSplashWaitMs = 2000;
+  // WM_POWERBROADCAST events and the refusal code.
+  static constexpr int PBT_APMQUERYSUSPEND = 0;
+  static constexpr int PBT_APMQUERYSUSPENDFAILED = 2;
+  static constexpr int PBT_APMRESUMESUSPEND = 7;
+  static constexpr int BROADCAST_QUERY_DENY = 0x424D5144;
+
+  explicit CMainFrame(CDictationApp& app, CDictationDoc* document = nullptr);
+  ~CMainFrame() override;
+
+  void SetPaneFactories(PaneFactories factories) { factories_ = std::move(factories); }
+
+  // Creates the panes, bars and settings, waits behind the splash screen until
+  // two seconds have passed since the call began (the event loop keeps
+  // running meanwhile) and posts WM_USER_FRAME_READY. False when a pane or a
+  // bar cannot be made. Does not show the window.
+  bool Create();
+
+  // currentFolderPath + "/" + currentFileName; false (path empty) when the
+  // file list has no current row or either part is empty.
+  bool GetCurrentFilePath(QString& path) const;
+  void SuspendDeviceChecks();
+  void ResumeDeviceChecks();
+
+  // The handling of a power event (PBT_* above); returns the result code.
+  int OnPowerBroadcast(int event);
+
+  // The help command 57667 and the help request of the F1 key.
+  void OnHelpOpen();
+  void OnHelpRequest();
+  // The help file: helpPath + "/VXP.html".
+  QString HelpFilePath() const;
+  CHelpWindow* HelpWindow() const { return help_.get(); }
+
+  // The transfer options (command 32808).
+  void OnTransferOptions();
+
+  // --- parts reached through the frame ---
+  QWidget* FolderTree() const { return folderTree_; }
+  QWidget* RecorderTree() const { return recorderTree_; }
+  QWidget* FileList() const { return fileList_; }
+  QToolBar* PlayBar() const { return playBar_; }
+  QToolBar* ToolBar() const { return toolBar_; }
+  QLabel* StatusPane() const { return statusPane_; }
+  QSplitter* OuterSplitter() const { return outer_; }
+  QSplitter* InnerSplitter() const { return inner_; }
+  vx::CommandRegistry& Commands() { return commands_; }
+  CDictationDoc* Document() const { return document_; }
+
+  // The open direct recording window, if any.
+  QPointer<QWidget> recordingWindow;
+  int playBarVisible = 1;
+
+  // The number of WM_USER_RESTORE_WINDOW messages handled (the single-instance
+  // hand-over reaches the window through it).
+  int restoreCount() const { return restoreCount_; }
+  bool f1Down() const { return f1Down_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  bool CreateClient();
+  bool CreateBars();
+  void RegisterCommands();
+  void SweepTemporaryFiles();
+  void SaveLayout();
+  void OnDeviceChange(QEvent* event);
+  void OnFrameReady(std::uintptr_t wParam);
+  void OnApplicationActivated();
+  void RestoreWindow();
+  void UpdateWindowTitle();
+  QWidget* MakePane(const std::function<QWidget*(CMainFrame&, QWidget*)>& factory,
+                    QWidget* parent, const char* placeholderName);
+
+  CDictationApp& app_;
+  CDictationDoc* document_ = nullptr;
+  PaneFactories factories_;
+  vx::CommandRegistry commands_;
+  QSplitter* outer_ = nullptr;
+  QSplitter* inner_ = nullptr;
+  QPointer<QWidget> folderTree_;
+  QPointer<QWidget> recorderTree_;
+  QPointer<QWidget> fileList_;
+  QToolBar* toolBar_ = nullptr;
+  QToolBar* playBar_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
+  QLabel* statusPane_ = nullptr;
+  std::unique_ptr<std::thread> splashTimerThread_;
+  std::unique_ptr<CHelpWindow> help_;
+  std::unique_ptr<CPowerWatcher> power_;
+  QObject* deviceWatcher_ = nullptr;
+  bool created_ = false;
+  bool destroyed_ = false;
+  bool f1Down_ = false;
+  int restoreCount_ = 0;
+};

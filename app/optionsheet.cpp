@@ -1,0 +1,90 @@
+#include "optionsheet.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "settings.h"
+#include "settingskeys.h"
+#include "stringids.h"
+#include "stringtable.h"
+
+namespace {
+QGroupBox* MakeGroup(const QString& title, int id, QCheckBox* box, QWidget* parent) {
+  auto* group = new QGroupBox(title, parent);
+  group->setProperty("vxControlId", id);
+  auto* layout = new QVBoxLayout(group);
+  layout->addWidget(box);
+  return group;
+}
+}  // namespace
+
+COptionDownloadPage::COptionDownloadPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("optionDownloadPage"));
+  deleteAfterTransferBox = new QCheckBox(QStringLiteral("転送後に元の音声ﾌｧｲﾙを削除する"), this);
+  deleteAfterTransferBox->setObjectName(QStringLiteral("deleteAfterTransfer"));
+  deleteAfterTransferBox->setProperty("vxControlId", IDC_DELETE_AFTER_TRANSFER);
+  autoTransferBox =
+      new QCheckBox(QStringLiteral("Vocanto R-5 を検出後、全ての音声ﾌｧｲﾙを転送する"), this);
+  autoTransferBox->setObjectName(QStringLiteral("autoTransfer"));
+  autoTransferBox->setProperty("vxControlId", IDC_AUTO_TRANSFER);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(MakeGroup(QStringLiteral("削除"), IDC_DELETE_GROUP, deleteAfterTransferBox, this));
+  layout->addWidget(MakeGroup(QStringLiteral("自動転送"), IDC_AUTO_GROUP, autoTransferBox, this));
+  layout->addStretch(1);
+}
+
+void COptionDownloadPage::OnInitDialog() {
+  autoTransferBox->setChecked(autoTransfer != 0);
+  deleteAfterTransferBox->setChecked(deleteAfterTransfer != 0);
+  using namespace vx::settings;
+  deleteAfterTransferBox->setChecked(vx::ReadUserInt(kDownloadSection, kDeleteAfterTransfer, 0) != 0);
+  autoTransferBox->setChecked(vx::ReadUserInt(kDownloadSection, kAutoTransfer, 0) != 0);
+}
+
+void COptionDownloadPage::DoDataExchange() {
+  autoTransfer = autoTransferBox->isChecked() ? 1 : 0;
+  deleteAfterTransfer = deleteAfterTransferBox->isChecked() ? 1 : 0;
+}
+
+COptionSheet::COptionSheet(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("optionSheet"));
+  // The sheet is made with caption 1001 and then given its real caption.
+  setWindowTitle(vx::LoadString(vx::ids::IDS_OPTION_CAPTION));
+  setWindowTitle(vx::LoadString(vx::ids::IDS_OPTION_SHEET_CAPTION));
+
+  tabs_ = new QTabWidget(this);
+  page_ = new COptionDownloadPage(tabs_);
+  tabs_->addTab(page_, QStringLiteral("転送"));
+  tabs_->setCurrentIndex(0);
+
+  auto* buttons = new QDialogButtonBox(this);
+  ok_ = buttons->addButton(vx::LoadString(vx::ids::IDS_OK_BUTTON), QDialogButtonBox::AcceptRole);
+  cancel_ = buttons->addButton(vx::LoadString(vx::ids::IDS_CANCEL_BUTTON), QDialogButtonBox::RejectRole);
+  ok_->setProperty("vxControlId", 1);
+  cancel_->setProperty("vxControlId", 2);
+  ok_->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &COptionSheet::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_);
+  layout->addWidget(buttons);
+
+  page_->OnInitDialog();
+}
+
+void COptionSheet::accept() {
+  page_->DoDataExchange();
+  QDialog::accept();
+}
+
+void COptionSheet::SaveOptions() {
+  using namespace vx::settings;
+  vx::WriteUserInt(kDownloadSection, kDeleteAfterTransfer, page_->deleteAfterTransfer);
+  vx::WriteUserInt(kDownloadSection, kAutoTransfer, page_->autoTransfer);
+}

@@ -1,0 +1,40 @@
+// The few things the shell asks of the recorder session, in one place: the
+// device-check suspension, the busy flag, the port and device changes. When
+// the recorder link is not part of the build the shell keeps the suspension
+// flag itself and there is never a port to close.
+#pragma once
+
+#include <memory>
+
+class AppState;
+class QObject;
+
+namespace vx::session {
+
+// Creates the session objects owned by the application (the recorder session
+// and the voice file writer) and points the AppState at them.
+struct OwnedObjects;
+struct OwnedObjectsDeleter {
+  void operator()(OwnedObjects* owned) const;
+};
+using OwnedObjectsPtr = std::unique_ptr<OwnedObjects, OwnedObjectsDeleter>;
+OwnedObjectsPtr CreateOwnedObjects(AppState& app);
+void DestroyOwnedObjects(AppState& app, OwnedObjectsPtr& owned);
+
+// Start-up step: the session's Init without a notification window; copies the
+// platform codes into the application state.
+void Init(AppState& app);
+// The frame's panes are known: the recorder tree becomes the notify window.
+void SetNotifyWindow(AppState& app, QObject* window);
+
+bool Suspended(AppState& app);
+void SetSuspended(AppState& app, bool on);
+bool Busy(AppState& app);
+// Clears the port-open flag and closes the recorder port.
+void ClosePort(AppState& app);
+// The session's device check for `event`.
+void OnDeviceChange(AppState& app, int event);
+// True when the IMA ADPCM encoder can be used.
+bool ImaAdpcmAvailable();
+
+}  // namespace vx::session

@@ -1,0 +1,192 @@
+#include "views.h"
+
+#include <QFileInfo>
+
+#include "appstate.h"
+#include "sessionlink.h"
+#include "windowmessages.h"
+
+#if VX_HAVE_LIBRARY
+#include "activeview.h"
+#include "dictationlistview.h"
+#include "dictationtreeview.h"
+#include "filelistmodel.h"
+#include "sortdata.h"
+#endif
+
+namespace vx::app {
+
+RecorderPane::RecorderPane(AppState& app, QWidget* parent) : QWidget(parent), app_(app) {
+  setObjectName(QLatin1String(kRecorderTreeName));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+  setPalette(palette);
+}
+
+bool RecorderPane::event(QEvent* event) {
+  if (vx::IsMessage(event, vx::WM_DEVICECHANGE_MSG)) {
+    ++deviceChanges_;
+    const auto* message = static_cast<vx::WindowMessageEvent*>(event);
+    vx::session::OnDeviceChange(app_, static_cast<int>(message->wParam()));
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_RESUME_DEVICE_CHECK)) {
+    if (vx::session::Suspended(app_)) {
+      vx::session::SetSuspended(app_, false);
+      const auto* message = static_cast<vx::WindowMessageEvent*>(event);
+      if (message->wParam() != 2) {
+        vx::session::OnDeviceChange(app_, vx::DBT_DEVNODES_CHANGED);
+      }
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+#if VX_HAVE_LIBRARY
+namespace {
+CDictationTreeView* FolderTreeOf(CMainFrame& frame) {
+  return qobject_cast<CDictationTreeView*>(frame.FolderTree());
+}
+CDictationListView* FileListOf(CMainFrame& frame) {
+  return qobject_cast<CDictationListView*>(frame.FileList());
+}
+}  // namespace
+#endif
+
+CMainFrame::PaneFactories DefaultPaneFactories(AppState& app) {
+  CMainFrame::PaneFactories factories;
+  factories.recorderTree = [&app](CMainFrame&, QWidget* parent) -> QWidget* {
+    return new RecorderPane(app, parent);
+  };
+#if VX_HAVE_LIBRARY
+  factories.fileList = [&app](CMainFrame& frame, QWidget* parent) -> QWidget* {
+    if (frame.Document() == nullptr) {
+      return nullptr;
+    }
+    auto* list = new CDictationListView(app, *frame.Document(), parent);
+    list->setObjectName(QLatin1String(kFileListName));
+    list->SetCommandRegistry(&frame.Commands());
+    return list;
+  };
+  factories.folderTree = [&app](CMainFrame& frame, QWidget* parent) -> QWidget* {
+    if (frame.Document() == nullptr) {
+      return nullptr;
+    }
+    auto* tree = new CDictationTreeView(app, *frame.Document(), parent);
+    tree->setObjectName(QLatin1String(kFolderTreeName));
+    tree->SetCommandRegistry(&frame.Commands());
+    return tree;
+  };
+#endif
+  return factories;
+}
+
+void ConnectPanes(CMainFrame& frame) {
+#if VX_HAVE_LIBRARY
+  CDictationTreeView* tree = FolderTreeOf(frame);
+  CDictationListView* list = FileListOf(frame);
+  auto* tracker = new ActiveViewTracker(&frame);
+  tracker->setObjectName(QStringLiteral("activeViewTracker"));
+  for (QWidget* pane : {frame.FolderTree(), frame.RecorderTree(), frame.FileList()}) {
+    if (pane != nullptr) {
+      tracker->Register(pane);
+    }
+  }
+  if (tree != nullptr) {
+    tree->SetListView(list);
+    tree->SetRecorderTree(frame.RecorderTree());
+    tree->SetActiveViewTracker(tracker);
+    tracker->SetActive(tree);
+  }
+  if (list != nullptr) {
+    list->SetFolderTree(frame.FolderTree());
+    list->SetRecorderTree(frame.RecorderTree());
+    list->SetActiveViewTracker(tracker);
+  }
+#else
+  (void)frame;
+#endif
+}
+
+QWidget* ActiveView(CMainFrame& frame) {
+#if VX_HAVE_LIBRARY
+  if (auto* tracker = frame.findChild<ActiveViewTracker*>(QStringLiteral("activeViewTracker"))) {
+    if (tracker->Active() != nullptr) {
+      return tracker->Active();
+    }
+  }
+#endif
+  return frame.FolderTree();
+}
+
+int CurrentListRow(CMainFrame& frame) {
+#if VX_HAVE_LIBRARY
+  if (CDictationListView* list = FileListOf(frame)) {
+    return list->RememberedRow();
+  }
+#else
+  (void)frame;
+#endif
+  return -1;
+}
+
+void CheckListedFiles(CMainFrame& frame) {
+#if VX_HAVE_LIBRARY
+  CDictationListView* list = FileListOf(frame);
+  if (list == nullptr || list->model() == nullptr) {
+    return;
+  }
+  const AppState& app = vx::App();
+  // The row count is read again for every row: the list may change meanwhile.
+  for (int row = 0; row < list->model()->rowCount(); ++row) {
+    const int column = list->model()->PositionOf(COL_NAME);
+    if (column < 0) {
+      return;
+    }
+    const QString name = list->model()->CellText(row, column);
+    if (!QFileInfo::exists(app.currentFolderPath + QLatin1Char('/') + name)) {
+      list->Refresh();
+      return;
+    }
+  }
+#else
+  (void)frame;
+#endif
+}
+
+void SortFileList(CMainFrame& frame, int position) {
+#if VX_HAVE_LIBRARY
+  if (CDictationListView* list = FileListOf(frame)) {
+    list->SortByColumn(position);
+  }
+#else
+  (void)frame;
+  (void)position;
+#endif
+}
+
+void RebuildFolderTree(CMainFrame& frame) {
+#if VX_HAVE_LIBRARY
+  if (CDictationTreeView* tree = FolderTreeOf(frame)) {
+    tree->Build();
+  }
+#else
+  (void)frame;
+#endif
+}
+
+bool AddScheduleDateFolder(CMainFrame& frame, const QString& name) {
+#if VX_HAVE_LIBRARY
+  if (CDictationTreeView* tree = FolderTreeOf(frame)) {
+    return tree->AddDateFolder(name);
+  }
+#else
+  (void)frame;
+  (void)name;
+#endif
+  return false;
+}
+
+}  // namespace vx::app

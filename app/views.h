@@ -1,0 +1,58 @@
+// The panes of the main window and what the frame asks of them. The frame
+// creates its panes through factories; DefaultPaneFactories gives the
+// program's real views where they are part of the build and a plain pane
+// (a widget with an object name) where not.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "mainframe.h"
+
+class AppState;
+
+namespace vx::app {
+
+// Object names of the panes (placeholders and real views alike).
+inline constexpr char kFolderTreeName[] = "folderTree";
+inline constexpr char kRecorderTreeName[] = "recorderTree";
+inline constexpr char kFileListName[] = "fileList";
+
+CMainFrame::PaneFactories DefaultPaneFactories(AppState& app);
+
+// The recorder tree's place while the recorder tree view is not part of the
+// build: it passes device changes and the end of a device-check suspension
+// on to the recorder session, which is what the frame relies on.
+class RecorderPane : public QWidget {
+  Q_OBJECT
+ public:
+  RecorderPane(AppState& app, QWidget* parent);
+
+  int deviceChanges() const { return deviceChanges_; }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  AppState& app_;
+  int deviceChanges_ = 0;
+};
+
+// Wires the panes to each other once the frame has made them.
+void ConnectPanes(CMainFrame& frame);
+// The active view: the pane that last held the focus (the folder tree at first).
+QWidget* ActiveView(CMainFrame& frame);
+
+// --- what the frame asks of its panes (each does nothing without the view) ---
+// The file list's current row, -1 when there is none.
+int CurrentListRow(CMainFrame& frame);
+// Re-activation check of the file list: rebuilds it when a listed file is gone.
+void CheckListedFiles(CMainFrame& frame);
+// Rebuilds the folder tree.
+void RebuildFolderTree(CMainFrame& frame);
+// Sorts the file list by display position `position`.
+void SortFileList(CMainFrame& frame, int position);
+// The folder tree's add-date-folder operation.
+bool AddScheduleDateFolder(CMainFrame& frame, const QString& name);
+
+}  // namespace vx::app

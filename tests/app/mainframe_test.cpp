@@ -1,0 +1,460 @@
+// The main window: creation timing, size rules, layout, closing, command
+// enabling, keys, device changes and power events.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <memory>
+
+#include "apptestenv.h"
+#include "commandids.h"
+#include "commands.h"
+#if VX_HAVE_LIBRARY
+#include "dictationlistview.h"
+#include "filelistmodel.h"
+#endif
+#include "dictationapp.h"
+#include "mainframe.h"
+#include "sessionlink.h"
+#include "settingskeys.h"
+#include "splashwnd.h"
+#include "views.h"
+#include "windowmessages.h"
+
+namespace {
+
+namespace s = vx::settings;
+
+// Records the window messages of one kind that reach a widget.
+class MessageCounter : public QWidget {
+ public:
+  explicit MessageCounter(int message) : message_(message) {}
+  int count = 0;
+  std::uintptr_t lastWParam = 0;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (vx::IsMessage(event, message_)) {
+      ++count;
+      lastWParam = static_cast<vx::WindowMessageEvent*>(event)->wParam();
+      return true;
+    }
+    return QWidget::event(event);
+  }
+
+ private:
+  int message_;
+};
+
+// Frames whose settings are prepared before start-up.
+class FrameSettingsTest : public FrameTest {
+ protected:
+  void SetUp() override {}
+};
+
+TEST(FrameCreation, WindowAppearsNoEarlierThanTwoSeconds) {
+  for (const bool splash : {true, false}) {
+    SCOPED_TRACE(splash ? "with splash" : "without splash");
+    AppTestEnv env;
+    env.WriteMachineSettings();
+    CDictationApp app(env.Startup());
+    auto* frame = new CMainFrame(app);
+    CSplashWnd::EnableSplash(splash);
+
+    // The event loop keeps running during the wait, with the splash up.
+    QElapsedTimer clock;
+    qint64 tickAt = -1;
+    bool splashSeen = false;
+    QTimer::singleShot(300, [&] {
+      tickAt = clock.elapsed();
+      splashSeen = CSplashWnd::Current() != nullptr && CSplashWnd::Current()->isVisible();
+      if (splashSeen) {
+        CSplashWnd::Current()->grab().save(QStringLiteral(VX_TEST_OUTPUT_DIR "/splash.png"));
+      }
+    });
+    clock.start();
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    const qint64 shownAt = clock.elapsed();
+
+    EXPECT_GE(shownAt, CMainFrame::kSplashWaitMs);
+    EXPECT_GE(tickAt, 0);
+    EXPECT_LT(tickAt, CMainFrame::kSplashWaitMs);
+    EXPECT_EQ(splashSeen, splash);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_EQ(app.splashTimeElapsed.load(), 1);
+    delete frame;
+  }
+}
+
+struct SizeCase {
+  int storedWidth, storedHeight;
+  int screenWidthMinus, screenHeightMinus;  // expected: screen minus these, when >= 0
+  int width, height;                        // else this size
+};
+
+TEST_F(FrameSettingsTest, LoadFrameSizeRules) {
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  const std::vector<SizeCase> cases = {
+      {0, 435, -1, -1, 590, 435},        // a width of 0: the default size
+      {640, -3, -1, -1, 590, 435},       // a negative height: the default size
+      {screen.width() + 100, 400, 1, 26, 0, 0},  // wider than the screen
+      {700, 500, -1, -1, 700, 500},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.storedWidth << "x" << c.storedHeight);
+    env_.WriteUserSetting(s::kAnotherSection, s::kWindowWidth, c.storedWidth);
+    env_.WriteUserSetting(s::kAnotherSection, s::kWindowHeight, c.storedHeight);
+    StartProgram();
+    const QSize expected = c.screenWidthMinus >= 0
+                               ? QSize(screen.width() - c.screenWidthMinus,
+                                       screen.height() - c.screenHeightMinus)
+                               : QSize(c.width, c.height);
+    EXPECT_EQ(frame_->size(), expected);
+    if (expected.width() < screen.width()) {
+      // Centred on the desktop (give or take the window frame, whose size is
+      // not known before the window is shown).
+      const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+      EXPECT_LE((frame_->geometry().center() - centre).manhattanLength(), 8);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(FrameSettingsTest, SplitterSizesWithTheirMinimums) {
+  struct Case {
+    int width, height, expectedWidth, expectedHeight;
+  };
+  for (const Case& c : {Case{200, 150, 200, 150}, Case{10, 5, 80, 100}}) {
+    env_.WriteUserSetting(s::kAnotherSection, s::kSplitterWidth, c.width);
+    env_.WriteUserSetting(s::kAnotherSection, s::kSplitterHeight, c.height);
+    StartProgram();
+    EXPECT_EQ(frame_->OuterSplitter()->sizes().at(0), c.expectedWidth);
+    EXPECT_EQ(frame_->InnerSplitter()->sizes().at(0), c.expectedHeight);
+    TearDown();
+  }
+}
+
+TEST_F(FrameTest, LayoutHasMenusBarsAndThreePanes) {
+  EXPECT_EQ(frame_->objectName(), QStringLiteral("Voxtide"));
+  EXPECT_TRUE(frame_->windowTitle().endsWith(QStringLiteral(" - Voxtide")));
+
+  const QStringList expectedMenus = {"ﾌｧｲﾙ(&F)", "編集(&E)", "表示(&V)", "転送(&R)", "ﾍﾙﾌﾟ(&H)"};
+  QStringList menus;
+  for (QAction* action : frame_->menuBar()->actions()) {
+    menus << action->text();
+  }
+  EXPECT_EQ(menus, expectedMenus);
+
+  QList<int> toolbarIds;
+  for (int id : vx::kToolbarCommands) {
+    QAction* action = frame_->Commands().Action(id);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(frame_->ToolBar()->actions().contains(action)) << id;
+    toolbarIds << frame_->ToolBar()->actions().indexOf(action);
+  }
+  EXPECT_EQ(toolbarIds, (QList<int>{0, 1, 2, 3, 4, 5}));
+
+  // Folder tree above the recorder tree on the left, the file list on the right.
+  EXPECT_EQ(frame_->OuterSplitter()->widget(0), frame_->InnerSplitter());
+  EXPECT_EQ(frame_->OuterSplitter()->widget(1), frame_->FileList());
+  EXPECT_EQ(frame_->InnerSplitter()->widget(0), frame_->FolderTree());
+  EXPECT_EQ(frame_->InnerSplitter()->widget(1), frame_->RecorderTree());
+  EXPECT_EQ(frame_->FolderTree()->objectName(), QLatin1String(vx::app::kFolderTreeName));
+  EXPECT_EQ(frame_->RecorderTree()->objectName(), QLatin1String(vx::app::kRecorderTreeName));
+  EXPECT_EQ(frame_->FileList()->objectName(), QLatin1String(vx::app::kFileListName));
+  EXPECT_EQ(frame_->OuterSplitter()->sizes().at(0), 140);
+  EXPECT_EQ(frame_->InnerSplitter()->sizes().at(0), 120);
+
+  // The play control bar docks at the top only, below the toolbar.
+  EXPECT_EQ(frame_->PlayBar()->allowedAreas(), Qt::TopToolBarArea);
+  EXPECT_EQ(frame_->toolBarArea(frame_->PlayBar()), Qt::TopToolBarArea);
+  EXPECT_GT(frame_->PlayBar()->geometry().top(), frame_->ToolBar()->geometry().top());
+}
+
+TEST_F(FrameTest, ScreenshotOfTheMainWindow) {
+  EXPECT_EQ(frame_->size(), QSize(590, 435));
+  app_->statusText = QStringLiteral("全部で3件あります。");
+  QEventLoop loop;
+  QTimer::singleShot(100, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(frame_->StatusPane()->text(), app_->statusText);
+  const QPixmap shot = frame_->grab();
+  ASSERT_FALSE(shot.isNull());
+  const QString path = QStringLiteral(VX_TEST_OUTPUT_DIR) + QStringLiteral("/mainframe.png");
+  EXPECT_TRUE(shot.save(path));
+}
+
+TEST_F(FrameTest, IdleProcessingShowsTheStatusText) {
+  app_->statusText = QStringLiteral("ﾌｧｲﾙの再生中");
+  // An event loop that waits: it goes idle before blocking.
+  QEventLoop loop;
+  QTimer::singleShot(50, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(frame_->StatusPane()->text(), app_->statusText);
+  EXPECT_EQ(frame_->statusBar()->findChild<QLabel*>(QStringLiteral("statusPane")),
+            frame_->StatusPane());
+}
+
+TEST_F(FrameTest, PlayBarRewindAndFastForwardEnabledUnlessClosing) {
+  vx::CommandRegistry& commands = frame_->Commands();
+  for (int id : {vx::cmd::ID_BAR_REWIND, vx::cmd::ID_BAR_FAST_FORWARD}) {
+    SCOPED_TRACE(id);
+    QAction* action = commands.Action(id);
+    ASSERT_NE(action, nullptr);
+    action->setEnabled(false);
+    EXPECT_TRUE(commands.Update(id));
+    EXPECT_TRUE(action->isEnabled());
+
+    app_->closing = 1;
+    action->setEnabled(false);
+    commands.Update(id);
+    EXPECT_FALSE(action->isEnabled()) << "left unchanged while closing";
+    app_->closing = 0;
+  }
+  // The toolbar toggle keeps following the bar, closing or not.
+  app_->closing = 1;
+  frame_->ToolBar()->hide();
+  commands.Update(vx::cmd::ID_VIEW_TOOLBAR);
+  EXPECT_FALSE(commands.Action(vx::cmd::ID_VIEW_TOOLBAR)->isChecked());
+  app_->closing = 0;
+}
+
+TEST_F(FrameTest, ViewMenuTogglesTheBars) {
+  vx::CommandRegistry& commands = frame_->Commands();
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_VIEW_STATUS_BAR));
+  EXPECT_FALSE(frame_->statusBar()->isVisible());
+  EXPECT_FALSE(commands.Action(vx::cmd::ID_VIEW_STATUS_BAR)->isChecked());
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_VIEW_TOOLBAR));
+  EXPECT_FALSE(frame_->ToolBar()->isVisible());
+  commands.Execute(vx::cmd::ID_VIEW_TOOLBAR);
+  EXPECT_TRUE(frame_->ToolBar()->isVisible());
+  EXPECT_TRUE(commands.Action(vx::cmd::ID_VIEW_TOOLBAR)->isChecked());
+}
+
+TEST_F(FrameTest, CtrlShiftMRunsTransferAllOnce) {
+  int runs = 0;
+  frame_->OnCommand(vx::cmd::ID_TRANSFER_ALL, [&runs] { ++runs; });
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
+  QWidget* target = frame_->FileList();
+  target->setFocus();
+  QTest::keyClick(target, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(runs, 1);
+  QTest::keyClick(target, Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(FrameTest, CloseIsRefusedWhileTheRecordingWindowIsOpen) {
+  QDir store(env_.root());
+  store.mkpath(QStringLiteral("store/FolderA"));
+  store.mkpath(QStringLiteral("store/FolderB"));
+  store.mkpath(QStringLiteral("direct"));
+  app_->messageRoot = env_.root() + QStringLiteral("/store");
+  app_->directRecordingFolder = env_.root() + QStringLiteral("/direct");
+  const QStringList leftovers = {"store/FolderA/avi1.tmp", "store/FolderB/AVI22.TMP",
+                                 "direct/avi.tmp"};
+  const QStringList kept = {"store/FolderA/VX_A0001.wav", "store/FolderA/avi1.wav",
+                            "direct/xavi.tmp"};
+  for (const QString& name : leftovers + kept) {
+    QFile file(store.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+
+  auto recording = std::make_unique<QWidget>();
+  frame_->recordingWindow = recording.get();
+  EXPECT_FALSE(frame_->close());
+  EXPECT_EQ(app_->closing, 0);
+  EXPECT_TRUE(frame_->isVisible());
+  EXPECT_TRUE(QFile::exists(store.filePath(leftovers.front())));
+
+  recording.reset();
+  frame_->resize(620, 470);
+  frame_->OuterSplitter()->setSizes({160, 460});
+  QPointer<CMainFrame> frame = frame_;
+  EXPECT_TRUE(frame_->close());
+  EXPECT_EQ(app_->closing, 1);
+  for (const QString& name : leftovers) {
+    EXPECT_FALSE(QFile::exists(store.filePath(name))) << name.toStdString();
+  }
+  for (const QString& name : kept) {
+    EXPECT_TRUE(QFile::exists(store.filePath(name))) << name.toStdString();
+  }
+  // The layout went to the settings.
+  EXPECT_EQ(env_.ReadUserSetting(s::kAnotherSection, s::kWindowWidth).toInt(), 620);
+  EXPECT_EQ(env_.ReadUserSetting(s::kAnotherSection, s::kWindowHeight).toInt(), 470);
+  EXPECT_EQ(env_.ReadUserSetting(s::kAnotherSection, s::kSplitterWidth).toInt(), 160);
+  EXPECT_TRUE(env_.ReadUserSetting(s::kAnotherSection, s::kWindowTop).isValid());
+  EXPECT_TRUE(env_.ReadUserSetting(s::kAnotherSection, s::kWindowLeft).isValid());
+  // The window goes (deleted on close).
+  QTest::qWait(10);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(frame.isNull());
+}
+
+TEST_F(FrameTest, DeviceChangesGoToTheRecorderTreeAndTheRecordingWindow) {
+  auto* pane = qobject_cast<vx::app::RecorderPane*>(frame_->RecorderTree());
+  ASSERT_NE(pane, nullptr);
+  const int before = pane->deviceChanges();
+  MessageCounter recording(WM_USER_RECORDER_CHANGED);
+
+  vx::PostWindowMessage(frame_, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
+  QCoreApplication::sendPostedEvents(frame_);
+  EXPECT_EQ(pane->deviceChanges(), before + 1);
+  EXPECT_EQ(recording.count, 0);
+
+  frame_->recordingWindow = &recording;
+  vx::PostWindowMessage(frame_, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
+  QCoreApplication::sendPostedEvents(frame_);
+  EXPECT_EQ(pane->deviceChanges(), before + 2);
+  EXPECT_EQ(recording.count, 1);
+  frame_->recordingWindow = nullptr;
+}
+
+TEST_F(FrameSettingsTest, CardAppearingReachesTheRecorderTree) {
+  const QString card = env_.root() + QStringLiteral("/card");
+  qputenv("VOXTIDE_CARD", card.toLocal8Bit());
+  StartProgram();
+  auto* pane = qobject_cast<vx::app::RecorderPane*>(frame_->RecorderTree());
+  ASSERT_NE(pane, nullptr);
+  const int before = pane->deviceChanges();
+  // Plugging in: the card's identity file appears.
+  ASSERT_TRUE(QDir().mkpath(card));
+  QFile identity(card + QStringLiteral("/VXCARD.ID"));
+  ASSERT_TRUE(identity.open(QIODevice::WriteOnly));
+  identity.write("test card\n");
+  identity.close();
+  for (int i = 0; i < 150 && pane->deviceChanges() == before; ++i) {
+    QTest::qWait(20);
+  }
+  EXPECT_GT(pane->deviceChanges(), before);
+  qunsetenv("VOXTIDE_CARD");
+}
+
+#if VX_HAVE_LIBRARY
+TEST_F(FrameSettingsTest, ReactivationRebuildsTheListOnlyWhenAListedFileIsGone) {
+  // Folder A is the folder tree's first selection.
+  const QString folderA = env_.root() + QStringLiteral("/data/Brightwell/Voxtide/Message/FolderA");
+  ASSERT_TRUE(QDir().mkpath(folderA));
+  for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+    QFile file(folderA + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  StartProgram();
+  auto* list = qobject_cast<CDictationListView*>(frame_->FileList());
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < 100 && list->model()->rowCount() != 3; ++i) {
+    QTest::qWait(20);
+  }
+  ASSERT_EQ(list->model()->rowCount(), 3);
+  ASSERT_EQ(app_->activeTree, 1);
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
+  const auto activate = [this] {
+    QEvent activation(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(frame_, &activation);
+  };
+
+  // All files present: the list stays as it is (a row added on disk is not picked up).
+  QFile extra(folderA + QStringLiteral("/d.wav"));
+  ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+  extra.close();
+  activate();
+  EXPECT_EQ(list->model()->rowCount(), 3);
+
+  // A listed file deleted by someone else: the list is rebuilt from disk.
+  ASSERT_TRUE(QFile::remove(folderA + QStringLiteral("/b.wav")));
+  activate();
+  EXPECT_EQ(list->model()->rowCount(), 3);  // a, c and the new d
+  EXPECT_EQ(list->model()->RowOfName(QStringLiteral("b.wav"), Qt::CaseSensitive), -1);
+
+  // Nothing is checked when the recorder tree made the last selection.
+  app_->activeTree = 2;
+  ASSERT_TRUE(QFile::remove(folderA + QStringLiteral("/c.wav")));
+  activate();
+  EXPECT_NE(list->model()->RowOfName(QStringLiteral("c.wav"), Qt::CaseSensitive), -1);
+}
+
+TEST_F(FrameTest, SortCommandsSortTheFileListByPosition) {
+  auto* list = qobject_cast<CDictationListView*>(frame_->FileList());
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_SORT_FIRST + 2));
+  EXPECT_EQ(list->SortState().column, 2);
+  EXPECT_EQ(app_->sortColumn, 2);
+  // Only the visible positions sort.
+  app_->visibleCount = 3;
+  frame_->Commands().Execute(vx::cmd::ID_SORT_FIRST + 4);
+  EXPECT_EQ(list->SortState().column, 2);
+}
+#endif
+
+TEST_F(FrameTest, PowerEventsFollowTheSuspension) {
+  auto* pane = qobject_cast<vx::app::RecorderPane*>(frame_->RecorderTree());
+  ASSERT_NE(pane, nullptr);
+  struct Case {
+    bool suspended;
+    int event;
+    int result;
+    int deviceChecks;  // device changes the recorder tree receives
+  };
+  const std::vector<Case> cases = {
+      {true, CMainFrame::PBT_APMQUERYSUSPEND, CMainFrame::BROADCAST_QUERY_DENY, 0},
+      {false, CMainFrame::PBT_APMQUERYSUSPEND, 1, 0},
+      {true, CMainFrame::PBT_APMRESUMESUSPEND, 1, 0},
+      {false, CMainFrame::PBT_APMRESUMESUSPEND, 1, 1},
+      {false, CMainFrame::PBT_APMQUERYSUSPENDFAILED, 1, 0},
+      {false, 10, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "event " << c.event << " suspended " << c.suspended);
+    vx::session::SetSuspended(*app_, c.suspended);
+    const int before = pane->deviceChanges();
+    EXPECT_EQ(frame_->OnPowerBroadcast(c.event), c.result);
+    EXPECT_EQ(pane->deviceChanges() - before, c.deviceChecks);
+  }
+  vx::session::SetSuspended(*app_, false);
+}
+
+TEST_F(FrameTest, SuspendAndResumeDeviceChecks) {
+  frame_->SuspendDeviceChecks();
+  EXPECT_TRUE(vx::session::Suspended(*app_));
+  // The recorder tree ends the suspension without a new device check.
+  auto* pane = qobject_cast<vx::app::RecorderPane*>(frame_->RecorderTree());
+  ASSERT_NE(pane, nullptr);
+  const int before = pane->deviceChanges();
+  frame_->ResumeDeviceChecks();
+  EXPECT_FALSE(vx::session::Suspended(*app_));
+  EXPECT_EQ(pane->deviceChanges(), before);
+}
+
+TEST_F(FrameTest, GetCurrentFilePathNeedsFolderAndFile) {
+  ASSERT_GE(vx::app::CurrentListRow(*frame_), 0) << "the list has a current row";
+  struct Case {
+    const char* folder;
+    const char* file;
+    bool found;
+  };
+  for (const Case& c : {Case{"/store/FolderA", "a.wav", true}, Case{"", "a.wav", false},
+                        Case{"/store/FolderA", "", false}}) {
+    app_->currentFolderPath = QString::fromUtf8(c.folder);
+    app_->currentFileName = QString::fromUtf8(c.file);
+    QString path = QStringLiteral("stale");
+    EXPECT_EQ(frame_->GetCurrentFilePath(path), c.found);
+    EXPECT_EQ(path, c.found ? QStringLiteral("/store/FolderA/a.wav") : QString());
+  }
+}
+
+}  // namespace

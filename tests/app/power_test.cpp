@@ -1,0 +1,143 @@
+// Sleep inhibition through a login manager: a stand-in login manager on a
+// private message bus hands out inhibitors and announces sleeping and waking.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+
+#include "powerwatcher.h"
+
+namespace {
+
+// The part of the login manager's interface the program uses.
+class FakeLoginManager : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+ public:
+  QStringList modes;  // "what:mode" of every Inhibit call
+
+ public slots:
+  QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
+                                  const QString& mode) {
+    Q_UNUSED(who);
+    Q_UNUSED(why);
+    modes << what + QLatin1Char(':') + mode;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      return {};
+    }
+    QDBusUnixFileDescriptor handed(fds[1]);  // dups it
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return handed;
+  }
+};
+
+class PowerWatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address=1")});
+    if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) {
+      GTEST_SKIP() << "no dbus-daemon to run a private bus";
+    }
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    service_ = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(address_, QStringLiteral("vx-login-manager")));
+    ASSERT_TRUE(service_->isConnected());
+    ASSERT_TRUE(service_->registerService(QStringLiteral("org.freedesktop.login1")));
+    ASSERT_TRUE(service_->registerObject(QStringLiteral("/org/freedesktop/login1"), &manager_,
+                                         QDBusConnection::ExportAllSlots));
+  }
+  void TearDown() override {
+    if (service_) {
+      QDBusConnection::disconnectFromBus(QStringLiteral("vx-login-manager"));
+      service_.reset();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("vx-program"));
+    daemon_.kill();
+    daemon_.waitForFinished(2000);
+  }
+
+  QDBusConnection ProgramBus() const {
+    return QDBusConnection::connectToBus(address_, QStringLiteral("vx-program"));
+  }
+  void Announce(bool sleeping) {
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                     QStringLiteral("org.freedesktop.login1.Manager"),
+                                                     QStringLiteral("PrepareForSleep"));
+    signal << sleeping;
+    service_->send(signal);
+  }
+  static bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
+      QTest::qWait(10);
+    }
+    return done();
+  }
+
+  QProcess daemon_;
+  QString address_;
+  std::unique_ptr<QDBusConnection> service_;
+  FakeLoginManager manager_;
+};
+
+TEST_F(PowerWatcherTest, BlocksDuringOperationsAndDelaysOtherwise) {
+  bool running = false;
+  QList<bool> announced;
+  CPowerWatcher watcher([&running] { return running; },
+                        [&announced](bool sleeping) { announced << sleeping; }, ProgramBus());
+  ASSERT_TRUE(watcher.connected());
+  ASSERT_TRUE(WaitFor([&] { return watcher.heldMode() == CPowerWatcher::Mode::Delay; }));
+
+  running = true;
+  watcher.Refresh();
+  ASSERT_TRUE(WaitFor([&] { return watcher.heldMode() == CPowerWatcher::Mode::Block; }));
+  running = false;
+  watcher.Refresh();
+  ASSERT_TRUE(WaitFor([&] { return watcher.heldMode() == CPowerWatcher::Mode::Delay; }));
+  EXPECT_EQ(manager_.modes, (QStringList{"sleep:delay", "sleep:block", "sleep:delay"}));
+
+  // Before sleeping the program is told and lets the delay go; after waking
+  // it is told again and takes a new delay.
+  Announce(true);
+  ASSERT_TRUE(WaitFor([&] { return announced.size() == 1; }));
+  EXPECT_TRUE(announced.at(0));
+  EXPECT_EQ(watcher.heldMode(), CPowerWatcher::Mode::None);
+  Announce(false);
+  ASSERT_TRUE(WaitFor([&] { return announced.size() == 2; }));
+  EXPECT_FALSE(announced.at(1));
+  ASSERT_TRUE(WaitFor([&] { return watcher.heldMode() == CPowerWatcher::Mode::Delay; }));
+  EXPECT_EQ(manager_.modes.size(), 4);
+}
+
+TEST(PowerWatcher, WithoutALoginManagerNothingHappens) {
+  // A bus nobody listens on: the watcher gives up at once.
+  QElapsedTimer clock;
+  clock.start();
+  int calls = 0;
+  CPowerWatcher none([&calls] { ++calls; return false; }, [](bool) {},
+                     QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                   QStringLiteral("vx-no-bus")));
+  EXPECT_FALSE(none.connected());
+  none.Refresh();
+  EXPECT_EQ(none.heldMode(), CPowerWatcher::Mode::None);
+  EXPECT_EQ(calls, 0);
+  EXPECT_LT(clock.elapsed(), 2000);
+}
+
+}  // namespace
+
+#include "power_test.moc"
