@@ -13,6 +13,7 @@
 
 #include "aboutdlg.h"
 #include "commandids.h"
+#include "dictationdoc.h"
 #include "mainframe.h"
 #include "messagebox.h"
 #include "sessionlink.h"
@@ -22,10 +23,6 @@
 #include "stringids.h"
 #include "stringtable.h"
 #include "views.h"
-
-#if VX_HAVE_LIBRARY
-#include "dictationdoc.h"
-#endif
 
 namespace {
 
@@ -46,9 +43,7 @@ void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 struct CDictationApp::Owned {
   vx::session::OwnedObjectsPtr session;
-#if VX_HAVE_LIBRARY
   std::unique_ptr<CDictationDoc> document;
-#endif
 };
 
 CDictationApp::CDictationApp(StartupEnvironment environment)
@@ -62,22 +57,14 @@ CDictationApp::~CDictationApp() {
     delete frame_.data();
   }
   mainFrame = nullptr;
-#if VX_HAVE_LIBRARY
   owned_->document.reset();
-#endif
   vx::session::DestroyOwnedObjects(*this, owned_->session);
   // The converter library stays loaded until the process ends.
 }
 
 CMainFrame* CDictationApp::MainFrame() const { return frame_.data(); }
 
-CDictationDoc* CDictationApp::Document() const {
-#if VX_HAVE_LIBRARY
-  return owned_->document.get();
-#else
-  return nullptr;
-#endif
-}
+CDictationDoc* CDictationApp::Document() const { return owned_->document.get(); }
 
 QString CDictationApp::ArgumentText(const QStringList& arguments) {
   if (arguments.size() >= 2) {
@@ -265,13 +252,8 @@ bool CDictationApp::InitInstance() {
 }
 
 bool CDictationApp::CreateMainWindow() {
-  CDictationDoc* document = nullptr;
-#if VX_HAVE_LIBRARY
   owned_->document = std::make_unique<CDictationDoc>(*this);
-  document = owned_->document.get();
-
-#endif
-  frame_ = new CMainFrame(*this, document);
+  frame_ = new CMainFrame(*this, owned_->document.get());
   frame_->setAttribute(Qt::WA_DeleteOnClose);
   frame_->SetPaneFactories(vx::app::DefaultPaneFactories(*this));
   mainFrame = frame_;

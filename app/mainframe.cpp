@@ -16,7 +16,9 @@
 #include <chrono>
 
 #include "commandids.h"
+#include "devicewatcher.h"
 #include "dictationapp.h"
+#include "dictationdoc.h"
 #include "helpwindow.h"
 #include "messagebox.h"
 #include "optionsheet.h"
@@ -31,14 +33,6 @@
 #include "views.h"
 #include "waitcursor.h"
 #include "windowmessages.h"
-
-#if __has_include("devicewatcher.h")
-#include "devicewatcher.h"
-#define VX_HAVE_DEVICE_WATCHER 1
-#endif
-#if VX_HAVE_LIBRARY
-#include "dictationdoc.h"
-#endif
 
 namespace {
 
@@ -251,11 +245,9 @@ bool CMainFrame::Create() {
     move(area.center() - rect().center());
   }
   UpdateWindowTitle();
-#if VX_HAVE_LIBRARY
   if (document_ != nullptr) {
     connect(document_, &CDictationDoc::titleChanged, this, [this] { UpdateWindowTitle(); });
   }
-#endif
   commands_.StartIdleUpdates();
 
   // Wait for the worker behind the splash screen; the event loop keeps
@@ -278,9 +270,7 @@ bool CMainFrame::Create() {
   update();
 
   // Device changes and power events.
-#if VX_HAVE_DEVICE_WATCHER
   deviceWatcher_ = new vx::DeviceWatcher(this, this);
-#endif
   power_ = std::make_unique<CPowerWatcher>(
       [this] { return vx::session::Suspended(app_) || vx::session::Busy(app_); },
       [this](bool sleeping) {
@@ -295,11 +285,9 @@ bool CMainFrame::Create() {
 void CMainFrame::UpdateWindowTitle() {
   // Document title first, then the program's title.
   QString title = QString::fromUtf8(kUntitled);
-#if VX_HAVE_LIBRARY
   if (document_ != nullptr && !document_->GetTitle().isEmpty()) {
     title = document_->GetTitle();
   }
-#endif
   setWindowTitle(title + QStringLiteral(" - ") + vx::LoadString(vx::ids::IDS_MAIN_TITLE));
 }
 

@@ -1,7 +1,5 @@
 // The few things the shell asks of the recorder session, in one place: the
-// device-check suspension, the busy flag, the port and device changes. When
-// the recorder link is not part of the build the shell keeps the suspension
-// flag itself and there is never a port to close.
+// device-check suspension, the busy flag, the port and device changes.
 #pragma once
 
 #include <memory>

@@ -2,17 +2,14 @@
 
 #include <QFileInfo>
 
-#include "appstate.h"
-#include "sessionlink.h"
-#include "windowmessages.h"
-
-#if VX_HAVE_LIBRARY
 #include "activeview.h"
+#include "appstate.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "filelistmodel.h"
+#include "sessionlink.h"
 #include "sortdata.h"
-#endif
+#include "windowmessages.h"
 
 namespace vx::app {
 
@@ -44,7 +41,6 @@ bool RecorderPane::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-#if VX_HAVE_LIBRARY
 namespace {
 CDictationTreeView* FolderTreeOf(CMainFrame& frame) {
   return qobject_cast<CDictationTreeView*>(frame.FolderTree());
@@ -53,14 +49,12 @@ CDictationListView* FileListOf(CMainFrame& frame) {
   return qobject_cast<CDictationListView*>(frame.FileList());
 }
 }  // namespace
-#endif
 
 CMainFrame::PaneFactories DefaultPaneFactories(AppState& app) {
   CMainFrame::PaneFactories factories;
   factories.recorderTree = [&app](CMainFrame&, QWidget* parent) -> QWidget* {
     return new RecorderPane(app, parent);
   };
-#if VX_HAVE_LIBRARY
   factories.fileList = [&app](CMainFrame& frame, QWidget* parent) -> QWidget* {
     if (frame.Document() == nullptr) {
       return nullptr;
@@ -79,12 +73,10 @@ CMainFrame::PaneFactories DefaultPaneFactories(AppState& app) {
     tree->SetCommandRegistry(&frame.Commands());
     return tree;
   };
-#endif
   return factories;
 }
 
 void ConnectPanes(CMainFrame& frame) {
-#if VX_HAVE_LIBRARY
   CDictationTreeView* tree = FolderTreeOf(frame);
   CDictationListView* list = FileListOf(frame);
   auto* tracker = new ActiveViewTracker(&frame);
@@ -105,35 +97,25 @@ void ConnectPanes(CMainFrame& frame) {
     list->SetRecorderTree(frame.RecorderTree());
     list->SetActiveViewTracker(tracker);
   }
-#else
-  (void)frame;
-#endif
 }
 
 QWidget* ActiveView(CMainFrame& frame) {
-#if VX_HAVE_LIBRARY
   if (auto* tracker = frame.findChild<ActiveViewTracker*>(QStringLiteral("activeViewTracker"))) {
     if (tracker->Active() != nullptr) {
       return tracker->Active();
     }
   }
-#endif
   return frame.FolderTree();
 }
 
 int CurrentListRow(CMainFrame& frame) {
-#if VX_HAVE_LIBRARY
   if (CDictationListView* list = FileListOf(frame)) {
     return list->RememberedRow();
   }
-#else
-  (void)frame;
-#endif
   return -1;
 }
 
 void CheckListedFiles(CMainFrame& frame) {
-#if VX_HAVE_LIBRARY
   CDictationListView* list = FileListOf(frame);
   if (list == nullptr || list->model() == nullptr) {
     return;
@@ -151,41 +133,24 @@ void CheckListedFiles(CMainFrame& frame) {
       return;
     }
   }
-#else
-  (void)frame;
-#endif
 }
 
 void SortFileList(CMainFrame& frame, int position) {
-#if VX_HAVE_LIBRARY
   if (CDictationListView* list = FileListOf(frame)) {
     list->SortByColumn(position);
   }
-#else
-  (void)frame;
-  (void)position;
-#endif
 }
 
 void RebuildFolderTree(CMainFrame& frame) {
-#if VX_HAVE_LIBRARY
   if (CDictationTreeView* tree = FolderTreeOf(frame)) {
     tree->Build();
   }
-#else
-  (void)frame;
-#endif
 }
 
 bool AddScheduleDateFolder(CMainFrame& frame, const QString& name) {
-#if VX_HAVE_LIBRARY
   if (CDictationTreeView* tree = FolderTreeOf(frame)) {
     return tree->AddDateFolder(name);
   }
-#else
-  (void)frame;
-  (void)name;
-#endif
   return false;
 }
 

@@ -1,7 +1,7 @@
 // The panes of the main window and what the frame asks of them. The frame
 // creates its panes through factories; DefaultPaneFactories gives the
-// program's real views where they are part of the build and a plain pane
-// (a widget with an object name) where not.
+// program's real views (a pane without a factory stays a plain widget with an
+// object name).
 #pragma once
 
 #include <QString>

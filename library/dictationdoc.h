@@ -44,7 +44,7 @@ class CDictationDoc : public QObject {
   int fileCount = 0;           // valid records, set by the file list after each scan
   int recorderFileCount = -1;  // file count of the selected recorder folder
   bool recorderMode = false;   // a recorder folder is selected in the recorder tree
-  QString displayPath;         // "音声ﾌｫﾙﾀﾞｰ\..." of the selected folder
+  QString displayPath;         // "音声ﾌｫﾙﾀﾞｰ/..." of the selected folder
   QString dragSourceList;      // paths each followed by a NUL, ended by one more NUL
   QString fileExtension = QStringLiteral(".wav");
   QPointer<QWidget> listView;  // the file list, registered when first shown

@@ -41,7 +41,7 @@ constexpr int kIconDateFolder = 1193;
 constexpr int kIconUserFolder = 1187;
 
 const QChar kSep = QLatin1Char('/');
-const QString kDisplaySep = QStringLiteral("\\");  // display paths read "音声ﾌｫﾙﾀﾞｰ\ﾚｺｰﾃﾞｨﾝｸﾞ"
+const QString kDisplaySep = QStringLiteral("/");  // display paths read "音声ﾌｫﾙﾀﾞｰ/ﾚｺｰﾃﾞｨﾝｸﾞ"
 
 // Characters a new folder's name may not hold (the name prompt's rule).
 const QString kNewFolderForbidden = QStringLiteral("\\/:,;*?\"<>|");

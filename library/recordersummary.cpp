@@ -1,8 +1,6 @@
 #include "recordersummary.h"
 
 #include "appstate.h"
-
-#ifdef VX_HAVE_RECORDER
 #include "dssdevicectrl.h"
 #include "recordererror.h"
 
@@ -52,8 +50,3 @@ std::unique_ptr<RecorderSummarySource> MakeSessionSummarySource(AppState& app) {
   return std::make_unique<SessionSummarySource>(app);
 }
 
-#else
-
-std::unique_ptr<RecorderSummarySource> MakeSessionSummarySource(AppState& /*app*/) { return nullptr; }
-
-#endif

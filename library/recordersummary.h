@@ -9,6 +9,5 @@
 class AppState;
 
 // A summary source over `app.deviceCtrl` (read at each call; no session means
-// no recorder). Failures are reported through ReportRecorderError. Null when
-// the program is built without the recorder link.
+// no recorder). Failures are reported through ReportRecorderError.
 std::unique_ptr<RecorderSummarySource> MakeSessionSummarySource(AppState& app);

@@ -11,7 +11,9 @@
 class QObject;
 class QWidget;
 class CDssDeviceCtrl;
+namespace vx {
 class VoiceFileWriter;
+}  // namespace vx
 
 class AppState {
  public:
@@ -63,7 +65,7 @@ class AppState {
 
   // --- objects owned by the application, reached through it ---
   CDssDeviceCtrl* deviceCtrl = nullptr;
-  VoiceFileWriter* voiceWriter = nullptr;
+  vx::VoiceFileWriter* voiceWriter = nullptr;
   QWidget* mainFrame = nullptr;  // the main window once it exists
 
   // --- settings loaders and savers (section "Download/<name>") ---

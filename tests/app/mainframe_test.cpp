@@ -22,11 +22,9 @@
 #include "apptestenv.h"
 #include "commandids.h"
 #include "commands.h"
-#if VX_HAVE_LIBRARY
+#include "dictationapp.h"
 #include "dictationlistview.h"
 #include "filelistmodel.h"
-#endif
-#include "dictationapp.h"
 #include "mainframe.h"
 #include "sessionlink.h"
 #include "settingskeys.h"
@@ -344,7 +342,6 @@ TEST_F(FrameSettingsTest, CardAppearingReachesTheRecorderTree) {
   qunsetenv("VOXTIDE_CARD");
 }
 
-#if VX_HAVE_LIBRARY
 TEST_F(FrameSettingsTest, ReactivationRebuildsTheListOnlyWhenAListedFileIsGone) {
   // Folder A is the folder tree's first selection.
   const QString folderA = env_.root() + QStringLiteral("/data/Brightwell/Voxtide/Message/FolderA");
@@ -399,7 +396,6 @@ TEST_F(FrameTest, SortCommandsSortTheFileListByPosition) {
   frame_->Commands().Execute(vx::cmd::ID_SORT_FIRST + 4);
   EXPECT_EQ(list->SortState().column, 2);
 }
-#endif
 
 TEST_F(FrameTest, PowerEventsFollowTheSuspension) {
   auto* pane = qobject_cast<vx::app::RecorderPane*>(frame_->RecorderTree());

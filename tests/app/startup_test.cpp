@@ -138,6 +138,7 @@ TEST(Startup, AutomationStartReadsInstallationAndShowsNoWindow) {
   EXPECT_EQ(app.versionText, QStringLiteral("Version 2.5.1"));
   EXPECT_EQ(app.languageCode, 16u);
   EXPECT_NE(app.resamplingEntry, nullptr);
+  EXPECT_NE(app.voiceWriter, nullptr);  // the application's own voice file writer
   EXPECT_EQ(app.playOnStart, 1);
   EXPECT_EQ(app.currentFileName, QStringLiteral("a.wav"));
   app.ExitInstance();

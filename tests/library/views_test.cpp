@@ -215,7 +215,7 @@ TEST_F(ViewsTest, SelectingFoldersSetsTheCurrentFolderAndFillsTheList) {
 
   const QString tray = S(vx::ids::IDS_TRANSFER_TRAY);
   const QString voice = S(vx::ids::IDS_VOICE_FOLDERS);
-  const QString sep = QStringLiteral("\\");
+  const QString sep = QStringLiteral("/");
   const struct {
     QTreeWidgetItem* item;
     QString path;
