@@ -523,6 +523,45 @@ void CMainFrame::RestoreWindow() {
   activateWindow();
 }
 
+void CMainFrame::OnStatusUpdate(std::intptr_t code) {
+  const auto fileCountText = [](int count) {
+    return vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QString::number(count));
+  };
+  QString text;
+  switch (code) {
+    case vx::kStatusFileCount:
+      if (document_ != nullptr) {
+        if (!document_->recorderMode) {
+          text = fileCountText(document_->fileCount);
+        } else if (document_->recorderFileCount >= 0) {
+          text = fileCountText(document_->recorderFileCount);
+        }
+      }
+      break;
+    case vx::kStatusPlaying:
+      text = vx::FormatMessage(vx::LoadString(vx::ids::IDS_STATUS_PLAYING), QStringLiteral("WAV"));
+      break;
+    case vx::kStatusRewinding:
+      text = vx::LoadString(vx::ids::IDS_STATUS_REWINDING);
+      break;
+    case vx::kStatusFastForwarding:
+      text = vx::LoadString(vx::ids::IDS_STATUS_FAST_FORWARDING);
+      break;
+    case vx::kStatusTransferring:
+      text = vx::LoadString(vx::ids::IDS_STATUS_TRANSFERRING);
+      break;
+    case vx::kStatusDeleting:
+      text = vx::LoadString(vx::ids::IDS_STATUS_DELETING);
+      break;
+    default:
+      break;
+  }
+  app_.statusText = text;
+  if (QLabel* pane = StatusPane()) {
+    pane->setText(text);
+  }
+}
+
 bool CMainFrame::event(QEvent* event) {
   if (vx::IsMessage(event, vx::WM_DEVICECHANGE_MSG)) {
     OnDeviceChange(event);
@@ -534,6 +573,10 @@ bool CMainFrame::event(QEvent* event) {
   }
   if (vx::IsMessage(event, WM_USER_RESTORE_WINDOW)) {
     RestoreWindow();
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_STATUS_UPDATE)) {
+    OnStatusUpdate(static_cast<vx::WindowMessageEvent*>(event)->lParam());
     return true;
   }
   if (vx::IsMessage(event, WM_USER_PLAY_REACHED_END)) {

@@ -114,6 +114,9 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget {
   void SaveLayout();
   void OnDeviceChange(QEvent* event);
   void OnFrameReady(std::uintptr_t wParam);
+  // WM_USER_STATUS_UPDATE: puts the text of a status code into statusText
+  // and the status bar.
+  void OnStatusUpdate(std::intptr_t code);
   void OnApplicationActivated();
   void RestoreWindow();
   void UpdateWindowTitle();

@@ -287,7 +287,8 @@ void CDictationListView::Refresh() {
   doc_.fileCount = doc_.ScanFolder(pattern);
   FillRows(doc_.fileCount);
 
-  vx::SendWindowMessage(app_.mainFrame, WM_USER_STATUS_UPDATE, 0, app_.currentFolderKind == 0 ? -1 : 0);
+  vx::SendWindowMessage(app_.mainFrame, WM_USER_STATUS_UPDATE, 0,
+                        app_.currentFolderKind == 0 ? vx::kStatusEmpty : vx::kStatusFileCount);
   doc_.SetTitle(doc_.displayPath);
   if (hooks.updatePlayBar) hooks.updatePlayBar();
 

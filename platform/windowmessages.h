@@ -44,6 +44,17 @@ constexpr int WM_USER_RECORDER_IDLE = 0x1A10;
 
 namespace vx {
 
+// Status codes carried in lParam of WM_USER_STATUS_UPDATE.
+enum StatusCode : int {
+  kStatusFileCount = 0,  // "n items in all" for the listed folder
+  kStatusPlaying = 1,
+  kStatusRewinding = 2,
+  kStatusFastForwarding = 3,
+  kStatusTransferring = 4,
+  kStatusDeleting = 5,
+  kStatusEmpty = -1,  // any other code clears the text
+};
+
 // QEvent types are the message numbers offset into Qt's user range, so that
 // the numbers stay readable in a debugger: type = QEvent::User + message.
 constexpr QEvent::Type EventTypeOf(int message) {
