@@ -6,6 +6,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -172,6 +175,19 @@ bool CDictationApp::BindConverter() {
   return true;
 }
 
+void CDictationApp::UseInterfaceFont() {
+  // The texts are Japanese: one CJK family for Latin and Japanese alike keeps
+  // their look even, and its narrower figures fit dates and qualities into the
+  // list's default column widths.
+  auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  const QString family = QStringLiteral("Noto Sans CJK JP");
+  if (gui != nullptr && QFontDatabase::hasFamily(family)) {
+    QFont font(family);
+    font.setPointSize(9);
+    QGuiApplication::setFont(font);
+  }
+}
+
 bool CDictationApp::InitInstance() {
   // 1. The optional resource pack replaces the string table.
   const QString pack =
@@ -182,6 +198,7 @@ bool CDictationApp::InitInstance() {
 
   // 2. A splash screen unless started for automation.
   CSplashWnd::EnableSplash(!environment_.automation);
+  UseInterfaceFont();
 
   // 3. One instance per user: a later start hands over to the first and ends.
   instance_ = std::make_unique<vx::SingleInstance>(

@@ -89,6 +89,8 @@ class CDictationApp : public QObject, public AppState, public vx::CommandTarget 
   static bool HasWaveOutput(const QString& device);
 
  private:
+  // Makes the Japanese interface font the application's font where installed.
+  static void UseInterfaceFont();
   bool BindConverter();
   bool CreateMainWindow();
   void AboutToBlock();

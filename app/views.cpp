@@ -13,8 +13,10 @@
 
 namespace vx::app {
 
-RecorderPane::RecorderPane(AppState& app, QWidget* parent) : QWidget(parent), app_(app) {
+RecorderPane::RecorderPane(AppState& app, QWidget* parent) : QFrame(parent), app_(app) {
   setObjectName(QLatin1String(kRecorderTreeName));
+  // Framed like the other panes until the recorder tree takes its place.
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Base));
@@ -38,7 +40,7 @@ bool RecorderPane::event(QEvent* event) {
     }
     return true;
   }
-  return QWidget::event(event);
+  return QFrame::event(event);
 }
 
 namespace {

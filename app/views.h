@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QFrame>
 #include <QWidget>
 
 #include "mainframe.h"
@@ -23,7 +24,7 @@ CMainFrame::PaneFactories DefaultPaneFactories(AppState& app);
 // The recorder tree's place while the recorder tree view is not part of the
 // build: it passes device changes and the end of a device-check suspension
 // on to the recorder session, which is what the frame relies on.
-class RecorderPane : public QWidget {
+class RecorderPane : public QFrame {
   Q_OBJECT
  public:
   RecorderPane(AppState& app, QWidget* parent);

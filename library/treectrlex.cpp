@@ -1,5 +1,7 @@
 #include "treectrlex.h"
 
+#include <QHeaderView>
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -45,6 +47,13 @@ class LabelDelegate : public QStyledItemDelegate {
 CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
   setColumnCount(1);
+  // Labels are shown whole, as a folder tree does: a narrow pane scrolls
+  // sideways instead of cutting names short.
+  setTextElideMode(Qt::ElideNone);
+  setIndentation(16);
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setItemDelegate(new LabelDelegate(this));
