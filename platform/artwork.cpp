@@ -184,36 +184,32 @@ void VoiceFolders(QPainter& p) {
   WaveBars(p, 16, 14, 18, 12, Qt::white, 2.0);
 }
 
-void TransferTray(QPainter& p) {
-  // a tray with an arrow coming down into it
+void DownArrow(QPainter& p, double cx, double top, double bottom, const QColor& color);
+
+// A tray open at the top with a notch between notchLeft and notchRight, spanning the icon's width.
+void Tray(QPainter& p, double top, double bottom, double notchLeft, double notchRight) {
   p.setPen(QPen(Darker(kTeal), 1.0));
-  QLinearGradient g(0, 16, 0, 28);
+  QLinearGradient g(0, top - 1, 0, bottom + 0.5);
   g.setColorAt(0, Lighter(kTeal, 125));
   g.setColorAt(1, kTeal);
   p.setBrush(g);
   QPainterPath tray;
-  tray.moveTo(2.5, 17.5);
-  tray.lineTo(9.5, 17.5);
-  tray.lineTo(11.5, 21.5);
-  tray.lineTo(20.5, 21.5);
-  tray.lineTo(22.5, 17.5);
-  tray.lineTo(29.5, 17.5);
-  tray.lineTo(29.5, 27.5);
-  tray.lineTo(2.5, 27.5);
+  tray.moveTo(2.5, top);
+  tray.lineTo(notchLeft, top);
+  tray.lineTo(notchLeft + 2, top + 4);
+  tray.lineTo(notchRight - 2, top + 4);
+  tray.lineTo(notchRight, top);
+  tray.lineTo(29.5, top);
+  tray.lineTo(29.5, bottom);
+  tray.lineTo(2.5, bottom);
   tray.closeSubpath();
   p.drawPath(tray);
-  QPainterPath arrow;
-  arrow.moveTo(13, 3.5);
-  arrow.lineTo(19, 3.5);
-  arrow.lineTo(19, 11);
-  arrow.lineTo(23.5, 11);
-  arrow.lineTo(16, 19);
-  arrow.lineTo(8.5, 11);
-  arrow.lineTo(13, 11);
-  arrow.closeSubpath();
-  p.setPen(QPen(Darker(kOrange, 140), 1.0));
-  p.setBrush(kOrange);
-  p.drawPath(arrow);
+}
+
+void TransferTray(QPainter& p) {
+  // a tray with an arrow coming down into it
+  Tray(p, 17.5, 27.5, 9.5, 22.5);
+  DownArrow(p, 16, 3.5, 19, kOrange);
 }
 
 // A handheld recorder: body, display, speaker grille, record dot.
@@ -326,22 +322,7 @@ void DownArrow(QPainter& p, double cx, double top, double bottom, const QColor& 
 // Transfer buttons: an arrow coming down into a tray, with a badge naming the
 // folder (a letter, or three stacked cards for every folder) at the top left.
 void ArrowIntoTray(QPainter& p) {
-  p.setPen(QPen(Darker(kTeal), 1.0));
-  QLinearGradient g(0, 20, 0, 30);
-  g.setColorAt(0, Lighter(kTeal, 125));
-  g.setColorAt(1, kTeal);
-  p.setBrush(g);
-  QPainterPath tray;
-  tray.moveTo(2.5, 20.5);
-  tray.lineTo(15, 20.5);
-  tray.lineTo(17, 24.5);
-  tray.lineTo(26, 24.5);
-  tray.lineTo(28, 20.5);
-  tray.lineTo(29.5, 20.5);
-  tray.lineTo(29.5, 29.5);
-  tray.lineTo(2.5, 29.5);
-  tray.closeSubpath();
-  p.drawPath(tray);
+  Tray(p, 20.5, 29.5, 15, 28);
   DownArrow(p, 21.5, 1.5, 23, kOrange);
 }
 
