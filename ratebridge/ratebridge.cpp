@@ -111,7 +111,15 @@ __attribute__((always_inline)) inline Vector Load(const double* p) {
 // taps, taken four lanes at a time. A processor with AVX2 gets its own copy of
 // the loop (chosen once, when the library loads); without it the same vectors
 // run as pairs of SSE2 operations. Products are never fused with additions.
-__attribute__((target_clones("avx2", "default")))
+// The choice is an indirect function resolved while the library is relocated,
+// which ThreadSanitizer's run time cannot yet handle then: a build with that
+// sanitizer keeps the plain loop only.
+#if defined(__SANITIZE_THREAD__)
+#define RATEBRIDGE_FILTER_CLONES
+#else
+#define RATEBRIDGE_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+RATEBRIDGE_FILTER_CLONES
 void Filter(const double* history, const double* taps, const OutputStep* schedule, int count, short* out) {
   for (int j = 0; j < count; ++j) {
     const double* x = history + schedule[j].input - (kTapsPerOutput - 1);
