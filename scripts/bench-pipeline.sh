@@ -41,9 +41,11 @@ status=0
 # encoding the same PCM (read from a WAVE file) to IMA ADPCM WAVE at the same rate.
 # Times are the fastest of the runs. "cpu" is user + system time: on a shared
 # machine wall time mostly measures waiting for a core, so the goal is judged on
-# CPU time; the wall-time ratio is printed beside it.
-printf '%-4s %-7s %-11s %-9s %-9s %-9s %-9s %-9s %-9s %-9s %s\n' mode audio_s pipeline_s rt_factor \
-  writer_s ffmpeg_s wall_ratio writer_cpu ffmpeg_cpu cpu_ratio goal
+# CPU time; the wall-time ratio is printed beside it. pipe_ratio sets the whole
+# conversion (which also decodes and resamples, work ffmpeg is not given) against
+# ffmpeg's time.
+printf '%-4s %-7s %-11s %-9s %-9s %-9s %-10s %-9s %-9s %-9s %-9s %s\n' mode audio_s pipeline_s rt_factor \
+  writer_s ffmpeg_s pipe_ratio wall_ratio writer_cpu ffmpeg_cpu cpu_ratio goal
 for mode in 0 1 2; do
   rate=${rates[$mode]}
   pipeline=() writer=() writer_cpu=() line=""
@@ -60,7 +62,7 @@ for mode in 0 1 2; do
   best_writer=$(fastest "${writer[@]}")
   best_writer_cpu=$(fastest "${writer_cpu[@]}")
   factor=$(awk -v a="$audio" -v t="$best_pipeline" 'BEGIN { printf "%.0f", a / t }')
-  ff="-" ff_cpu="-" wall_ratio="-" cpu_ratio="-" goal="no ffmpeg"
+  ff="-" ff_cpu="-" pipe_ratio="-" wall_ratio="-" cpu_ratio="-" goal="no ffmpeg"
   if ((have_ffmpeg)); then
     "$bench" --mode "$mode" --seconds "$seconds" --dump-pcm "$work/pcm.wav"
     walls=() cpus=()
@@ -74,13 +76,14 @@ for mode in 0 1 2; do
     done
     ff=$(fastest "${walls[@]}")
     ff_cpu=$(fastest "${cpus[@]}")
+    pipe_ratio=$(awk -v w="$best_pipeline" -v f="$ff" 'BEGIN { printf "%.2f", w / f }')
     wall_ratio=$(awk -v w="$best_writer" -v f="$ff" 'BEGIN { printf "%.2f", w / f }')
     cpu_ratio=$(awk -v w="$best_writer_cpu" -v f="$ff_cpu" 'BEGIN { printf "%.2f", w / f }')
     if awk -v r="$cpu_ratio" 'BEGIN { exit !(r <= 0.5) }'; then goal=met; else goal=MISSED; status=1; fi
     rm -f "$work/pcm.wav" "$work/ffmpeg.wav"
   fi
-  printf '%-4s %-7s %-11s %-9s %-9s %-9s %-9s %-9s %-9s %-9s %s\n' "$mode" "$audio" "$best_pipeline" "$factor" \
-    "$best_writer" "$ff" "$wall_ratio" "$best_writer_cpu" "$ff_cpu" "$cpu_ratio" "$goal"
+  printf '%-4s %-7s %-11s %-9s %-9s %-9s %-10s %-9s %-9s %-9s %-9s %s\n' "$mode" "$audio" "$best_pipeline" "$factor" \
+    "$best_writer" "$ff" "$pipe_ratio" "$wall_ratio" "$best_writer_cpu" "$ff_cpu" "$cpu_ratio" "$goal"
 done
 
 echo
