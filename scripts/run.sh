@@ -20,6 +20,14 @@ fi
 export VOXTIDE_CARD="$card"
 echo "run: demo recorder card at $card (VOXTIDE_CARD)"
 
+# A machine without a sound card (a server, a virtual machine) has no ALSA
+# "default" device; the program would refuse to start, so the demo plays to
+# ALSA's "null" device there.
+if [[ -z "${VOXTIDE_AUDIO_DEVICE:-}" ]] && { [[ ! -r /proc/asound/cards ]] || grep -q "no soundcards" /proc/asound/cards; }; then
+  export VOXTIDE_AUDIO_DEVICE=null
+  echo "run: no sound card found; sound goes to the ALSA \"null\" device"
+fi
+
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
   echo "run: no display found; starting under Xvfb"
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$prefix/bin/vxp" "$@"
