@@ -1,7 +1,6 @@
 #include "dictationapp.h"
 
 #include <alsa/asoundlib.h>
-#include <dlfcn.h>
 #include <sys/utsname.h>
 
 #include <QAbstractEventDispatcher>
@@ -62,7 +61,6 @@ CDictationApp::~CDictationApp() {
   mainFrame = nullptr;
   owned_->document.reset();
   vx::session::DestroyOwnedObjects(*this, owned_->session);
-  // The converter library stays loaded until the process ends.
 }
 
 CMainFrame* CDictationApp::MainFrame() const { return frame_.data(); }
@@ -152,26 +150,13 @@ void CDictationApp::ApplyStartArgument(const QString& argument) {
 }
 
 bool CDictationApp::BindConverter() {
-  QString folder = environment_.libraryDir;
-  if (folder.isEmpty()) {
-    folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/voxtide"));
-  }
-  // Always by full path from the program's own library folder, never through
-  // a search path the environment could redirect.
-  const QByteArray path = QFileInfo(QDir(folder).filePath(QLatin1String(kConverterLibrary)))
-                              .absoluteFilePath()
-                              .toLocal8Bit();
-  void* library = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
+  if (!ratebridgeLibrary.Load(environment_.libraryDir, QLatin1String(kConverterLibrary))) {
     return false;
   }
-  void* entry = ::dlsym(library, kConverterExport);
-  if (entry == nullptr) {
-    ::dlclose(library);
+  if (!ratebridgeLibrary.Bind(kConverterExport, resamplingEntry)) {
+    ratebridgeLibrary.Unload();
     return false;
   }
-  ratebridgeLibrary = library;
-  resamplingEntry = reinterpret_cast<ResamplingFunction>(entry);
   return true;
 }
 

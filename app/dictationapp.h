@@ -10,6 +10,8 @@
 
 #include "appstate.h"
 #include "commands.h"
+#include "ratebridge.h"
+#include "runtimelibrary.h"
 
 class CMainFrame;
 class CDictationDoc;
@@ -18,9 +20,6 @@ class QAbstractEventDispatcher;
 namespace vx {
 class SingleInstance;
 }
-
-// The converter export bound by name at start-up (see the converter library).
-using ResamplingFunction = int (*)(void* state, const unsigned char* block, short* out);
 
 // Where start-up looks for what it needs. The defaults are those of a real
 // run; tests hand in folders and names of their own.
@@ -74,7 +73,7 @@ class CDictationApp : public QObject, public AppState, public vx::CommandTarget 
   bool AddScheduleDateFolder(const QString& name) override;
 
   // The converter library and its export, bound by InitInstance.
-  void* ratebridgeLibrary = nullptr;
+  vx::RuntimeLibrary ratebridgeLibrary;
   ResamplingFunction resamplingEntry = nullptr;
 
   // The argument text of a command line (argv without the program name): an

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "messagestore.h"
 #include "sortdata.h"
 
 class AppState;
@@ -83,6 +84,10 @@ class CDictationDoc : public QObject {
 
   AppState& app() const { return app_; }
 
+  // The message store whose folders the views show; its root is the
+  // application's messageRoot (set when the folder tree builds).
+  vx::MessageStore& Store() { return store_; }
+
  signals:
   // Emitted when the title changes (the frame shows it in its caption).
   void titleChanged(const QString& title);
@@ -94,6 +99,7 @@ class CDictationDoc : public QObject {
   QStringList strings_;  // created with the document; cleared by each scan
   QString title_;
   bool modified_ = false;
+  vx::MessageStore store_;
   RecorderSummarySource* recorderSource_ = nullptr;
   std::unique_ptr<RecorderSummarySource> ownedRecorderSource_;
 };

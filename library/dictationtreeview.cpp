@@ -1,11 +1,7 @@
 #include "dictationtreeview.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -20,6 +16,7 @@
 #include "dictationdoc.h"
 #include "dictationlistview.h"
 #include "foldername.h"
+#include "messagestore.h"
 #include "messagebox.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -49,17 +46,9 @@ const QString kNewFolderForbidden = QStringLiteral("\\/:,;*?\"<>|");
 QString VoiceFoldersText() { return vx::LoadString(vx::ids::IDS_VOICE_FOLDERS); }
 QString TrayText() { return vx::LoadString(vx::ids::IDS_TRANSFER_TRAY); }
 
-mode_t ModeOf(const QString& folder) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(folder).constData(), &st) == 0) {
-    return st.st_mode & 07777;
-  }
-  return 0755;
-}
+constexpr int kPathRole = Qt::UserRole + 3;  // the folder on disk: identity, not text
 
-bool MakeFolderLike(const QString& path, const QString& model) {
-  return ::mkdir(QFile::encodeName(path).constData(), ModeOf(model)) == 0;
-}
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 }  // namespace
 
@@ -146,64 +135,86 @@ void CDictationTreeView::Build() {
   currentItem_ = nullptr;
   contextItem_ = nullptr;
 
-  auto insert = [this](const QString& text, int icon, QTreeWidgetItem* parent, ItemKind kind) {
-    QTreeWidgetItem* item = tree_->InsertItemWithIcon(text, icon, parent);
-    item->setData(0, kKindRole, static_cast<int>(kind));
-    return item;
-  };
-  top_ = insert(VoiceFoldersText(), kIconTop, nullptr, ItemKind::Top);
-  tray_ = insert(TrayText(), kIconTray, top_, ItemKind::Tray);
-  recording_ = insert(app_.recordingName, kIconRecording, top_, ItemKind::Recording);
-  folderA_ = insert(app_.folderAName, kIconFolderA, tray_, ItemKind::FolderA);
-  folderB_ = insert(app_.folderBName, kIconFolderB, tray_, ItemKind::FolderB);
-  schedule_ = insert(app_.folderSName, kIconSchedule, tray_, ItemKind::Schedule);
+  vx::MessageStore& store = doc_.Store();
+  store.SetRoot(app_.messageRoot);
+  app_.folderAPath = store.FixedPath(ItemKind::FolderA);
+  app_.folderBPath = store.FixedPath(ItemKind::FolderB);
+  app_.folderSPath = store.FixedPath(ItemKind::Schedule);
 
-  app_.folderAPath = app_.messageRoot + QStringLiteral("/FolderA");
-  app_.folderBPath = app_.messageRoot + QStringLiteral("/FolderB");
-  app_.folderSPath = app_.messageRoot + QStringLiteral("/Schedule");
-
-  LoadSubfolders(recording_, app_.messageRoot + QStringLiteral("/Recording"));
-  LoadSubfolders(folderA_, app_.folderAPath);
-  LoadSubfolders(folderB_, app_.folderBPath);
-  LoadSubfolders(schedule_, app_.folderSPath);
-  LoadSubfolders(tray_, app_.messageRoot);
+  const vx::StoreFolder folders = store.Scan();
+  top_ = InsertFolder(folders, nullptr);
+  tray_ = FixedItem(ItemKind::Tray);
   top_->setExpanded(true);
   tray_->setExpanded(true);
   quiet_ = false;
   InitialSelection();
 }
 
-void CDictationTreeView::LoadSubfolders(QTreeWidgetItem* item, const QString& folder) {
-  const QStringList names =
-      QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-  for (const QString& name : names) {
-    std::this_thread::yield();
-    if (IsReservedName(name)) {
-      continue;
-    }
-    const QString path = folder + kSep + name;
-    if (item == tray_) {
-      if (path.compare(app_.messageRoot + QStringLiteral("/Recording"), Qt::CaseInsensitive) == 0) {
-        continue;
-      }
-      QTreeWidgetItem* owner = ItemForPath(path);
-      if (owner == folderA_ || owner == folderB_ || owner == schedule_) {
-        continue;
-      }
-    } else if (item == schedule_) {
-      const QDate date = DateOfDateFolderName(name);
-      if (!date.isValid()) {
-        continue;
-      }
-      QTreeWidgetItem* dateItem = tree_->InsertItemWithIcon(DateTimeFormatter().FormatDate(date), kIconDateFolder, item);
-      dateItem->setData(0, kKindRole, static_cast<int>(ItemKind::DateFolder));
-      dateFolders_.append({dateItem, name});
-      continue;
-    }
-    QTreeWidgetItem* child = tree_->InsertItemWithIcon(name, kIconUserFolder, item);
-    child->setData(0, kKindRole, static_cast<int>(ItemKind::UserFolder));
-    LoadSubfolders(child, path);
+QTreeWidgetItem* CDictationTreeView::InsertFolder(const vx::StoreFolder& folder, QTreeWidgetItem* parent) {
+  QString text;
+  int icon = kIconUserFolder;
+  switch (folder.kind) {
+    case ItemKind::Top:
+      text = VoiceFoldersText();
+      icon = kIconTop;
+      break;
+    case ItemKind::Tray:
+      text = TrayText();
+      icon = kIconTray;
+      break;
+    case ItemKind::Recording:
+      text = app_.recordingName;
+      icon = kIconRecording;
+      break;
+    case ItemKind::FolderA:
+      text = app_.folderAName;
+      icon = kIconFolderA;
+      break;
+    case ItemKind::FolderB:
+      text = app_.folderBName;
+      icon = kIconFolderB;
+      break;
+    case ItemKind::Schedule:
+      text = app_.folderSName;
+      icon = kIconSchedule;
+      break;
+    case ItemKind::DateFolder:
+      text = DateTimeFormatter().FormatDate(DateOfDateFolderName(folder.name));
+      icon = kIconDateFolder;
+      break;
+    case ItemKind::UserFolder:
+      text = folder.name;
+      break;
   }
+  QTreeWidgetItem* item = tree_->InsertItemWithIcon(text, icon, parent);
+  item->setData(0, kKindRole, static_cast<int>(folder.kind));
+  item->setData(0, kPathRole, folder.path);
+  switch (folder.kind) {
+    case ItemKind::Tray:
+      tray_ = item;
+      break;
+    case ItemKind::Recording:
+      recording_ = item;
+      break;
+    case ItemKind::FolderA:
+      folderA_ = item;
+      break;
+    case ItemKind::FolderB:
+      folderB_ = item;
+      break;
+    case ItemKind::Schedule:
+      schedule_ = item;
+      break;
+    case ItemKind::DateFolder:
+      dateFolders_.append({item, folder.name});
+      break;
+    default:
+      break;
+  }
+  for (const vx::StoreFolder& child : folder.children) {
+    InsertFolder(child, item);
+  }
+  return item;
 }
 
 // --- items and paths ---
@@ -240,77 +251,27 @@ bool CDictationTreeView::IsReservedName(const QString& name) const {
 }
 
 QString CDictationTreeView::ItemPath(const QTreeWidgetItem* item) const {
-  const QString voiceFolders = VoiceFoldersText();
-  const QString tray = TrayText();
-  QString built;
-  for (const QTreeWidgetItem* it = item; it != nullptr; it = it->parent()) {
-    const QString text = it->text(0);
-    if (text == voiceFolders || text == tray) {
-      break;
-    }
-    // Fixed folders are recognised by their display names, which is why no
-    // user folder may carry one of them.
-    if (text == app_.folderAName) {
-      built.prepend(QStringLiteral("/FolderA"));
-    } else if (text == app_.folderBName) {
-      built.prepend(QStringLiteral("/FolderB"));
-    } else if (text == app_.folderSName) {
-      built.prepend(QStringLiteral("/Schedule"));
-    } else if (text == app_.recordingName) {
-      built.prepend(QStringLiteral("/Recording"));
-    } else if (it->parent() != nullptr && it->parent() == schedule_) {
-      for (const _FOLDERSINFO& info : dateFolders_) {
-        if (info.item == it) {
-          built = kSep + info.folderName;
-          break;
-        }
-      }
-    } else {
-      built.prepend(kSep + text);
-    }
-  }
-  return app_.messageRoot + built;
+  return item != nullptr ? item->data(0, kPathRole).toString() : QString();
 }
 
 QTreeWidgetItem* CDictationTreeView::ItemForPath(const QString& path) const {
   if (top_ == nullptr) {
     return nullptr;
   }
-  // The fixed folder names are looked for below the store root only, so that a
-  // store kept under a folder named like one of them still resolves.
-  QString inside = path;
-  if (!app_.messageRoot.isEmpty() && path.startsWith(app_.messageRoot, Qt::CaseInsensitive)) {
-    inside = path.mid(app_.messageRoot.size());
-  }
-  inside = inside.toUpper();
-
-  auto searchUnder = [this, &path](QTreeWidgetItem* root) -> QTreeWidgetItem* {
-    std::vector<QTreeWidgetItem*> stack{root};
-    while (!stack.empty()) {
-      QTreeWidgetItem* item = stack.back();
-      stack.pop_back();
-      if (ItemPath(item).compare(path, Qt::CaseInsensitive) == 0) {
-        return item;
-      }
-      for (int i = item->childCount() - 1; i >= 0; --i) {
-        stack.push_back(item->child(i));
-      }
+  const QString wanted = path.isEmpty() ? path : QDir::cleanPath(path);
+  // The top item and the tray share the store root; the top item answers for it.
+  std::vector<QTreeWidgetItem*> stack{top_};
+  while (!stack.empty()) {
+    QTreeWidgetItem* item = stack.back();
+    stack.pop_back();
+    if (ItemPath(item) == wanted) {
+      return item;
     }
-    return nullptr;
-  };
-
-  QTreeWidgetItem* found = nullptr;
-  if (inside.contains(QStringLiteral("SCHEDULE"))) {
-    // Schedule itself or one of its date folders, compared by full path.
-    found = searchUnder(schedule_);
-  } else if (inside.contains(QStringLiteral("FOLDERA"))) {
-    found = searchUnder(folderA_);
-  } else if (inside.contains(QStringLiteral("FOLDERB"))) {
-    found = searchUnder(folderB_);
-  } else if (inside.contains(QStringLiteral("RECORDING"))) {
-    found = searchUnder(recording_);
+    for (int i = item->childCount() - 1; i >= 0; --i) {
+      stack.push_back(item->child(i));
+    }
   }
-  return found != nullptr ? found : top_;
+  return top_;
 }
 
 bool CDictationTreeView::IsUnder(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) const {
@@ -562,7 +523,7 @@ void CDictationTreeView::CreateFolder() {
       refusal = vx::ids::IDS_FOLDER_NAME_EMPTY;
     } else if (IsReservedName(name)) {
       refusal = vx::ids::IDS_RESERVED_FOLDER_NAME;
-    } else if (QFileInfo::exists(parentPath + kSep + name)) {
+    } else if (doc_.Store().Files().TypeOf(parentPath + kSep + name) != vx::EntryType::Missing) {
       refusal = vx::ids::IDS_FOLDER_NAME_EXISTS;
     } else {
       for (const QChar c : kNewFolderForbidden) {
@@ -578,16 +539,20 @@ void CDictationTreeView::CreateFolder() {
     }
     vx::ShowMessage(this, vx::LoadString(refusal) + arg, vx::MessageIcon::Error);
   }
-  const QString path = parentPath + kSep + name;
-  if (!MakeFolderLike(path, parentPath)) {
+  QString path;
+  const int error = doc_.Store().CreateFolder(parentPath, name, &path);
+  if (error != 0) {
     // An item for a folder that does not exist would list nothing and mislead:
     // say what failed instead of adding it.
-    vx::ShowMessage(this, path + QStringLiteral("\n") + QString::fromLocal8Bit(std::strerror(errno)),
+    vx::ShowMessage(this, parentPath + kSep + name + QStringLiteral("\n") + ErrorText(error),
                     vx::MessageIcon::Error);
     return;
   }
-  QTreeWidgetItem* item = tree_->InsertItemWithIcon(name, kIconUserFolder, parent);
-  item->setData(0, kKindRole, static_cast<int>(ItemKind::UserFolder));
+  vx::StoreFolder folder;
+  folder.kind = ItemKind::UserFolder;
+  folder.name = name;
+  folder.path = path;
+  QTreeWidgetItem* item = InsertFolder(folder, parent);
   parent->sortChildren(0, Qt::AscendingOrder);
   parent->setExpanded(true);
   tree_->scrollToItem(item);
@@ -624,14 +589,17 @@ bool CDictationTreeView::EndLabelEdit(QTreeWidgetItem* item, const QString& text
       break;
     default: {
       const QString oldPath = ItemPath(item);
-      const QString newPath = oldPath.left(oldPath.lastIndexOf(kSep) + 1) + text;
-      if (::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(newPath).constData()) != 0) {
+      QString newPath;
+      const int error = doc_.Store().RenameFolder(oldPath, text, &newPath);
+      if (error != 0) {
         // Showing the new name over the old folder would hide the folder's
         // files: keep the old label and say why.
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        vx::ShowMessage(this, newPath + QStringLiteral("\n") + reason, vx::MessageIcon::Error);
+        const QString reason = error == EEXIST ? vx::LoadString(vx::ids::IDS_FOLDER_NAME_EXISTS) : ErrorText(error);
+        vx::ShowMessage(this, oldPath.left(oldPath.lastIndexOf(kSep) + 1) + text + QStringLiteral("\n") + reason,
+                        vx::MessageIcon::Error);
         return false;
       }
+      MovePaths(item, oldPath, newPath);
       // The folder being listed may lie inside the renamed one.
       if (app_.currentFolderPath == oldPath || app_.currentFolderPath.startsWith(oldPath + kSep)) {
         app_.currentFolderPath = newPath + app_.currentFolderPath.mid(oldPath.size());
@@ -664,42 +632,40 @@ void CDictationTreeView::DeleteFolder() {
     return;
   }
   const QString text = item->text(0);
-  bool removed = false;
+  QStringList removed;
+  int error = 0;
   {
     vx::WaitCursor wait;
-    removed = DeleteFolderTree(ItemPath(item));
+    error = doc_.Store().DeleteFolder(ItemPath(item), &removed);
   }
-  if (removed) {
-    ForgetItem(item);
-  } else {
+  // Folders are reported deepest first, the deleted folder itself last: each
+  // item found is forgotten before its parent.
+  for (const QString& path : removed) {
+    QTreeWidgetItem* gone = ItemForPath(path);
+    if (gone != nullptr && ItemPath(gone) == path && KindOf(gone) != ItemKind::Top &&
+        (KindOf(gone) == ItemKind::UserFolder || KindOf(gone) == ItemKind::DateFolder)) {
+      ForgetItem(gone);
+    }
+  }
+  if (error != 0) {
     vx::ShowMessage(this, vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_FOLDER_FAILED), text),
                     vx::MessageIcon::Error);
   }
 }
 
-bool CDictationTreeView::DeleteFolderTree(const QString& path) {
-  const QByteArray encoded = QFile::encodeName(path);
-  const QStringList entries =
-      QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-  bool all = true;
-  for (const QString& name : entries) {
-    const QString child = path + kSep + name;
-    const QByteArray childBytes = QFile::encodeName(child);
-    struct stat st {};
-    if (::lstat(childBytes.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      if (DeleteFolderTree(child)) {
-        QTreeWidgetItem* item = ItemForPath(child);
-        if (item != nullptr && item != top_) {
-          ForgetItem(item);
-        }
-      } else {
-        all = false;
-      }
-    } else if (::unlink(childBytes.constData()) != 0) {  // files and links: the link, never its target
-      all = false;
+void CDictationTreeView::MovePaths(QTreeWidgetItem* item, const QString& oldPath, const QString& newPath) {
+  std::vector<QTreeWidgetItem*> stack{item};
+  while (!stack.empty()) {
+    QTreeWidgetItem* it = stack.back();
+    stack.pop_back();
+    const QString path = ItemPath(it);
+    if (path == oldPath || path.startsWith(oldPath + kSep)) {
+      it->setData(0, kPathRole, newPath + path.mid(oldPath.size()));
+    }
+    for (int i = 0; i < it->childCount(); ++i) {
+      stack.push_back(it->child(i));
     }
   }
-  return all && ::rmdir(encoded.constData()) == 0;
 }
 
 void CDictationTreeView::ForgetItem(QTreeWidgetItem* item) {
@@ -722,16 +688,18 @@ void CDictationTreeView::ForgetItem(QTreeWidgetItem* item) {
 }
 
 bool CDictationTreeView::AddDateFolder(const QString& name) {
-  if (schedule_ == nullptr || !DateOfDateFolderName(name).isValid()) {
+  if (schedule_ == nullptr) {
     return false;
   }
-  if (!MakeFolderLike(app_.folderSPath + kSep + name, app_.folderSPath)) {
+  QString path;
+  if (doc_.Store().AddDateFolder(name, &path) != 0) {
     return false;
   }
-  QTreeWidgetItem* item =
-      tree_->InsertItemWithIcon(DateTimeFormatter().FormatDate(DateOfDateFolderName(name)), kIconDateFolder, schedule_);
-  item->setData(0, kKindRole, static_cast<int>(ItemKind::DateFolder));
-  dateFolders_.append({item, name});
+  vx::StoreFolder folder;
+  folder.kind = ItemKind::DateFolder;
+  folder.name = name;
+  folder.path = path;
+  InsertFolder(folder, schedule_);
   schedule_->sortChildren(0, Qt::AscendingOrder);
   schedule_->setExpanded(true);
   return true;

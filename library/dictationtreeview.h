@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "commands.h"
+#include "messagestore.h"
 #include "playbackhooks.h"
 
 class AppState;
@@ -42,7 +43,8 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   Q_OBJECT
 
  public:
-  enum class ItemKind { Top, Tray, Recording, FolderA, FolderB, Schedule, DateFolder, UserFolder };
+  // Items are the store's folders: each carries its kind and its path on disk.
+  using ItemKind = vx::StoreFolderKind;
 
   CDictationTreeView(AppState& app, CDictationDoc& doc, QWidget* parent = nullptr);
   ~CDictationTreeView() override;
@@ -108,7 +110,10 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void LoadSubfolders(QTreeWidgetItem* item, const QString& folder);
+  // Adds an item for `folder` and its subfolders under `parent`.
+  QTreeWidgetItem* InsertFolder(const vx::StoreFolder& folder, QTreeWidgetItem* parent);
+  // Rewrites the paths of `item` and its descendants after a rename.
+  void MovePaths(QTreeWidgetItem* item, const QString& oldPath, const QString& newPath);
   void InitialSelection();
   void OnSelectionChanged();
   void SelectionChanged(QTreeWidgetItem* item);
@@ -117,7 +122,6 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   bool EndLabelEdit(QTreeWidgetItem* item, const QString& text);
   void ShowContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
   void RunTransportCommand(int commandId);
-  bool DeleteFolderTree(const QString& path);
   void ForgetItem(QTreeWidgetItem* item);
   void SelectItemQuietly(QTreeWidgetItem* item);
   void RefreshList();

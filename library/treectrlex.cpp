@@ -32,9 +32,12 @@ class LabelDelegate : public QStyledItemDelegate {
     if (line == nullptr) {
       return;
     }
+    // The text is taken before deciding: the decider may change the item's
+    // data, which refreshes the open editor from the model.
+    const QString text = line->text();
     QTreeWidgetItem* item = tree_->itemFromIndex(index);
-    if (item != nullptr && tree_->DecideLabelEdit(item, line->text())) {
-      QStyledItemDelegate::setModelData(editor, model, index);
+    if (item != nullptr && tree_->DecideLabelEdit(item, text)) {
+      model->setData(index, text, Qt::EditRole);
     }
   }
 

@@ -1,47 +1,27 @@
 #include "vx90usbwrapper.h"
 
-#include <dlfcn.h>
-
 #include <QCoreApplication>
-#include <QDir>
 
 #include "windowmessages.h"
 
-namespace {
-
-template <typename F>
-bool Bind(void* handle, const char* name, F& out) {
-  out = reinterpret_cast<F>(::dlsym(handle, name));
-  return out != nullptr;
-}
-
-}  // namespace
-
-QString CVX90USB::DefaultLibraryFolder() {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/voxtide");
-}
+QString CVX90USB::DefaultLibraryFolder() { return vx::ProgramLibraryFolder(); }
 
 CVX90USB::CVX90USB(RecorderState& state, const QString& libraryFolder) : state_(state) {
-  const QString folder = libraryFolder.isEmpty() ? DefaultLibraryFolder() : libraryFolder;
-  // Always an absolute path in the program's own folder: never a search of
-  // LD_LIBRARY_PATH or the working directory.
-  const QByteArray path = QFile::encodeName(QDir(folder).absoluteFilePath(QString::fromLatin1(kLibraryFileName)));
-  handle_ = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) {
+  if (!library_.Load(libraryFolder, QString::fromLatin1(kLibraryFileName))) {
     return;
   }
-  const bool complete = Bind(handle_, "GetDeviceInfo", getDeviceInfo_) &&
-                        Bind(handle_, "InitUSBPortEx", initUSBPortEx_) &&
-                        Bind(handle_, "CloseUSBPort", closeUSBPort_) &&
-                        Bind(handle_, "GetDSSFileInfoFirst", getDSSFileInfoFirst_) &&
-                        Bind(handle_, "GetDSSFileInfoNext", getDSSFileInfoNext_) &&
-                        Bind(handle_, "GetDSSFileNum", getDSSFileNum_) &&
-                        Bind(handle_, "OpenKT1File", openKT1File_) &&
-                        Bind(handle_, "ReadKT1File", readKT1File_) && Bind(handle_, "StopKT1", stopKT1_) &&
-                        Bind(handle_, "DeleteKT1File", deleteKT1File_) &&
-                        Bind(handle_, "SetPCTimeToKT1", setPCTimeToKT1_) &&
-                        Bind(handle_, "StartDSSRecording", startDSSRecording_) &&
-                        Bind(handle_, "GetEncodeData", getEncodeData_);
+  const bool complete = library_.Bind("GetDeviceInfo", getDeviceInfo_) &&
+                        library_.Bind("InitUSBPortEx", initUSBPortEx_) &&
+                        library_.Bind("CloseUSBPort", closeUSBPort_) &&
+                        library_.Bind("GetDSSFileInfoFirst", getDSSFileInfoFirst_) &&
+                        library_.Bind("GetDSSFileInfoNext", getDSSFileInfoNext_) &&
+                        library_.Bind("GetDSSFileNum", getDSSFileNum_) &&
+                        library_.Bind("OpenKT1File", openKT1File_) &&
+                        library_.Bind("ReadKT1File", readKT1File_) && library_.Bind("StopKT1", stopKT1_) &&
+                        library_.Bind("DeleteKT1File", deleteKT1File_) &&
+                        library_.Bind("SetPCTimeToKT1", setPCTimeToKT1_) &&
+                        library_.Bind("StartDSSRecording", startDSSRecording_) &&
+                        library_.Bind("GetEncodeData", getEncodeData_);
   if (!complete) {
     Unload();
   }
@@ -50,10 +30,7 @@ CVX90USB::CVX90USB(RecorderState& state, const QString& libraryFolder) : state_(
 CVX90USB::~CVX90USB() { Unload(); }
 
 void CVX90USB::Unload() {
-  if (handle_ != nullptr) {
-    ::dlclose(handle_);
-    handle_ = nullptr;
-  }
+  library_.Unload();
   getDeviceInfo_ = nullptr;
   initUSBPortEx_ = nullptr;
   closeUSBPort_ = nullptr;
@@ -106,13 +83,13 @@ int32_t CVX90USB::GetDSSFileNum(uint8_t folder, uint32_t* count) {
   return getDSSFileNum_ ? getDSSFileNum_(folder, count) : kLibraryMissing;
 }
 
-int32_t CVX90USB::OpenKT1File(uint8_t folder, uint8_t position, uint32_t blockSize, RecorderTransferRecord* record) {
+int32_t CVX90USB::OpenKT1File(uint8_t folder, uint8_t position, uint32_t blockSize, VxTransferRecord* record) {
   const int32_t rc = openKT1File_ ? openKT1File_(folder, position, blockSize, record) : kLibraryMissing;
   if (rc == kSuccess) state_.busy = 1;
   return rc;
 }
 
-int32_t CVX90USB::ReadKT1File(uint8_t* buffer, RecorderTransferRecord* record, uint32_t* reserved) {
+int32_t CVX90USB::ReadKT1File(uint8_t* buffer, VxTransferRecord* record, uint32_t* reserved) {
   return readKT1File_ ? readKT1File_(buffer, record, reserved) : kLibraryMissing;
 }
 
@@ -130,7 +107,7 @@ int32_t CVX90USB::DeleteKT1File(uint8_t folder, uint16_t index) {
   return deleteKT1File_ ? deleteKT1File_(folder, index) : kLibraryMissing;
 }
 
-int32_t CVX90USB::SetPCTimeToKT1(const RecorderSystemTime* time) {
+int32_t CVX90USB::SetPCTimeToKT1(const VxSystemTime* time) {
   return setPCTimeToKT1_ ? setPCTimeToKT1_(time) : kLibraryMissing;
 }
 

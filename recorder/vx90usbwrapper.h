@@ -18,30 +18,17 @@
 #include <QString>
 #include <cstdint>
 
-#include "recorderfileinfo.h"
 #include "recorderstate.h"
+#include "runtimelibrary.h"
+#include "vx90usb.h"
 
 class QObject;
 
-// The 12-byte transfer record of OpenKT1File / ReadKT1File.
-struct RecorderTransferRecord {
-  uint32_t fileSize;
-  uint32_t bytesRead;
-  uint32_t endFlag;
-};
-static_assert(sizeof(RecorderTransferRecord) == 12);
-
-// Local time as the library takes it: eight 16-bit fields.
-struct RecorderSystemTime {
-  uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
-};
-static_assert(sizeof(RecorderSystemTime) == 16);
-
 class CVX90USB {
  public:
-  static constexpr int32_t kSuccess = 2;
+  static constexpr int32_t kSuccess = VX_OK;
   // What every operation returns without a usable library: "not connected".
-  static constexpr int32_t kLibraryMissing = 7;
+  static constexpr int32_t kLibraryMissing = VX_NOT_CONNECTED;
   static constexpr const char* kLibraryFileName = "libVX90USB.so";
 
   // Loads the library from `libraryFolder`, or from the program's library
@@ -52,7 +39,7 @@ class CVX90USB {
   CVX90USB& operator=(const CVX90USB&) = delete;
 
   // True when the library is loaded with all 13 exports bound.
-  bool IsLoaded() const { return handle_ != nullptr; }
+  bool IsLoaded() const { return library_.IsLoaded(); }
   static QString DefaultLibraryFolder();
 
   int32_t GetDeviceInfo(uint32_t* deviceNumber, const char** identifier);
@@ -61,11 +48,11 @@ class CVX90USB {
   int32_t GetDSSFileInfoFirst(uint8_t folder, vx::RecorderFileInfo* info);
   int32_t GetDSSFileInfoNext(uint8_t folder, vx::RecorderFileInfo* info);
   int32_t GetDSSFileNum(uint8_t folder, uint32_t* count);
-  int32_t OpenKT1File(uint8_t folder, uint8_t position, uint32_t blockSize, RecorderTransferRecord* record);
-  int32_t ReadKT1File(uint8_t* buffer, RecorderTransferRecord* record, uint32_t* reserved);
+  int32_t OpenKT1File(uint8_t folder, uint8_t position, uint32_t blockSize, VxTransferRecord* record);
+  int32_t ReadKT1File(uint8_t* buffer, VxTransferRecord* record, uint32_t* reserved);
   int32_t StopKT1();
   int32_t DeleteKT1File(uint8_t folder, uint16_t index);
-  int32_t SetPCTimeToKT1(const RecorderSystemTime* time);
+  int32_t SetPCTimeToKT1(const VxSystemTime* time);
   int32_t StartDSSRecording(uint8_t mode, int32_t reserved);
   int32_t GetEncodeData(uint8_t* buffer);
 
@@ -74,20 +61,20 @@ class CVX90USB {
   void Unload();
 
   RecorderState& state_;
-  void* handle_ = nullptr;
+  vx::RuntimeLibrary library_;
 
-  // The bound exports (C calling convention).
-  int32_t (*getDeviceInfo_)(uint32_t*, const char**) = nullptr;
-  int32_t (*initUSBPortEx_)(void*, int32_t) = nullptr;
-  int32_t (*closeUSBPort_)(int32_t) = nullptr;
-  int32_t (*getDSSFileInfoFirst_)(uint8_t, vx::RecorderFileInfo*) = nullptr;
-  int32_t (*getDSSFileInfoNext_)(uint8_t, vx::RecorderFileInfo*) = nullptr;
-  int32_t (*getDSSFileNum_)(uint8_t, uint32_t*) = nullptr;
-  int32_t (*openKT1File_)(uint8_t, uint8_t, uint32_t, RecorderTransferRecord*) = nullptr;
-  int32_t (*readKT1File_)(uint8_t*, RecorderTransferRecord*, uint32_t*) = nullptr;
-  int32_t (*stopKT1_)() = nullptr;
-  int32_t (*deleteKT1File_)(uint8_t, uint16_t) = nullptr;
-  int32_t (*setPCTimeToKT1_)(const RecorderSystemTime*) = nullptr;
-  int32_t (*startDSSRecording_)(uint8_t, int32_t) = nullptr;
-  int32_t (*getEncodeData_)(uint8_t*) = nullptr;
+  // The bound exports.
+  vx90usb::GetDeviceInfoFn getDeviceInfo_ = nullptr;
+  vx90usb::InitUSBPortExFn initUSBPortEx_ = nullptr;
+  vx90usb::CloseUSBPortFn closeUSBPort_ = nullptr;
+  vx90usb::GetDSSFileInfoFirstFn getDSSFileInfoFirst_ = nullptr;
+  vx90usb::GetDSSFileInfoNextFn getDSSFileInfoNext_ = nullptr;
+  vx90usb::GetDSSFileNumFn getDSSFileNum_ = nullptr;
+  vx90usb::OpenKT1FileFn openKT1File_ = nullptr;
+  vx90usb::ReadKT1FileFn readKT1File_ = nullptr;
+  vx90usb::StopKT1Fn stopKT1_ = nullptr;
+  vx90usb::DeleteKT1FileFn deleteKT1File_ = nullptr;
+  vx90usb::SetPCTimeToKT1Fn setPCTimeToKT1_ = nullptr;
+  vx90usb::StartDSSRecordingFn startDSSRecording_ = nullptr;
+  vx90usb::GetEncodeDataFn getEncodeData_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vx {
@@ -33,6 +34,45 @@ UniqueFd OpenFile(const std::filesystem::path& path, int flags, unsigned mode) {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return UniqueFd(fd);
+}
+
+UniqueFd OpenRegularFile(const std::filesystem::path& path, int flags, unsigned mode) {
+  // O_NONBLOCK keeps open() itself from waiting on a FIFO; links are not
+  // followed where the file is written.
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  UniqueFd fd = OpenFile(path, flags | O_NONBLOCK | O_NOCTTY | (writing ? O_NOFOLLOW : 0), mode);
+  if (!fd.IsValid()) return fd;
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    fd.Reset();
+    errno = EINVAL;
+    return fd;
+  }
+  const int status = ::fcntl(fd.Get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    fd.Reset();
+  }
+  return fd;
+}
+
+bool SyncData(int fd) {
+  int rc;
+  do {
+    rc = ::fdatasync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool SyncParentFolder(const std::filesystem::path& path) {
+  std::filesystem::path parent = path.parent_path();
+  if (parent.empty()) parent = ".";
+  UniqueFd fd = OpenFile(parent, O_RDONLY | O_DIRECTORY);
+  if (!fd.IsValid()) return false;
+  int rc;
+  do {
+    rc = ::fsync(fd.Get());
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
 }
 
 std::ptrdiff_t ReadAt(int fd, std::uint64_t offset, void* data, std::size_t size) {

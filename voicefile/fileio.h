@@ -31,6 +31,17 @@ class UniqueFd {
 // Opens `path` with open(2) flags (O_CLOEXEC is added); invalid on failure.
 UniqueFd OpenFile(const std::filesystem::path& path, int flags, unsigned mode = 0666);
 
+// Opens an existing or new file for reading (`flags` O_RDONLY) or writing
+// without ever blocking on it and without following a link at its last
+// component when writing: anything but a regular file (a FIFO, a device, a
+// folder) is refused with errno EINVAL. The descriptor is in blocking mode.
+UniqueFd OpenRegularFile(const std::filesystem::path& path, int flags, unsigned mode = 0666);
+
+// Flushes the file's data (and the size) to the disk: fdatasync, retried on EINTR.
+bool SyncData(int fd);
+// Makes the folder entry of `path` durable (fsync of its parent folder).
+bool SyncParentFolder(const std::filesystem::path& path);
+
 // Reads up to `size` bytes at `offset`, retrying short reads and EINTR.
 // Returns the bytes read (fewer at the end of the file) or -1 on error.
 std::ptrdiff_t ReadAt(int fd, std::uint64_t offset, void* data, std::size_t size);

@@ -8,12 +8,13 @@
 namespace vx {
 
 bool RiffReader::Open(const std::filesystem::path& path) {
-  fd_ = OpenFile(path, O_RDONLY);
+  // Only regular files are read: a FIFO named like a voice file would block.
+  fd_ = OpenRegularFile(path, O_RDONLY);
   length_ = 0;
   prefix_.clear();
   if (!fd_.IsValid()) return false;
   struct stat st {};
-  if (::fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd_.Get(), &st) != 0) {
     fd_.Reset();
     return false;
   }

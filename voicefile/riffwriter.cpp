@@ -36,7 +36,10 @@ RiffFile& RiffFile::operator=(RiffFile&& other) noexcept {
 
 bool RiffFile::Create(const std::filesystem::path& path) {
   Close();
-  fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  // A regular file only, never through a link; it is emptied only once that
+  // is known (truncating first would empty whatever the name stood for).
+  fd_ = OpenRegularFile(path, O_WRONLY | O_CREAT);
+  if (fd_.IsValid() && ::ftruncate(fd_.Get(), 0) != 0) fd_.Reset();
   failed_ = !fd_.IsValid();
   flushed_ = 0;
   buffer_.clear();
@@ -94,7 +97,8 @@ bool RiffFile::Flush() {
 
 bool RiffFile::Close() {
   if (!fd_.IsValid()) return false;
-  const bool flushed = Flush();
+  // The data reaches the disk before the file counts as written.
+  const bool flushed = Flush() && SyncData(fd_.Get());
   const bool closed = fd_.Reset();
   const bool ok = flushed && closed && !failed_;
   buffer_.clear();

@@ -28,7 +28,8 @@ class RiffFile {
   RiffFile(const RiffFile&) = delete;
   RiffFile& operator=(const RiffFile&) = delete;
 
-  // Creates or truncates `path` for writing. False when it cannot be created.
+  // Creates or truncates `path` for writing. False when it cannot be created,
+  // or when `path` is a link or anything but a regular file (left untouched).
   bool Create(const std::filesystem::path& path);
   bool IsOpen() const { return fd_.IsValid(); }
   bool Failed() const { return failed_; }
@@ -41,7 +42,8 @@ class RiffFile {
   std::uint64_t Position() const { return flushed_ + buffer_.size(); }
   // Hands buffered bytes to the kernel.
   bool Flush();
-  // Flushes and closes. True only when every write since Create succeeded.
+  // Flushes, syncs the data to the disk (fdatasync) and closes. True only when
+  // every write since Create succeeded and the data reached the disk.
   bool Close();
 
  private:

@@ -226,7 +226,7 @@ void VoiceFileWriter::ReleaseBuffers() {
 }
 
 bool VoiceFileWriter::FinalizeVoiceFile(const std::filesystem::path& path, bool setRecorderValue) {
-  UniqueFd fd = OpenFile(path, O_RDWR);
+  UniqueFd fd = OpenRegularFile(path, O_RDWR);
   if (!fd.IsValid()) return false;
   std::uint8_t header[voicefile::kHeaderBytes];
   if (ReadAt(fd.Get(), 0, header, sizeof header) != static_cast<std::ptrdiff_t>(sizeof header)) {
@@ -259,7 +259,11 @@ bool VoiceFileWriter::FinalizeVoiceFile(const std::filesystem::path& path, bool 
     StoreLe32(info + 8, dataSize);
     ok = WriteAllAt(fd.Get(), voicefile::kRecordingInfoOffset, info, sizeof info);
   }
-  return fd.Reset() && ok;
+  // The finished header and the file's folder entry are on the disk before
+  // anyone may rely on the file (a transfer deletes the recorder's copy next).
+  ok = ok && SyncData(fd.Get());
+  ok = fd.Reset() && ok;
+  return ok && SyncParentFolder(path);
 }
 
 bool VoiceFileWriter::MatchesRecorderFile(const std::filesystem::path& path, RecorderFileInfo info) {

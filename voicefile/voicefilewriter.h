@@ -23,7 +23,7 @@
 
 #include "imaadpcm.h"
 #include "qualitymode.h"
-#include "recorderfileinfo.h"
+#include "vx90usb.h"
 #include "recordinginfo.h"
 #include "riffwriter.h"
 
@@ -110,7 +110,8 @@ class VoiceFileWriter {
 
   // Reopens a closed voice file and writes the fact sample count (samples per
   // block x (whole blocks in the data + 1)) and, with setRecorderValue, the data
-  // size into RecordingInfo bytes 8-11. A file that cannot be opened or whose
+  // size into RecordingInfo bytes 8-11, then syncs the file and its folder entry
+  // to the disk. Links and anything but a regular file are refused. A file that cannot be opened or whose
   // header is not the fixed voice file layout is left unchanged (false). True
   // when the layout was recognised and every needed write succeeded.
   static bool FinalizeVoiceFile(const std::filesystem::path& path, bool setRecorderValue);

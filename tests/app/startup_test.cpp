@@ -96,7 +96,7 @@ TEST_P(StartupFailureTest, EndsWithTheRightMessageOrSilently) {
   CDictationApp app(startup);
   EXPECT_FALSE(app.InitInstance());
   EXPECT_EQ(app.MainFrame(), nullptr);
-  EXPECT_EQ(app.ratebridgeLibrary != nullptr, c.converter == FailureCase::Present);
+  EXPECT_EQ(app.ratebridgeLibrary.IsLoaded(), c.converter == FailureCase::Present);
   if (c.messageId == 0) {
     EXPECT_TRUE(env.messages.empty());
   } else {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
@@ -492,10 +495,25 @@ TEST(VoiceFileEncoding, CallsOutOfOrderAndFailedAppendsReportFalse) {
   EXPECT_FALSE(writer.PrepareBuffers(nullptr, 0, output, outputBytes));
   EXPECT_FALSE(writer.WritePcmBlock(file, 5504, pcm.data(), false));
 
-  // A device that takes nothing: appends are buffered, so the failure shows on
-  // a later call, and from then on every call and the close report it.
+  // A disk that fills up after 16 KiB (the process's file size limit stands in
+  // for it): appends are buffered, so the failure shows on a later call, and
+  // from then on every call and the close report it.
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 16 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  struct Restore {
+    rlimit limit;
+    void (*handler)(int);
+    ~Restore() {
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, handler);
+    }
+  } restore{saved, previousHandler};
   ASSERT_TRUE(writer.SetSourceFormat(nullptr, QualityMode::LongPlay));
-  ASSERT_TRUE(writer.CreateVoiceFile("/dev/full", file, riff, data, nullptr, QualityMode::LongPlay));
+  ASSERT_TRUE(writer.CreateVoiceFile(dir / "full.wav", file, riff, data, nullptr, QualityMode::LongPlay));
   ASSERT_TRUE(writer.OpenStream(QualityMode::LongPlay));
   ASSERT_TRUE(writer.PrepareBuffers(nullptr, 0, output, outputBytes));
   int failedAt = -1;

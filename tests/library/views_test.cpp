@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QDirIterator>
 #include <memory>
+#include <random>
 
 #include "appstate.h"
 #include "dictationdoc.h"
@@ -195,7 +197,9 @@ TEST_F(ViewsTest, TreeShowsTheStoreWithFixedFoldersDateFoldersAndUserFolders) {
     ASSERT_NE(c.item, nullptr) << c.path.toStdString();
     EXPECT_EQ(tree_->ItemPath(c.item), c.path);
   }
-  EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/FolderA/sub")), cases[5].item);  // without regard to case
+  EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/FolderA/Sub")), cases[5].item);
+  // Paths are compared as the file system compares them: with regard to case.
+  EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/FolderA/sub")), top);
   EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/Recording/Memo")), cases[3].item);
   EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/Schedule/20010230")), leapDay);
   EXPECT_EQ(tree_->ItemForPath(root_ + QStringLiteral("/FolderB")), tree_->FixedItem(Kind::FolderB));
@@ -557,6 +561,195 @@ TEST_F(ViewsTest, AddDateFolderCreatesAndShowsTheDate) {
   EXPECT_FALSE(tree_->AddDateFolder(QStringLiteral("20020115")));  // exists already
   EXPECT_FALSE(tree_->AddDateFolder(QStringLiteral("../x")));
   EXPECT_EQ(tree_->DateFolders().size(), 3);
+}
+
+// --- the store's folders are items by kind and path, never by their texts ---
+
+class StoreSafetyTest : public ViewsTest {
+ protected:
+  // Creates `name` under `parent` through the name prompt; the new item.
+  QTreeWidgetItem* Create(QTreeWidgetItem* parent, const QString& name) {
+    tree_->SetFolderNamePrompt([name, asked = false](QWidget*, const QString&) mutable -> std::optional<QString> {
+      if (asked) return std::nullopt;
+      asked = true;
+      return name;
+    });
+    tree_->SetContextItem(parent);
+    tree_->CreateFolder();
+    return Child(parent, name);
+  }
+  void Rename(QTreeWidgetItem* item, const QString& text) {
+    tree_->SetContextItem(item);
+    ASSERT_TRUE(tree_->RenameFolder());
+    auto* editor = tree_->tree()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  void Delete(QTreeWidgetItem* item) {
+    answer_ = vx::MessageResult::Yes;
+    tree_->SetContextItem(item);
+    tree_->DeleteFolder();
+  }
+  Kind KindOf(const QTreeWidgetItem* item) const { return tree_->KindOf(item); }
+  bool Exists(const char* relative) { return QFileInfo::exists(root_ + QLatin1Char('/') + QString::fromUtf8(relative)); }
+};
+
+TEST_F(StoreSafetyTest, DeletingAFolderNamedLikeTheTopItemOrTheTrayDeletesOnlyThatFolder) {
+  QTreeWidgetItem* tray = tree_->FixedItem(Kind::Tray);
+  for (const QString& name : {S(vx::ids::IDS_VOICE_FOLDERS), S(vx::ids::IDS_TRANSFER_TRAY)}) {
+    SCOPED_TRACE(name.toStdString());
+    QTreeWidgetItem* item = Create(tray, name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(tree_->ItemPath(item), root_ + QLatin1Char('/') + name);
+    ASSERT_TRUE(testfiles::WriteFile(root_ + QLatin1Char('/') + name + QStringLiteral("/inside.wav"),
+                                     WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1))));
+    Click(item);
+    EXPECT_EQ(app_.currentFolderPath, root_ + QLatin1Char('/') + name);
+    Delete(item);
+    EXPECT_FALSE(QFileInfo::exists(root_ + QLatin1Char('/') + name));
+    EXPECT_EQ(Child(tray, name), nullptr);
+    EXPECT_TRUE(Exists("FolderA/VX_A0003.wav")) << "the store was wiped";
+    EXPECT_TRUE(QFileInfo(root_).isDir());
+    EXPECT_NE(tree_->FixedItem(Kind::FolderA), nullptr);
+  }
+}
+
+TEST_F(StoreSafetyTest, AFixedLabelEqualToAUserFolderNameNeverMapsOneOntoTheOther) {
+  QTreeWidgetItem* folderA = tree_->FixedItem(Kind::FolderA);
+  Rename(folderA, QStringLiteral("Projects"));
+  ASSERT_EQ(folderA->text(0), QStringLiteral("Projects"));
+  QTreeWidgetItem* projects = nullptr;
+  for (QTreeWidgetItem* item : {tree_->FixedItem(Kind::Tray)}) {
+    for (int i = 0; i < item->childCount(); ++i) {
+      if (item->child(i) != folderA && item->child(i)->text(0) == QStringLiteral("Projects")) projects = item->child(i);
+    }
+  }
+  ASSERT_NE(projects, nullptr);
+  EXPECT_EQ(tree_->ItemPath(projects), root_ + QStringLiteral("/Projects"));
+  EXPECT_EQ(tree_->ItemPath(folderA), root_ + QStringLiteral("/FolderA"));
+
+  // At the next start both are there, each with its own folder.
+  tree_->Build();
+  int named = 0;
+  QTreeWidgetItem* tray = tree_->FixedItem(Kind::Tray);
+  for (int i = 0; i < tray->childCount(); ++i) named += tray->child(i)->text(0) == QStringLiteral("Projects");
+  EXPECT_EQ(named, 2) << "the user folder was hidden behind the label";
+
+  for (int i = 0; i < tray->childCount(); ++i) {
+    if (KindOf(tray->child(i)) == Kind::UserFolder) projects = tray->child(i);
+  }
+  Delete(projects);
+  EXPECT_FALSE(Exists("Projects"));
+  EXPECT_TRUE(Exists("FolderA/VX_A0003.wav")) << "deleting the user folder deleted folder A";
+  EXPECT_TRUE(Exists("FolderA/Sub"));
+}
+
+TEST_F(StoreSafetyTest, ALinkedUserFolderIsDeletedAsALinkAndLoopsDoNotHangTheTree) {
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  ASSERT_TRUE(QDir().mkpath(elsewhere.path() + QStringLiteral("/keep")));
+  ASSERT_TRUE(testfiles::WriteFile(elsewhere.path() + QStringLiteral("/keep/a.wav"), WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1))));
+  // A link out of the store made by hand is not shown; one into the store is,
+  // and the loops end the walk.
+  ASSERT_TRUE(QFile::link(elsewhere.path(), root_ + QStringLiteral("/Away")));
+  ASSERT_TRUE(QFile::link(root_ + QStringLiteral("/FolderA/Sub"), root_ + QStringLiteral("/Projects/ToSub")));
+  ASSERT_TRUE(QFile::link(root_ + QStringLiteral("/Projects"), root_ + QStringLiteral("/Projects/Again")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("."), root_ + QStringLiteral("/FolderB/Here")));
+  tree_->Build();
+  QTreeWidgetItem* tray = tree_->FixedItem(Kind::Tray);
+  EXPECT_EQ(Child(tray, QStringLiteral("Away")), nullptr);
+  QTreeWidgetItem* projects = Child(tray, QStringLiteral("Projects"));
+  ASSERT_NE(projects, nullptr);
+  QTreeWidgetItem* toSub = Child(projects, QStringLiteral("ToSub"));
+  ASSERT_NE(toSub, nullptr);
+  Delete(toSub);
+  EXPECT_FALSE(QFileInfo(root_ + QStringLiteral("/Projects/ToSub")).isSymLink());
+  EXPECT_TRUE(QFileInfo(root_ + QStringLiteral("/FolderA/Sub")).isDir()) << "the link's target was deleted";
+
+  // The folder holding a link out of the store: the link goes, its target stays.
+  ASSERT_TRUE(QFile::link(elsewhere.path(), root_ + QStringLiteral("/Projects/Out")));
+  Delete(projects);
+  EXPECT_FALSE(Exists("Projects"));
+  EXPECT_TRUE(QFile::exists(elsewhere.path() + QStringLiteral("/keep/a.wav")));
+}
+
+TEST_F(StoreSafetyTest, RenamingOntoAnExistingSiblingIsRefusedAndCaseMatters) {
+  ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/Empty")));
+  ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/folderb/inner")));
+  tree_->Build();
+  QTreeWidgetItem* tray = tree_->FixedItem(Kind::Tray);
+  EXPECT_NE(Child(tray, QStringLiteral("folderb")), nullptr) << "a folder differing from FolderB in case is hidden";
+  QTreeWidgetItem* projects = Child(tray, QStringLiteral("Projects"));
+  ASSERT_NE(projects, nullptr);
+  Write("Projects/p.wav", VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
+  messages_.clear();
+  Rename(projects, QStringLiteral("Empty"));
+  EXPECT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(projects->text(0), QStringLiteral("Projects"));
+  EXPECT_TRUE(Exists("Empty"));
+  EXPECT_TRUE(Exists("Projects/p.wav"));
+  EXPECT_FALSE(Exists("Empty/p.wav"));
+}
+
+TEST_F(StoreSafetyTest, RandomTreeOperationsKeepEveryItemInsideTheStoreAndLoseNoFile) {
+  const QStringList names = {S(vx::ids::IDS_VOICE_FOLDERS), S(vx::ids::IDS_TRANSFER_TRAY), S(vx::ids::IDS_FOLDER_A),
+                             S(vx::ids::IDS_FOLDER_B), S(vx::ids::IDS_RECORDING_FOLDER), QStringLiteral("Projects"),
+                             QStringLiteral("FolderA"), QStringLiteral("p"), QStringLiteral("q")};
+  auto allFiles = [this] {
+    QStringList files;
+    QDirIterator it(root_, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    return files;
+  };
+  std::mt19937 random(1216);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int step = 0; step < 60; ++step) {
+    std::vector<QTreeWidgetItem*> items;
+    std::vector<QTreeWidgetItem*> stack{tree_->FixedItem(Kind::Top)};
+    while (!stack.empty()) {
+      QTreeWidgetItem* item = stack.back();
+      stack.pop_back();
+      items.push_back(item);
+      const QString path = tree_->ItemPath(item);
+      ASSERT_TRUE(path == root_ || path.startsWith(root_ + QLatin1Char('/'))) << path.toStdString();
+      ASSERT_TRUE(QFileInfo(path).isDir()) << "step " << step << ": " << path.toStdString();
+      for (int i = 0; i < item->childCount(); ++i) stack.push_back(item->child(i));
+    }
+    QTreeWidgetItem* item = items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))];
+    const QString name = names[pick(names.size())];
+    const QStringList before = allFiles();
+    QString deleted;
+    switch (pick(3)) {
+      case 0:
+        if (CDictationTreeView::CanCreateFolderIn(KindOf(item))) {
+          if (QTreeWidgetItem* created = Create(item, name)) {
+            ASSERT_TRUE(testfiles::WriteFile(tree_->ItemPath(created) + QStringLiteral("/f.wav"),
+                                             WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1))));
+          }
+        }
+        break;
+      case 1:
+        if (CDictationTreeView::CanRenameFolder(KindOf(item))) Rename(item, name);
+        break;
+      case 2:
+        if (CDictationTreeView::CanDeleteFolder(KindOf(item))) {
+          deleted = tree_->ItemPath(item);
+          Delete(item);
+        }
+        break;
+    }
+    const QStringList after = allFiles();
+    int lost = 0;
+    for (const QString& file : before) {
+      if (!after.contains(file) && (deleted.isEmpty() || !file.startsWith(deleted + QLatin1Char('/')))) ++lost;
+    }
+    // A rename moves files to new paths; anything else must keep them all.
+    ASSERT_TRUE(lost == 0 || after.size() == before.size()) << "step " << step;
+    ASSERT_TRUE(Exists("FolderA/VX_A0003.wav")) << "step " << step;
+  }
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(LinkTest, WrapperKeepsTheBusyAndPortFlags) {
   QCoreApplication::processEvents();
   EXPECT_EQ(frame_.count(idle, 0), 1);
 
-  RecorderTransferRecord rec{};
+  VxTransferRecord rec{};
   ASSERT_EQ(usb.OpenKT1File(1, 1, 512, &rec), 2);
   EXPECT_EQ(st.busy, 1);
   EXPECT_EQ(usb.StopKT1(), 5) << "busy: passed on";
@@ -119,8 +119,8 @@ TEST_F(LinkTest, MissingOrIncompleteLibraryActsAsNoRecorder) {
     uint32_t n = 0;
     const char* id = nullptr;
     vx::RecorderFileInfo info{};
-    RecorderTransferRecord rec{};
-    RecorderSystemTime t{};
+    VxTransferRecord rec{};
+    VxSystemTime t{};
     uint8_t buf[512];
     const int32_t results[] = {usb.GetDeviceInfo(&n, &id), usb.InitUSBPortEx(&frame_, 0), usb.CloseUSBPort(0),
                                usb.GetDSSFileInfoFirst(1, &info), usb.GetDSSFileInfoNext(1, &info),

@@ -1,6 +1,7 @@
 // Recorder USB library (stand-in: a virtual recorder whose memory card is a
 // folder, see CARD_FORMAT.md). The program binds these 13 exports by name at
-// run time; this header documents their binary interface.
+// run time; this header is their one binary interface, included by the
+// program's binding, the stand-in and the tests alike.
 //
 // Every export has C linkage, the platform's C calling convention and returns
 // a 32-bit result: 2 is success, any other value an error code.
@@ -17,13 +18,38 @@
 // All exports are safe to call from any thread; one lock serialises them.
 #pragma once
 
-#include <stdint.h>
+#include <cstddef>
+#include <cstdint>
 
-// The 15-byte file information record of one recording (little-endian, packed):
-// 0 year - 2000, 1 month, 2 day, 3 hour, 4 minute, 5 second, 6 schedule month,
-// 7 schedule day, 8 quality mode, 9-10 uint16 file number, 11-14 uint32 value.
-#include "recorderfileinfo.h"
+// The 15-byte file information record of one recording (little-endian, packed),
+// also the transfer record of the library. The voice files keep a copy of its
+// date, time, quality and value to recognise a recording already transferred.
+namespace vx {
 
+#pragma pack(push, 1)
+struct RecorderFileInfo {
+  std::uint8_t year;            // 0  calendar year - 2000
+  std::uint8_t month;           // 1  1-12
+  std::uint8_t day;             // 2  1-31
+  std::uint8_t hour;            // 3  0-23
+  std::uint8_t minute;          // 4  0-59
+  std::uint8_t second;          // 5  0-59
+  std::uint8_t scheduleMonth;   // 6  month of the schedule folder entry
+  std::uint8_t scheduleDay;     // 7  day of the schedule folder entry
+  std::uint8_t quality;         // 8  QualityMode code
+  std::uint16_t fileNumber;     // 9-10 the recorder's file number
+  std::uint32_t recorderValue;  // 11-14 opaque value, copied and compared only
+};
+#pragma pack(pop)
+
+static_assert(sizeof(RecorderFileInfo) == 15, "RecorderFileInfo is a 15-byte packed record");
+static_assert(offsetof(RecorderFileInfo, quality) == 8);
+static_assert(offsetof(RecorderFileInfo, fileNumber) == 9);
+static_assert(offsetof(RecorderFileInfo, recorderValue) == 11);
+
+}  // namespace vx
+
+// The library exports these; the stand-in builds them visible.
 #define VX90USB_API __attribute__((visibility("default")))
 
 extern "C" {
@@ -105,3 +131,20 @@ VX90USB_API int32_t StartDSSRecording(uint8_t mode, int32_t reserved);
 VX90USB_API int32_t GetEncodeData(uint8_t* buffer);
 
 }  // extern "C"
+
+// The types of the exports, for binding them by name.
+namespace vx90usb {
+using GetDeviceInfoFn = decltype(&::GetDeviceInfo);
+using InitUSBPortExFn = decltype(&::InitUSBPortEx);
+using CloseUSBPortFn = decltype(&::CloseUSBPort);
+using GetDSSFileInfoFirstFn = decltype(&::GetDSSFileInfoFirst);
+using GetDSSFileInfoNextFn = decltype(&::GetDSSFileInfoNext);
+using GetDSSFileNumFn = decltype(&::GetDSSFileNum);
+using OpenKT1FileFn = decltype(&::OpenKT1File);
+using ReadKT1FileFn = decltype(&::ReadKT1File);
+using StopKT1Fn = decltype(&::StopKT1);
+using DeleteKT1FileFn = decltype(&::DeleteKT1File);
+using SetPCTimeToKT1Fn = decltype(&::SetPCTimeToKT1);
+using StartDSSRecordingFn = decltype(&::StartDSSRecording);
+using GetEncodeDataFn = decltype(&::GetEncodeData);
+}  // namespace vx90usb

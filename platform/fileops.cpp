@@ -1,0 +1,205 @@
+#include "fileops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace vx {
+namespace {
+
+QByteArray Encode(const QString& path) { return QFile::encodeName(path); }
+
+int Retry(int rc) { return rc == 0 ? 0 : errno; }
+
+// Removes every entry of the open folder `fd` (whose path is `path`, for the
+// record of removed folders), then nothing else: the caller removes the folder.
+int EmptyFolder(int fd, const QString& path, QStringList* removedFolders) {
+  const int listFd = ::dup(fd);
+  if (listFd < 0) {
+    return errno;
+  }
+  DIR* dir = ::fdopendir(listFd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(listFd);
+    return error;
+  }
+  // Names are gathered first: removing entries while reading the folder may
+  // make readdir skip some.
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(dir);
+
+  int firstError = 0;
+  for (const std::string& name : names) {
+    std::this_thread::yield();
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT && firstError == 0) firstError = errno;
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      // Files, links, FIFOs, sockets: the entry itself goes, nothing it points to.
+      if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT && firstError == 0) firstError = errno;
+      continue;
+    }
+    const int childFd = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (childFd < 0) {
+      if (firstError == 0) firstError = errno;
+      continue;
+    }
+    const QString childPath = path + QLatin1Char('/') + QFile::decodeName(name.c_str());
+    int error = EmptyFolder(childFd, childPath, removedFolders);
+    ::close(childFd);
+    if (error == 0) {
+      error = Retry(::unlinkat(fd, name.c_str(), AT_REMOVEDIR));
+      if (error == 0 && removedFolders != nullptr) removedFolders->append(childPath);
+    }
+    if (error != 0 && firstError == 0) firstError = error;
+  }
+  return firstError;
+}
+
+class PosixFileOperations final : public FileOperations {
+ public:
+  EntryType TypeOf(const QString& path) const override {
+    struct stat st {};
+    if (::lstat(Encode(path).constData(), &st) != 0) return EntryType::Missing;
+    if (S_ISLNK(st.st_mode)) return EntryType::Link;
+    if (S_ISDIR(st.st_mode)) return EntryType::Folder;
+    if (S_ISREG(st.st_mode)) return EntryType::File;
+    return EntryType::Other;
+  }
+
+  std::optional<FileIdentity> IdentityOf(const QString& path, bool follow) const override {
+    struct stat st {};
+    const QByteArray bytes = Encode(path);
+    const int rc = follow ? ::stat(bytes.constData(), &st) : ::lstat(bytes.constData(), &st);
+    if (rc != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  }
+
+  QString Canonical(const QString& path) const override {
+    char* resolved = ::realpath(Encode(path).constData(), nullptr);
+    if (resolved == nullptr) return {};
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+  }
+
+  QStringList FolderNames(const QString& folder, QStringList* links) const override {
+    QStringList names;
+    const int fd = ::open(Encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+      const char* name = entry->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      unsigned char type = entry->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+      }
+      if (type == DT_DIR) {
+        names.append(QFile::decodeName(name));
+      } else if (type == DT_LNK) {
+        struct stat target {};
+        if (::fstatat(fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
+          names.append(QFile::decodeName(name));
+          if (links != nullptr) links->append(names.back());
+        }
+      }
+    }
+    ::closedir(dir);
+    return names;
+  }
+
+  int MakeFolder(const QString& path, const QString& modelFolder) override {
+    struct stat st {};
+    mode_t mode = 0755;
+    if (::stat(Encode(modelFolder).constData(), &st) == 0) mode = st.st_mode & 07777;
+    return Retry(::mkdir(Encode(path).constData(), mode));
+  }
+
+  int RenameNoReplace(const QString& from, const QString& to) override {
+    const QByteArray source = Encode(from);
+    const QByteArray target = Encode(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+      return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the no-replace flag: look first. Only another
+    // program racing us could slip in between.
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0) return EEXIST;
+    return Retry(::rename(source.constData(), target.constData()));
+  }
+
+  int RemoveTree(const QString& path, QStringList* removedFolders) override {
+    const QByteArray bytes = Encode(path);
+    const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? ENOTDIR : errno;
+    const int error = EmptyFolder(fd, path, removedFolders);
+    ::close(fd);
+    if (error != 0) return error;
+    return Retry(::rmdir(bytes.constData()));
+  }
+
+  int RemoveLink(const QString& path) override {
+    const QByteArray bytes = Encode(path);
+    struct stat st {};
+    if (::lstat(bytes.constData(), &st) != 0) return errno;
+    if (!S_ISLNK(st.st_mode)) return EINVAL;
+    return Retry(::unlink(bytes.constData()));
+  }
+
+  void RemoveMatchingFiles(const QString& folder, const QString& pattern) override {
+    const int fd = ::open(Encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return;
+    }
+    const QByteArray glob = Encode(pattern);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+      if (::fnmatch(glob.constData(), entry->d_name, 0) == 0) names.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : names) {
+      struct stat st {};
+      if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+        ::unlinkat(fd, name.c_str(), 0);
+      }
+    }
+    ::closedir(dir);
+  }
+};
+
+}  // namespace
+
+FileOperations& SystemFileOperations() {
+  static PosixFileOperations operations;
+  return operations;
+}
+
+}  // namespace vx

@@ -1,0 +1,62 @@
+// Folder operations on the local file system, the way the message store needs
+// them: nothing replaces an existing entry, nothing follows a symbolic link
+// below the folder it is given, and every failure comes back as an errno value
+// (0 is success) for the caller to report.
+//
+// The program uses the one Linux implementation (SystemFileOperations); tests
+// may hand a store their own to make an operation fail on purpose.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace vx {
+
+// Which file an entry is: device and inode.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+enum class EntryType { Missing, File, Folder, Link, Other };
+
+class FileOperations {
+ public:
+  virtual ~FileOperations() = default;
+
+  // What `path` itself is (a link is reported as Link, not followed).
+  virtual EntryType TypeOf(const QString& path) const = 0;
+  // The identity of `path`; with `follow` that of a link's target.
+  virtual std::optional<FileIdentity> IdentityOf(const QString& path, bool follow) const = 0;
+  // The absolute path with every link resolved; empty when it does not exist.
+  virtual QString Canonical(const QString& path) const = 0;
+  // The names of the folders in `folder` (links to folders included, flagged
+  // in `links`), in the order the file system returns them.
+  virtual QStringList FolderNames(const QString& folder, QStringList* links = nullptr) const = 0;
+
+  // Creates the folder `path` with the permission bits of `modelFolder`
+  // (0755 when that cannot be read). EEXIST when anything is there already.
+  virtual int MakeFolder(const QString& path, const QString& modelFolder) = 0;
+  // Renames `from` to `to` (same folder or not); EEXIST when `to` exists in
+  // any form, also as an empty folder. A link is renamed, not its target.
+  virtual int RenameNoReplace(const QString& from, const QString& to) = 0;
+  // Removes the folder `path` with everything in it. A link anywhere below it
+  // is removed as a link, never followed; `path` itself must be a real folder
+  // (ENOTDIR otherwise). Every folder removed below `path` is appended to
+  // `removedFolders`. On failure what could be removed is gone and the rest
+  // stays; the first error is returned.
+  virtual int RemoveTree(const QString& path, QStringList* removedFolders) = 0;
+  // Removes the link `path` (never its target); EINVAL when it is no link.
+  virtual int RemoveLink(const QString& path) = 0;
+  // Removes the regular files or links in `folder` whose names match the
+  // wildcard `pattern` (case-sensitive); failures are ignored.
+  virtual void RemoveMatchingFiles(const QString& folder, const QString& pattern) = 0;
+};
+
+// The program's implementation over POSIX calls.
+FileOperations& SystemFileOperations();
+
+}  // namespace vx
