@@ -1,6 +1,9 @@
 #include "dictationapp.h"
 
-#include <alsa/asoundlib.h>
+#include <QThread>
+#include <future>
+#include <memory>
+
 #include <sys/utsname.h>
 
 #include <QAbstractEventDispatcher>
@@ -21,6 +24,8 @@
 #include "sessionlink.h"
 #include "settings.h"
 #include "singleinstance.h"
+#include "audiooutput.h"
+#include "mainwindow.h"
 #include "splashwnd.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -37,9 +42,6 @@ void StartupMessage(int textId, int captionId = vx::ids::IDS_ERROR_CAPTION) {
   vx::ShowMessage(nullptr, vx::LoadString(textId), vx::MessageIcon::Error, vx::MessageButtons::Ok,
                   vx::LoadString(captionId));
 }
-
-// ALSA reports an unknown device on stderr by default; the check is quiet.
-void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
@@ -58,7 +60,6 @@ CDictationApp::~CDictationApp() {
   if (frame_ != nullptr) {
     delete frame_.data();
   }
-  mainFrame = nullptr;
   owned_->document.reset();
   vx::session::DestroyOwnedObjects(*this, owned_->session);
 }
@@ -99,17 +100,7 @@ bool CDictationApp::IsAutomationStart(const QStringList& arguments) {
   return false;
 }
 
-bool CDictationApp::HasWaveOutput(const QString& device) {
-  snd_lib_error_set_handler(&SilentAlsaError);
-  snd_pcm_t* pcm = nullptr;
-  const QByteArray name = device.toLocal8Bit();
-  const int result = snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-  if (result >= 0 && pcm != nullptr) {
-    snd_pcm_close(pcm);
-  }
-  snd_lib_error_set_handler(nullptr);
-  return result >= 0;
-}
+bool CDictationApp::HasWaveOutput(const QString& device) { return vx::HasWaveOutput(device); }
 
 bool CDictationApp::ReadPlatformVersion() {
   struct utsname name {};
@@ -180,6 +171,8 @@ bool CDictationApp::InitInstance() {
   if (!pack.isEmpty() && QFileInfo::exists(pack)) {
     vx::LoadResourcePack(pack);
   }
+  // Message boxes without a caption of their own show the program's title.
+  QGuiApplication::setApplicationDisplayName(vx::LoadString(vx::ids::IDS_APP_TITLE));
 
   // 2. A splash screen unless started for automation.
   CSplashWnd::EnableSplash(!environment_.automation);
@@ -255,14 +248,14 @@ bool CDictationApp::InitInstance() {
 
 bool CDictationApp::CreateMainWindow() {
   owned_->document = std::make_unique<CDictationDoc>(*this);
+  owned_->document->SetRecorderSummarySource(vx::session::SummarySource());
   frame_ = new CMainFrame(*this, owned_->document.get());
   frame_->setAttribute(Qt::WA_DeleteOnClose);
   frame_->SetPaneFactories(vx::app::DefaultPaneFactories(*this));
-  mainFrame = frame_;
+  vx::SetMainWindow(frame_);
   instance_->SetRestoreTarget(frame_);
   if (!frame_->Create()) {
     delete frame_.data();
-    mainFrame = nullptr;
     return false;
   }
   return true;
@@ -292,6 +285,19 @@ int CDictationApp::ExitInstance() {
 void CDictationApp::OnAppAbout() { ShowAbout(*this, frame_.data()); }
 
 bool CDictationApp::AddScheduleDateFolder(const QString& name) {
+  if (QThread::currentThread() != thread()) {
+    // A transfer's job thread: the tree belongs to the user-interface thread,
+    // which makes the folder and answers while the job waits.
+    auto result = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = result->get_future();
+    const bool queued = QMetaObject::invokeMethod(
+        this, [this, name, result] { result->set_value(AddScheduleDateFolder(name)); }, Qt::QueuedConnection);
+    return queued && answer.get();
+  }
   CMainFrame* frame = frame_.data();
   return frame != nullptr && vx::app::AddScheduleDateFolder(*frame, name);
 }
+
+vx::VoiceFileWriter* CDictationApp::VoiceWriter() const { return vx::session::VoiceWriter(); }
+
+CDssDeviceCtrl* CDictationApp::DeviceCtrl() const { return vx::session::DeviceCtrl(); }

@@ -10,15 +10,18 @@
 
 #include "appstate.h"
 #include "commands.h"
+#include "scheduledatefolders.h"
 #include "ratebridge.h"
 #include "runtimelibrary.h"
 
 class CMainFrame;
+class CDssDeviceCtrl;
 class CDictationDoc;
 class QAbstractEventDispatcher;
 
 namespace vx {
 class SingleInstance;
+class VoiceFileWriter;
 }
 
 // Where start-up looks for what it needs. The defaults are those of a real
@@ -38,7 +41,7 @@ struct StartupEnvironment {
   bool automation = false;
 };
 
-class CDictationApp : public QObject, public AppState, public vx::CommandTarget {
+class CDictationApp : public QObject, public AppState, public ScheduleDateFolders, public vx::CommandTarget {
   Q_OBJECT
  public:
   // Builds the application state (every text empty but productName and
@@ -70,7 +73,12 @@ class CDictationApp : public QObject, public AppState, public vx::CommandTarget 
 
   CMainFrame* MainFrame() const;
   CDictationDoc* Document() const;
+  // The folder tree's add-date-folder operation, from any thread (see
+  // ScheduleDateFolders).
   bool AddScheduleDateFolder(const QString& name) override;
+  // The objects the application owns for the whole run.
+  vx::VoiceFileWriter* VoiceWriter() const;
+  CDssDeviceCtrl* DeviceCtrl() const;
 
   // The converter library and its export, bound by InitInstance.
   vx::RuntimeLibrary ratebridgeLibrary;

@@ -21,6 +21,7 @@
 #include "dictationdoc.h"
 #include "helpwindow.h"
 #include "messagebox.h"
+#include "messagestore.h"
 #include "optionsheet.h"
 #include "powerwatcher.h"
 #include "resources.h"
@@ -75,9 +76,6 @@ CMainFrame::~CMainFrame() {
     splashTimerThread_->join();
   }
   CSplashWnd::HideSplash();
-  if (app_.mainFrame == this) {
-    app_.mainFrame = nullptr;
-  }
 }
 
 void CMainFrame::RegisterCommands() {
@@ -231,6 +229,9 @@ bool CMainFrame::Create() {
   app_.LoadListSettings();
   app_.LoadFolderNames();
   app_.LoadInstallSettings();
+  // The store's folders are made under the program's folder, whatever folder
+  // the settings name as the message root.
+  vx::MessageStore(app_.programPath + QLatin1Char('/') + QLatin1String(vx::settings::kMessageFolder)).CreateOnDisk();
   app_.LoadAudioSettings();
   app_.LoadFrameSize(this);
 
@@ -421,21 +422,16 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::SweepTemporaryFiles() {
-  auto sweep = [](const QString& folder) {
-    QDir dir(folder);
-    const QStringList files =
-        dir.entryList({QLatin1String(kTemporaryPattern)}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : files) {
-      QFile::remove(dir.filePath(name));  // a file that cannot go stays
-    }
-  };
+  // Files (or links) only, never a folder or what a link points to; a file
+  // that cannot go stays.
+  const QString pattern = QLatin1String(kTemporaryPattern);
   if (!app_.directRecordingFolder.isEmpty()) {
-    sweep(app_.directRecordingFolder);
+    vx::SystemFileOperations().RemoveMatchingFiles(app_.directRecordingFolder, pattern);
   }
   if (!app_.messageRoot.isEmpty()) {
-    for (const char* sub : {"/FolderA", "/FolderB", "/FolderC"}) {
-      sweep(app_.messageRoot + QLatin1String(sub));
-    }
+    vx::MessageStore(app_.messageRoot).SweepFiles({QStringLiteral("FolderA"), QStringLiteral("FolderB"),
+                                                   QStringLiteral("FolderC")},
+                                                  pattern);
   }
 }
 
@@ -485,7 +481,7 @@ void CMainFrame::changeEvent(QEvent* event) {
 }
 
 void CMainFrame::OnApplicationActivated() {
-  if (!isEnabled() || !isVisible() || app_.activeTree != 1) {
+  if (!isEnabled() || !isVisible() || app_.activeTree != ActiveTree::Folders) {
     return;
   }
   vx::app::CheckListedFiles(*this);

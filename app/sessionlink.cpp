@@ -1,9 +1,12 @@
 #include "sessionlink.h"
 
 #include <QObject>
+#include <atomic>
 
 #include "appstate.h"
 #include "dssdevicectrl.h"
+#include "recordererror.h"
+#include "recordersummary.h"
 #include "voicefilewriter.h"
 
 namespace vx::session {
@@ -11,61 +14,86 @@ namespace vx::session {
 struct OwnedObjects {
   CDssDeviceCtrl deviceCtrl;
   vx::VoiceFileWriter voiceWriter;
+  std::unique_ptr<RecorderSummarySource> summarySource;
 };
+
+namespace {
+// The objects of the running application; one application per process.
+std::atomic<OwnedObjects*> gCurrent{nullptr};
+
+CDssDeviceCtrl* Ctrl() {
+  OwnedObjects* owned = gCurrent.load();
+  return owned != nullptr ? &owned->deviceCtrl : nullptr;
+}
+}  // namespace
 
 void OwnedObjectsDeleter::operator()(OwnedObjects* owned) const { delete owned; }
 
-OwnedObjectsPtr CreateOwnedObjects(AppState& app) {
+OwnedObjectsPtr CreateOwnedObjects(AppState& /*app*/) {
   OwnedObjectsPtr owned(new OwnedObjects);
-  app.deviceCtrl = &owned->deviceCtrl;
-  app.voiceWriter = &owned->voiceWriter;
+  owned->summarySource = MakeSessionSummarySource(&owned->deviceCtrl);
+  gCurrent.store(owned.get());
+  SetReportedSession(&owned->deviceCtrl);
   return owned;
 }
 
-void DestroyOwnedObjects(AppState& app, OwnedObjectsPtr& owned) {
-  app.deviceCtrl = nullptr;
-  app.voiceWriter = nullptr;
+void DestroyOwnedObjects(AppState& /*app*/, OwnedObjectsPtr& owned) {
+  OwnedObjects* expected = owned.get();
+  gCurrent.compare_exchange_strong(expected, nullptr);
+  SetReportedSession(nullptr);
   owned.reset();
 }
 
+CDssDeviceCtrl* DeviceCtrl() { return Ctrl(); }
+
+vx::VoiceFileWriter* VoiceWriter() {
+  OwnedObjects* owned = gCurrent.load();
+  return owned != nullptr ? &owned->voiceWriter : nullptr;
+}
+
+RecorderSummarySource* SummarySource() {
+  OwnedObjects* owned = gCurrent.load();
+  return owned != nullptr ? owned->summarySource.get() : nullptr;
+}
+
 void Init(AppState& app) {
-  if (app.deviceCtrl != nullptr) {
-    app.deviceCtrl->Init(nullptr);
-    app.osFamily = app.deviceCtrl->osFamily;
-    app.osVersionCode = app.deviceCtrl->osVersionCode;
+  if (Ctrl() != nullptr) {
+    Ctrl()->Init(nullptr);
+    app.osFamily = Ctrl()->osFamily;
+    app.osVersionCode = Ctrl()->osVersionCode;
   }
 }
 
-void SetNotifyWindow(AppState& app, QObject* window) {
-  if (app.deviceCtrl != nullptr) {
-    app.deviceCtrl->SetNotifyWindow(window);
+void SetNotifyWindow(AppState& /*app*/, QObject* window) {
+  if (Ctrl() != nullptr) {
+    Ctrl()->SetNotifyWindow(window);
   }
 }
 
-bool Suspended(AppState& app) {
-  return app.deviceCtrl != nullptr && app.deviceCtrl->suspended;
+bool Suspended(AppState& /*app*/) {
+  return Ctrl() != nullptr && Ctrl()->suspended;
 }
 
-void SetSuspended(AppState& app, bool on) {
-  if (app.deviceCtrl != nullptr) {
-    app.deviceCtrl->suspended = on;
+void SetSuspended(AppState& /*app*/, bool on) {
+  if (Ctrl() != nullptr) {
+    Ctrl()->suspended = on;
   }
 }
 
-bool Busy(AppState& app) {
-  return app.deviceCtrl != nullptr && app.deviceCtrl->state().busy;
+bool Busy(AppState& /*app*/) {
+  return Ctrl() != nullptr && Ctrl()->state().busy;
 }
 
-void ClosePort(AppState& app) {
-  if (app.deviceCtrl != nullptr) {
-    app.deviceCtrl->state().portOpen = false;
-    app.deviceCtrl->usb().CloseUSBPort(0);
+void ClosePort(AppState& /*app*/) {
+  if (Ctrl() != nullptr) {
+    Ctrl()->state().portOpen = false;
+    Ctrl()->usb().CloseUSBPort(0);
   }
 }
 
-void OnDeviceChange(AppState& app, int event) {
-  if (app.deviceCtrl != nullptr) {
-    app.deviceCtrl->OnDeviceChange(event);
+void OnDeviceChange(AppState& /*app*/, int event) {
+  if (Ctrl() != nullptr) {
+    Ctrl()->OnDeviceChange(event);
   }
 }
 

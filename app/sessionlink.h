@@ -5,12 +5,18 @@
 #include <memory>
 
 class AppState;
+class CDssDeviceCtrl;
 class QObject;
+class RecorderSummarySource;
+namespace vx {
+class VoiceFileWriter;
+}  // namespace vx
 
 namespace vx::session {
 
-// Creates the session objects owned by the application (the recorder session
-// and the voice file writer) and points the AppState at them.
+// Creates the session objects owned by the application (the recorder session,
+// the voice file writer and the document's recorder summary source over that
+// session); they are the process's current ones until destroyed.
 struct OwnedObjects;
 struct OwnedObjectsDeleter {
   void operator()(OwnedObjects* owned) const;
@@ -18,6 +24,11 @@ struct OwnedObjectsDeleter {
 using OwnedObjectsPtr = std::unique_ptr<OwnedObjects, OwnedObjectsDeleter>;
 OwnedObjectsPtr CreateOwnedObjects(AppState& app);
 void DestroyOwnedObjects(AppState& app, OwnedObjectsPtr& owned);
+
+// The current objects; null when there are none.
+CDssDeviceCtrl* DeviceCtrl();
+vx::VoiceFileWriter* VoiceWriter();
+RecorderSummarySource* SummarySource();
 
 // Start-up step: the session's Init without a notification window; copies the
 // platform codes into the application state.

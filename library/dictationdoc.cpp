@@ -14,15 +14,11 @@
 
 #include "appstate.h"
 #include "datetimetext.h"
-#include "recordersummary.h"
 #include "stringids.h"
 #include "stringtable.h"
 #include "wavefacts.h"
 
 namespace {
-
-constexpr int kRecorderFolderBit = 0x10;
-constexpr int kActiveRecorderTree = 2;
 
 // Quality label of a quality code, or of the channel count for any other code.
 QString QualityLabel(int qualityCode, bool stereo) {
@@ -94,9 +90,8 @@ void FillFileInfo(CSortData& record, const FileFacts& facts, const DateTimeForma
 
 }  // namespace
 
-CDictationDoc::CDictationDoc(AppState& app, QObject* parent)
-    : QObject(parent), app_(app), ownedRecorderSource_(MakeSessionSummarySource(app)) {
-  recorderSource_ = ownedRecorderSource_.get();
+CDictationDoc::CDictationDoc(AppState& app, QObject* parent) : QObject(parent), app_(app) {
+  store_.SetRoot(app_.messageRoot);
 }
 
 CDictationDoc::~CDictationDoc() = default;
@@ -113,7 +108,7 @@ int CDictationDoc::ScanFolder(const QString& pattern) {
     return 0;
   }
   strings_.clear();
-  if ((app_.currentFolderKind & kRecorderFolderBit) != 0 && app_.activeTree == kActiveRecorderTree) {
+  if (IsRecorderFolder(app_.currentFolderKind) && app_.activeTree == ActiveTree::Recorder) {
     return BuildRecorderSummary();
   }
 
@@ -196,13 +191,13 @@ int CDictationDoc::BuildRecorderSummary() {
   }
   int folderName = 0;
   switch (app_.recorderFolderCode) {
-    case 10:
+    case RecorderFolder::A:
       folderName = vx::ids::IDS_FOLDER_A;
       break;
-    case 11:
+    case RecorderFolder::B:
       folderName = vx::ids::IDS_FOLDER_B;
       break;
-    case 12:
+    case RecorderFolder::S:
       folderName = vx::ids::IDS_FOLDER_S;
       break;
     default:

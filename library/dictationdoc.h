@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "appstate.h"
 #include "messagestore.h"
 #include "sortdata.h"
 
-class AppState;
 class DateTimeFormatter;
 class QWidget;
 
 // What the document needs from the recorder session to build the one-record
-// summary of a recorder folder. The program's implementation forwards to the
-// recorder session of the application (see MakeSessionSummarySource).
+// summary of a recorder folder. The application hands in its implementation
+// over the recorder session.
 class RecorderSummarySource {
  public:
   virtual ~RecorderSummarySource() = default;
@@ -28,7 +28,7 @@ class RecorderSummarySource {
   virtual bool EnsureSessionOpen() = 0;
   // Number of recordings in folder 10 (A), 11 (B) or 12 (S); reports a failure
   // and returns false.
-  virtual bool FileCount(uint8_t folderCode, int32_t& count) = 0;
+  virtual bool FileCount(RecorderFolder folder, int32_t& count) = 0;
 };
 
 // The document. Never saved or loaded: a cache of file information that the
@@ -77,9 +77,8 @@ class CDictationDoc : public QObject {
   const QString& GetTitle() const { return title_; }
   void SetTitle(const QString& title);
 
-  // Replaces the source of the summary record (the document does not own
-  // it). By default the document asks the application's recorder session
-  // (MakeSessionSummarySource); without a source every recorder folder scans as -1.
+  // The source of the summary record (the document does not own it); without
+  // one every recorder folder scans as -1.
   void SetRecorderSummarySource(RecorderSummarySource* source) { recorderSource_ = source; }
 
   AppState& app() const { return app_; }
@@ -101,5 +100,4 @@ class CDictationDoc : public QObject {
   bool modified_ = false;
   vx::MessageStore store_;
   RecorderSummarySource* recorderSource_ = nullptr;
-  std::unique_ptr<RecorderSummarySource> ownedRecorderSource_;
 };

@@ -9,6 +9,7 @@
 
 #include "activeview.h"
 #include "appstate.h"
+#include "mainwindow.h"
 #include "commandids.h"
 #include "dictationdoc.h"
 #include "filelistmodel.h"
@@ -26,11 +27,11 @@ constexpr std::array<int, 5> kDefaultTitleIds = {
     vx::ids::IDS_COLUMN_FILE_NAME, vx::ids::IDS_COLUMN_REC_START, vx::ids::IDS_COLUMN_TRANSFER_DATE,
     vx::ids::IDS_COLUMN_REC_LENGTH, vx::ids::IDS_COLUMN_QUALITY};
 
-int SummaryIconOf(uint8_t folderCode) {
-  switch (folderCode) {
-    case 10:
+int SummaryIconOf(RecorderFolder folder) {
+  switch (folder) {
+    case RecorderFolder::A:
       return vx::res::IDI_FOLDER_A;
-    case 11:
+    case RecorderFolder::B:
       return vx::res::IDI_FOLDER_B;
     default:
       return vx::res::IDI_SCHEDULE;
@@ -279,16 +280,16 @@ void CDictationListView::Refresh() {
   const QString pattern = app_.currentFolderPath + QStringLiteral("/*") + doc_.fileExtension;
   if (tracker_ != nullptr && tracker_->Active() != nullptr) {
     if (tracker_->Active() == folderTree_) {
-      app_.activeTree = 1;
+      app_.activeTree = ActiveTree::Folders;
     } else if (tracker_->Active() == recorderTree_) {
-      app_.activeTree = 2;
+      app_.activeTree = ActiveTree::Recorder;
     }
   }
   doc_.fileCount = doc_.ScanFolder(pattern);
   FillRows(doc_.fileCount);
 
-  vx::SendWindowMessage(app_.mainFrame, WM_USER_STATUS_UPDATE, 0,
-                        app_.currentFolderKind == 0 ? vx::kStatusEmpty : vx::kStatusFileCount);
+  vx::SendWindowMessage(vx::MainWindow(), WM_USER_STATUS_UPDATE, 0,
+                        app_.currentFolderKind == FolderKind::None ? vx::kStatusEmpty : vx::kStatusFileCount);
   doc_.SetTitle(doc_.displayPath);
   if (hooks.updatePlayBar) hooks.updatePlayBar();
 

@@ -362,23 +362,23 @@ void CDictationTreeView::SelectionChanged(QTreeWidgetItem* item) {
       if (app_.openOnStart == 0 && app_.playOnStart == 0) {
         app_.currentFolderPath.clear();
       }
-      app_.currentFolderKind = 0;
+      app_.currentFolderKind = FolderKind::None;
       break;
     case ItemKind::FolderA:
       app_.currentFolderPath = app_.folderAPath;
-      app_.currentFolderKind = 1;
+      app_.currentFolderKind = FolderKind::FolderA;
       break;
     case ItemKind::FolderB:
       app_.currentFolderPath = app_.folderBPath;
-      app_.currentFolderKind = 2;
+      app_.currentFolderKind = FolderKind::FolderB;
       break;
     case ItemKind::Schedule:
       app_.currentFolderPath = app_.folderSPath;
-      app_.currentFolderKind = 3;
+      app_.currentFolderKind = FolderKind::Schedule;
       break;
     default:
       app_.currentFolderPath = ItemPath(item);
-      app_.currentFolderKind = app_.currentFolderPath.isEmpty() ? 255 : 10;
+      app_.currentFolderKind = app_.currentFolderPath.isEmpty() ? FolderKind::NoPath : FolderKind::Other;
       break;
   }
   const QString display = DisplayPathOf(item);
@@ -420,7 +420,7 @@ void CDictationTreeView::SelectRecording() {
     vx::SendWindowMessage(recorderTree_, WM_USER_TREE_SELECTION_MOVED);
   }
   SelectItemQuietly(recording_);
-  app_.currentFolderKind = 10;
+  app_.currentFolderKind = FolderKind::Other;
   doc_.displayPath = VoiceFoldersText() + kDisplaySep + recording_->text(0);
   currentItem_ = recording_;
   firstSelection_ = false;

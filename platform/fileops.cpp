@@ -183,7 +183,7 @@ class PosixFileOperations final : public FileOperations {
     const QByteArray glob = Encode(pattern);
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
-      if (::fnmatch(glob.constData(), entry->d_name, 0) == 0) names.emplace_back(entry->d_name);
+      if (::fnmatch(glob.constData(), entry->d_name, FNM_CASEFOLD) == 0) names.emplace_back(entry->d_name);
     }
     for (const std::string& name : names) {
       struct stat st {};

@@ -52,7 +52,8 @@ class FileOperations {
   // Removes the link `path` (never its target); EINVAL when it is no link.
   virtual int RemoveLink(const QString& path) = 0;
   // Removes the regular files or links in `folder` whose names match the
-  // wildcard `pattern` (case-sensitive); failures are ignored.
+  // wildcard `pattern`, matched without regard to case as the program always
+  // has; failures are ignored.
   virtual void RemoveMatchingFiles(const QString& folder, const QString& pattern) = 0;
 };
 

@@ -1,12 +1,12 @@
 // The one message function.
 #include "messagebox.h"
 
+#include <QGuiApplication>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <mutex>
 
-#include "stringids.h"
-#include "stringtable.h"
 
 namespace vx {
 namespace {
@@ -109,7 +109,7 @@ MessageResult ShowMessage(QWidget* owner, const QString& text, MessageIcon icon,
     return ResultOf(-1, buttons);
   }
 
-  const QString title = caption.isEmpty() ? LoadString(ids::IDS_APP_TITLE) : caption;
+  const QString title = caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
   QMessageBox box(ToQt(icon), title, text, ToQt(buttons), owner);
   const int chosen = box.exec();
   return ResultOf(box.clickedButton() != nullptr ? box.standardButton(box.clickedButton()) : chosen,

@@ -8,7 +8,7 @@
 #include <QLocalSocket>
 #include <QWidget>
 
-#include "appstate.h"
+#include "mainwindow.h"
 #include "windowmessages.h"
 
 namespace vx {
@@ -105,8 +105,8 @@ void SingleInstance::OnNewConnection() {
           continue;
         }
         QObject* target = restoreTarget_;
-        if (target == nullptr && HasApp()) {
-          target = App().mainFrame;
+        if (target == nullptr) {
+          target = MainWindow();
         }
         PostWindowMessage(target, WM_USER_RESTORE_WINDOW, 0, 0);
         emit restoreRequested();

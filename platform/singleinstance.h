@@ -35,7 +35,7 @@ class SingleInstance : public QObject {
   Result Claim(int timeoutMs = 2000);
 
   // Where a restore request goes: WM_USER_RESTORE_WINDOW is posted to it
-  // (default: AppState::mainFrame of vx::App() when there is an application).
+  // (default: the main window, vx::MainWindow()).
   void SetRestoreTarget(QObject* target);
 
   // The full socket path used (under $XDG_RUNTIME_DIR when set, else the

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "appstate.h"
+#include "mainwindow.h"
 #include "messagebox.h"
 #include "windowmessages.h"
 
@@ -63,7 +64,7 @@ QString CDssDeviceCtrl::identifier() const {
 }
 
 int CDssDeviceCtrl::FindOtherInstanceWindow(const QString& prefix, QWidget** window) {
-  QWidget* mainWindow = vx::HasApp() ? vx::App().mainFrame : nullptr;
+  QWidget* mainWindow = vx::MainWindow();
   int matches = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == mainWindow) {

@@ -4,9 +4,11 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QWidget>
+#include <atomic>
 
 #include "appstate.h"
 #include "dssdevicectrl.h"
+#include "mainwindow.h"
 #include "messagebox.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -59,6 +61,12 @@ RecorderErrorEntry RecorderErrorFor(uint16_t kind, int32_t code) {
   return {recorderKind ? vx::IDS_REC_CANNOT_CONNECT : vx::IDS_REC_CANNOT_CONNECT_2, true, false};
 }
 
+namespace {
+std::atomic<CDssDeviceCtrl*> gReportedSession{nullptr};
+}  // namespace
+
+void SetReportedSession(CDssDeviceCtrl* session) { gReportedSession.store(session); }
+
 bool ReportRecorderError(uint16_t kind, int32_t code, const QString& text) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app != nullptr && QThread::currentThread() != app->thread()) {
@@ -73,7 +81,7 @@ bool ReportRecorderError(uint16_t kind, int32_t code, const QString& text) {
     return false;
   }
   AppState* state = vx::HasApp() ? &vx::App() : nullptr;
-  QWidget* frame = state != nullptr ? state->mainFrame : nullptr;
+  QWidget* frame = vx::MainWindow();
 
   bool shown = false;
   if (vx::HasString(entry.stringId)) {
@@ -88,14 +96,14 @@ bool ReportRecorderError(uint16_t kind, int32_t code, const QString& text) {
   }
 
   if (entry.rescan && frame != nullptr) {
-    const int32_t family = state->osFamily;
+    const int32_t family = state != nullptr ? state->osFamily : -1;
     if (family >= 0x300 || family < 0) {
       vx::PostWindowMessage(frame, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
     } else {
       // Older systems: the options dialog's suspension is lifted first and the
       // check runs before the reporter returns.
-      if (state->deviceCtrl != nullptr) {
-        state->deviceCtrl->suspended = 0;
+      if (CDssDeviceCtrl* session = gReportedSession.load()) {
+        session->suspended = 0;
       }
       vx::SendWindowMessage(frame, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
     }

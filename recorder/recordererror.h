@@ -25,3 +25,8 @@ struct RecorderErrorEntry {
   bool rescan = false;
 };
 RecorderErrorEntry RecorderErrorFor(uint16_t kind, int32_t code);
+
+class CDssDeviceCtrl;
+// The recorder session whose device-check suspension a report lifts before
+// it asks for a check on systems older than family 0x300 (null: none).
+void SetReportedSession(CDssDeviceCtrl* session);

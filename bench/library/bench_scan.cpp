@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
 
   AppState app;
   app.currentFolderPath = folder;
-  app.currentFolderKind = 1;
+  app.currentFolderKind = FolderKind::FolderA;
   CDictationDoc doc(app);
   CDictationListView list(app, doc);
   list.resize(700, 500);

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -130,6 +132,21 @@ TEST_F(FrameSettingsTest, LoadFrameSizeRules) {
     }
     TearDown();
   }
+}
+
+TEST_F(FrameSettingsTest, TheStoreFoldersAreMadeUnderTheProgramFolderWhenTheWindowIsCreated) {
+  QTemporaryDir where;
+  ASSERT_TRUE(where.isValid());
+  const QString program = where.filePath(QStringLiteral("prog"));
+  const QString elsewhere = where.filePath(QStringLiteral("elsewhere"));
+  env_.WriteUserSetting(s::kInstallSection, s::kProgramPath, program);
+  env_.WriteUserSetting(s::kInstallSection, s::kDownloadPath, elsewhere);
+  StartProgram();
+  for (const char* sub : {"Message", "Message/Recording", "Message/FolderA", "Message/FolderB", "Message/Schedule"}) {
+    EXPECT_TRUE(QFileInfo(program + QLatin1Char('/') + QLatin1String(sub)).isDir()) << sub;
+  }
+  EXPECT_FALSE(QFileInfo::exists(elsewhere)) << "the folders go under ProgramPath, whatever DownloadPath says";
+  TearDown();
 }
 
 TEST_F(FrameSettingsTest, SplitterSizesWithTheirMinimums) {
@@ -357,7 +374,7 @@ TEST_F(FrameSettingsTest, ReactivationRebuildsTheListOnlyWhenAListedFileIsGone) 
     QTest::qWait(20);
   }
   ASSERT_EQ(list->model()->rowCount(), 3);
-  ASSERT_EQ(app_->activeTree, 1);
+  ASSERT_EQ(app_->activeTree, ActiveTree::Folders);
   frame_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
   const auto activate = [this] {
@@ -379,7 +396,7 @@ TEST_F(FrameSettingsTest, ReactivationRebuildsTheListOnlyWhenAListedFileIsGone) 
   EXPECT_EQ(list->model()->RowOfName(QStringLiteral("b.wav"), Qt::CaseSensitive), -1);
 
   // Nothing is checked when the recorder tree made the last selection.
-  app_->activeTree = 2;
+  app_->activeTree = ActiveTree::Recorder;
   ASSERT_TRUE(QFile::remove(folderA + QStringLiteral("/c.wav")));
   activate();
   EXPECT_NE(list->model()->RowOfName(QStringLiteral("c.wav"), Qt::CaseSensitive), -1);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <vector>
 
 #include "apptestenv.h"
 #include "dictationapp.h"
@@ -138,9 +139,45 @@ TEST(Startup, AutomationStartReadsInstallationAndShowsNoWindow) {
   EXPECT_EQ(app.versionText, QStringLiteral("Version 2.5.1"));
   EXPECT_EQ(app.languageCode, 16u);
   EXPECT_NE(app.resamplingEntry, nullptr);
-  EXPECT_NE(app.voiceWriter, nullptr);  // the application's own voice file writer
+  EXPECT_NE(app.VoiceWriter(), nullptr);  // the application's own voice file writer
   EXPECT_EQ(app.playOnStart, 1);
   EXPECT_EQ(app.currentFileName, QStringLiteral("a.wav"));
+  app.ExitInstance();
+}
+
+TEST(Startup, TheBoundConverterConvertsThroughTheSharedDeclaration) {
+  AppTestEnv env;
+  env.WriteMachineSettings();
+  StartupEnvironment startup = env.Startup();
+  startup.automation = true;
+  startup.libraryDir = QStringLiteral(VX_TEST_RATEBRIDGE_DIR);  // the real converter
+  CDictationApp app(startup);
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Voxtide"));
+  ASSERT_NE(app.resamplingEntry, nullptr);
+  // One block of each mode and the flush, as a transfer makes them: with the
+  // arguments in another order the converter would read the state as the
+  // block and write samples over it.
+  const struct {
+    uint8_t mode;
+    int32_t outputs;
+  } modes[] = {{0, 1411}, {1, 2752}, {2, 1854}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(static_cast<int>(m.mode));
+    ResamplerState state{};
+    state.reset = 1;
+    state.mode = m.mode;
+    std::vector<unsigned char> block(RATEBRIDGE_BLOCK_BYTES, 0);
+    std::vector<short> pcm(RATEBRIDGE_MAX_OUTPUT, 0x5555);
+    ASSERT_EQ(app.resamplingEntry(block.data(), pcm.data(), &state), 0);
+    EXPECT_EQ(state.reset, 0);
+    EXPECT_EQ(state.outputCount, m.outputs);
+    while (state.holdInput != 0) {
+      ASSERT_EQ(app.resamplingEntry(block.data(), pcm.data(), &state), 0);
+    }
+    ASSERT_EQ(app.resamplingEntry(nullptr, pcm.data(), &state), 0);
+    EXPECT_EQ(state.endOfStream, 1);
+  }
   app.ExitInstance();
 }
 

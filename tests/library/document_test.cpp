@@ -214,11 +214,11 @@ TEST_F(DocumentTest, FindRecordMatchesExactNamesAmongValidRecords) {
 }
 
 TEST_F(DocumentTest, RecorderFolderWithoutRecorderSessionScansAsUnusable) {
-  app_.currentFolderKind = 16;
-  app_.activeTree = 2;
-  app_.recorderFolderCode = 10;
+  app_.currentFolderKind = FolderKind::Recorder;
+  app_.activeTree = ActiveTree::Recorder;
+  app_.recorderFolderCode = RecorderFolder::A;
   EXPECT_EQ(Scan(), -1);
-  app_.activeTree = 1;  // the PC tree made the selection: an ordinary folder scan
+  app_.activeTree = ActiveTree::Folders;  // the PC tree made the selection: an ordinary folder scan
   EXPECT_EQ(Scan(), 0);
 }
 

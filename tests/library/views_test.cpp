@@ -210,7 +210,7 @@ TEST_F(ViewsTest, SelectingFoldersSetsTheCurrentFolderAndFillsTheList) {
   // The initial selection is folder A; a saved sort column 0 starts descending.
   EXPECT_EQ(tree_->CurrentItem(), tree_->FixedItem(Kind::FolderA));
   EXPECT_EQ(app_.currentFolderPath, root_ + QStringLiteral("/FolderA"));
-  EXPECT_EQ(app_.currentFolderKind, 1);
+  EXPECT_EQ(app_.currentFolderKind, FolderKind::FolderA);
   EXPECT_EQ(doc_->fileCount, 3);
   EXPECT_EQ(Column(0), QStringList({QStringLiteral("VX_A0003.wav"), QStringLiteral("VX_A0002.wav"),
                                     QStringLiteral("vx_a0001.wav")}));
@@ -243,7 +243,7 @@ TEST_F(ViewsTest, SelectingFoldersSetsTheCurrentFolderAndFillsTheList) {
     Click(c.item);
     EXPECT_EQ(tree_->CurrentItem(), c.item);
     EXPECT_EQ(app_.currentFolderPath, c.path);
-    EXPECT_EQ(app_.currentFolderKind, c.kind);
+    EXPECT_EQ(static_cast<int>(app_.currentFolderKind), c.kind);
     EXPECT_EQ(doc_->displayPath, c.display);
     EXPECT_EQ(list_->model()->rowCount(), c.rows);
     EXPECT_EQ(doc_->fileCount, c.rows);
@@ -345,12 +345,12 @@ TEST_F(ViewsTest, SummaryLayoutWhileTheRecorderTreeSelectsAndBack) {
   list_->listControl()->setColumnWidth(0, 150);
   list_->listControl()->setColumnWidth(1, 90);
   list_->listControl()->setColumnWidth(4, 70);
-  app_.currentFolderKind = 16;  // what the recorder tree sets for folder A of a recorder
-  app_.recorderFolderCode = 10;
+  app_.currentFolderKind = FolderKind::Recorder;  // what the recorder tree sets for folder A of a recorder
+  app_.recorderFolderCode = RecorderFolder::A;
   app_.currentFolderPath = QStringLiteral("recorder/DSS_FLDA");
   recorderTree_->setFocus();  // the recorder tree is the active view now
   vx::SendWindowMessage(tree_, WM_USER_TREE_SELECTION_MOVED);
-  EXPECT_EQ(app_.activeTree, 2);
+  EXPECT_EQ(app_.activeTree, ActiveTree::Recorder);
 
   EXPECT_TRUE(doc_->recorderMode);
   EXPECT_TRUE(list_->IsSummaryLayout());
@@ -366,7 +366,7 @@ TEST_F(ViewsTest, SummaryLayoutWhileTheRecorderTreeSelectsAndBack) {
 
   // Clicking a PC folder again restores the five columns and their widths.
   Click(tree_->FixedItem(Kind::FolderA));
-  EXPECT_EQ(app_.activeTree, 1);
+  EXPECT_EQ(app_.activeTree, ActiveTree::Folders);
   EXPECT_FALSE(doc_->recorderMode);
   EXPECT_FALSE(list_->IsSummaryLayout());
   EXPECT_EQ(Titles().size(), 5);

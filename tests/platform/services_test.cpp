@@ -71,10 +71,13 @@ TEST(MessageFunction, WithoutAResponderARealBoxIsShown) {
     buttonCount = static_cast<int>(box->buttons().size());
     QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
   });
+  const QString savedName = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Voxtide"));
   const vx::MessageResult result =
       vx::ShowMessage(nullptr, "ﾃﾞｨｽｸの容量が足りません", vx::MessageIcon::Error, vx::MessageButtons::YesNo);
+  QGuiApplication::setApplicationDisplayName(savedName);
   EXPECT_EQ(result, vx::MessageResult::No);
-  EXPECT_EQ(title, "Voxtide") << "an empty caption is the application title";
+  EXPECT_EQ(title, "Voxtide") << "an empty caption is the application's display name";
   EXPECT_EQ(text, "ﾃﾞｨｽｸの容量が足りません");
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_EQ(buttonCount, 2);

@@ -159,7 +159,7 @@ TEST_F(SettingsTest, EmptyFolderNameReadsAsItsDefault) {
   }
 }
 
-TEST_F(SettingsTest, FirstRunTakesTheMachineWidePathAndCreatesTheStore) {
+TEST_F(SettingsTest, FirstRunTakesTheMachineWidePath) {
   const QString install = root_.filePath("opt/Voxtide");
   WriteMachineFile("[Directories]\nPath=" + install.toUtf8() + "/\nHelpPath=" + install.toUtf8() +
                    "/Help\n");
@@ -173,9 +173,6 @@ TEST_F(SettingsTest, FirstRunTakesTheMachineWidePathAndCreatesTheStore) {
   }
   EXPECT_EQ(Stored("Download/InstallSetting/ProgramPath").toString(), install);
   EXPECT_EQ(Stored("Download/InstallSetting/DownloadPath").toString(), install + "/Message");
-  for (const char* sub : {"Message", "Message/Recording", "Message/FolderA", "Message/FolderB", "Message/Schedule"}) {
-    EXPECT_TRUE(QFileInfo(install + "/" + sub).isDir()) << sub;
-  }
 
   // A second start reads the stored values back, without the machine file.
   QFile::remove(vx::MachineSettingsPath());
@@ -199,12 +196,11 @@ TEST_F(SettingsTest, WithoutAMachineWidePathTheStoreGoesToThePerUserFolder) {
     const QString perUser = dataHome_ + "/Brightwell/Voxtide";
     EXPECT_EQ(app.programPath, perUser);
     EXPECT_EQ(app.messageRoot, perUser + "/Message");
-    EXPECT_TRUE(QFileInfo(perUser + "/Message/Schedule").isDir());
     EXPECT_FALSE(QFileInfo("/Message").exists());
   }
 }
 
-TEST_F(SettingsTest, StoreFoldersAreMadeUnderProgramPathNotDownloadPath) {
+TEST_F(SettingsTest, ProgramPathAndDownloadPathAreReadApart) {
   const QString program = root_.filePath("prog");
   const QString elsewhere = root_.filePath("elsewhere");
   Store("Download/InstallSetting/ProgramPath", program);
@@ -213,8 +209,6 @@ TEST_F(SettingsTest, StoreFoldersAreMadeUnderProgramPathNotDownloadPath) {
   app.LoadInstallSettings();
   EXPECT_EQ(app.programPath, program);
   EXPECT_EQ(app.messageRoot, elsewhere);
-  EXPECT_TRUE(QFileInfo(program + "/Message/FolderA").isDir());
-  EXPECT_FALSE(QFileInfo(elsewhere).exists());
   EXPECT_EQ(app.helpPath, QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/voxtide/help"))
       << "no machine-wide HelpPath: the help beside the program";
 }
@@ -313,7 +307,6 @@ TEST_F(SettingsTest, TheApplicationStateIsReachableWhileItLives) {
     EXPECT_EQ(app.versionText, "Version 1.0.0");
     EXPECT_EQ(app.currentRecorderItem, 255);
     EXPECT_EQ(app.timeAxisScale, 1);
-    EXPECT_FALSE(app.AddScheduleDateFolder("20240101"));
   }
   EXPECT_FALSE(vx::HasApp());
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "appstate.h"
+#include "mainwindow.h"
 #include "messagebox.h"
 #include "windowmessages.h"
 
@@ -91,7 +92,7 @@ class LinkTest : public ::testing::Test {
     qputenv("VOXTIDE_CARD", QByteArray::fromStdString(card_));
     app_ = std::make_unique<AppState>();
     app_->recorderName = QStringLiteral("QL-73");
-    app_->mainFrame = &frame_;
+    vx::SetMainWindow(&frame_);
     vx::SetMessageResponder([this](const vx::MessageRequest& r) {
       boxes_.push_back(r);
       return vx::MessageResult::Ok;

@@ -1,6 +1,9 @@
 // The application's shared state and its settings mirrors. CDictationApp (app/)
 // is the one AppState of the process; the subsystems below app/ reach it through
-// vx::App() without depending on the application class itself.
+// vx::App() without depending on the application class itself. It holds values
+// only: the objects the application owns (the recorder session, the voice file
+// writer, the main window) are handed to the subsystems that need them by app/,
+// through narrow interfaces of their own.
 #pragma once
 
 #include <QString>
@@ -8,12 +11,26 @@
 #include <atomic>
 #include <cstdint>
 
-class QObject;
 class QWidget;
-class CDssDeviceCtrl;
-namespace vx {
-class VoiceFileWriter;
-}  // namespace vx
+
+// What the file list shows (currentFolderKind).
+enum class FolderKind : int16_t {
+  None = 0,       // the top item or the tray: no folder of its own
+  FolderA = 1,
+  FolderB = 2,
+  Schedule = 3,
+  Other = 10,     // any other folder of the store
+  Recorder = 16,  // a recorder folder or the recorder (bit 0x10)
+  NoPath = 255,   // a folder whose path is empty
+};
+// Whether `kind` stands for the recorder's side (bit 0x10).
+constexpr bool IsRecorderFolder(FolderKind kind) { return (static_cast<int>(kind) & 0x10) != 0; }
+
+// Which tree made the current selection (activeTree).
+enum class ActiveTree : int32_t { None = 0, Folders = 1, Recorder = 2 };
+
+// The selected recorder folder (recorderFolderCode).
+enum class RecorderFolder : uint8_t { None = 0, A = 10, B = 11, S = 12 };
 
 class AppState {
  public:
@@ -50,10 +67,10 @@ class AppState {
   QString currentFolderPath;
   QString currentFileName;
   uint8_t currentFileNumber = 0;
-  int16_t currentFolderKind = 0;
+  FolderKind currentFolderKind = FolderKind::None;
   int16_t currentRecorderItem = 255;
-  int32_t activeTree = 0;  // 1 folder tree, 2 recorder tree
-  uint8_t recorderFolderCode = 0;
+  ActiveTree activeTree = ActiveTree::None;
+  RecorderFolder recorderFolderCode = RecorderFolder::None;
   QString recorderName;
   std::array<int32_t, 5> columnFields{};
   QString statusText;
@@ -63,16 +80,14 @@ class AppState {
   QString directRecordingFolder;
   std::atomic<int32_t> jobHandOver{0};
 
-  // --- objects owned by the application, reached through it ---
-  CDssDeviceCtrl* deviceCtrl = nullptr;
-  vx::VoiceFileWriter* voiceWriter = nullptr;
-  QWidget* mainFrame = nullptr;  // the main window once it exists
-
   // --- settings loaders and savers (section "Download/<name>") ---
   void LoadListSettings();
   void SaveListSettings();
   void LoadFolderNames();
   void SaveFolderSettings();
+  // Reads where the program's folder and the message store are (on a first
+  // run from the machine-wide "Path"). The caller creates the store's folders
+  // under programPath + "/Message".
   void LoadInstallSettings();
   void LoadAudioSettings();
   void SaveAudioSettings();
@@ -81,10 +96,6 @@ class AppState {
   void SaveLayoutSettings();
   bool ReadHelpPath();
   bool ReadInstallInfo();
-
-  // Passes an eight-digit date folder name to the folder tree; false when
-  // there is no tree or it refuses. Overridden by the application.
-  virtual bool AddScheduleDateFolder(const QString& name);
 };
 
 namespace vx {

@@ -8,14 +8,12 @@ namespace {
 
 class SessionSummarySource : public RecorderSummarySource {
  public:
-  explicit SessionSummarySource(AppState& app) : app_(app) {}
+  explicit SessionSummarySource(CDssDeviceCtrl* session) : session_(session) {}
 
-  bool RecorderConnected() override {
-    return app_.deviceCtrl != nullptr && app_.deviceCtrl->state().present != 0;
-  }
+  bool RecorderConnected() override { return session_ != nullptr && session_->state().present != 0; }
 
   bool EnsureSessionOpen() override {
-    CDssDeviceCtrl* session = app_.deviceCtrl;
+    CDssDeviceCtrl* session = session_;
     if (session == nullptr) return false;
     if (session->state().portOpen != 0) return true;
     const int32_t result = session->usb().InitUSBPortEx(session->state().notifyWindow(), 0);
@@ -26,8 +24,9 @@ class SessionSummarySource : public RecorderSummarySource {
     return true;
   }
 
-  bool FileCount(uint8_t folderCode, int32_t& count) override {
-    CDssDeviceCtrl* session = app_.deviceCtrl;
+  bool FileCount(RecorderFolder folder, int32_t& count) override {
+    const int folderCode = static_cast<int>(folder);
+    CDssDeviceCtrl* session = session_;
     if (session == nullptr || folderCode < 10 || folderCode > 12) return false;
     // The library numbers the recorder's folders 1 (A), 2 (B) and 3 (S).
     uint32_t files = 0;
@@ -41,12 +40,12 @@ class SessionSummarySource : public RecorderSummarySource {
   }
 
  private:
-  AppState& app_;
+  CDssDeviceCtrl* session_;
 };
 
 }  // namespace
 
-std::unique_ptr<RecorderSummarySource> MakeSessionSummarySource(AppState& app) {
-  return std::make_unique<SessionSummarySource>(app);
+std::unique_ptr<RecorderSummarySource> MakeSessionSummarySource(CDssDeviceCtrl* session) {
+  return std::make_unique<SessionSummarySource>(session);
 }
 

@@ -8,7 +8,6 @@
 #include <QToolBar>
 #include <QWidget>
 
-#include "appstate.h"
 #include "commandids.h"
 #include "resources.h"
 #include "stringtable.h"
@@ -198,7 +197,19 @@ std::vector<CommandTarget*> CommandRegistry::Route() const {
   return route;
 }
 
-bool CommandRegistry::IsClosing() { return HasApp() && App().closing != 0; }
+namespace {
+std::function<bool()>& ClosingSource() {
+  static std::function<bool()> source;
+  return source;
+}
+}  // namespace
+
+void CommandRegistry::SetClosingSource(std::function<bool()> source) { ClosingSource() = std::move(source); }
+
+bool CommandRegistry::IsClosing() {
+  const std::function<bool()>& source = ClosingSource();
+  return source && source();
+}
 
 bool CommandRegistry::Update(int id) {
   QAction* action = Action(id);

@@ -11,6 +11,7 @@
 #include "dssdevicectrl.h"
 #include "filelistmodel.h"
 #include "messagebox.h"
+#include "recordersummary.h"
 #include "stringids.h"
 #include "stringtable.h"
 #include "testfiles.h"
@@ -44,10 +45,11 @@ class RecorderSummaryTest : public ::testing::Test {
     }
     ::setenv("VOXTIDE_CARD", QFile::encodeName(card_).constData(), 1);
     session_ = std::make_unique<CDssDeviceCtrl>(QStringLiteral(VX_TEST_RECORDER_LIB_DIR));
-    app_.deviceCtrl = session_.get();
+    source_ = MakeSessionSummarySource(session_.get());
+    doc_.SetRecorderSummarySource(source_.get());
     ASSERT_EQ(session_->Poll(), CDssDeviceCtrl::kPresent);
-    app_.currentFolderKind = 16;
-    app_.activeTree = 2;
+    app_.currentFolderKind = FolderKind::Recorder;
+    app_.activeTree = ActiveTree::Recorder;
     app_.currentFolderPath = QStringLiteral("QL7300A1/DSS_FLDB");
     vx::SetMessageResponder([this](const vx::MessageRequest& request) {
       messages_.push_back(request.text);
@@ -58,8 +60,8 @@ class RecorderSummaryTest : public ::testing::Test {
     vx::SetMessageResponder({});
     ::unsetenv("VOXTIDE_CARD");
   }
-  int Scan(uint8_t folderCode) {
-    app_.recorderFolderCode = folderCode;
+  int Scan(RecorderFolder folder) {
+    app_.recorderFolderCode = folder;
     return doc_.ScanFolder(app_.currentFolderPath + QStringLiteral("/*.wav"));
   }
 
@@ -67,26 +69,27 @@ class RecorderSummaryTest : public ::testing::Test {
   QString card_;
   AppState app_;
   std::unique_ptr<CDssDeviceCtrl> session_;
+  std::unique_ptr<RecorderSummarySource> source_;
   CDictationDoc doc_{app_};
   std::vector<QString> messages_;
 };
 
 TEST_F(RecorderSummaryTest, OneRecordWithTheFolderNameAndItsFileCount) {
-  ASSERT_EQ(Scan(11), 1);
+  ASSERT_EQ(Scan(RecorderFolder::B), 1);
   EXPECT_EQ(doc_.GetRecord(0).FileNameText(), vx::LoadString(vx::ids::IDS_FOLDER_B));
   EXPECT_EQ(doc_.GetRecord(0).recordingDateText.ToQString(), QStringLiteral(" 12") + vx::LoadString(vx::ids::IDS_ITEMS_SUFFIX));
   EXPECT_EQ(doc_.recorderFileCount, 12);
   EXPECT_NE(session_->state().portOpen, 0);  // the scan opened the session
 
-  ASSERT_EQ(Scan(10), 1);
+  ASSERT_EQ(Scan(RecorderFolder::A), 1);
   EXPECT_EQ(doc_.GetRecord(0).FileNameText(), vx::LoadString(vx::ids::IDS_FOLDER_A));
   EXPECT_EQ(doc_.GetRecord(0).recordingDateText.ToQString(), QStringLiteral("  0") + vx::LoadString(vx::ids::IDS_ITEMS_SUFFIX));
-  EXPECT_EQ(Scan(13), 0);  // not a recorder folder
+  EXPECT_EQ(Scan(static_cast<RecorderFolder>(13)), 0);  // not a recorder folder
   EXPECT_TRUE(messages_.empty());
 
   // The list shows the record in the summary layout with the folder's icon.
   doc_.recorderMode = true;
-  app_.recorderFolderCode = 11;
+  app_.recorderFolderCode = RecorderFolder::B;
   CDictationListView list(app_, doc_);
   list.SetLayout();
   list.Refresh();
@@ -98,14 +101,14 @@ TEST_F(RecorderSummaryTest, OneRecordWithTheFolderNameAndItsFileCount) {
 
 TEST_F(RecorderSummaryTest, RecorderFailuresAreReportedAndLeaveNoRecord) {
   ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("add"), QStringLiteral("GetDSSFileNum 4")}));
-  EXPECT_EQ(Scan(11), 0);
+  EXPECT_EQ(Scan(RecorderFolder::B), 0);
   EXPECT_EQ(messages_.size(), 1u);
 
   ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
   ASSERT_TRUE(Vxcard({QStringLiteral("unplug"), card_}));
   EXPECT_EQ(session_->Poll(), 0);
   messages_.clear();
-  EXPECT_EQ(Scan(11), -1);  // no recorder connected: nothing asked, nothing shown
+  EXPECT_EQ(Scan(RecorderFolder::B), -1);  // no recorder connected: nothing asked, nothing shown
   EXPECT_TRUE(messages_.empty());
 }
 

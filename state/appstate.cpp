@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "commands.h"
 #include "messagebox.h"
 #include "settings.h"
 #include "settingskeys.h"
@@ -42,29 +43,18 @@ bool HasGroup(QSettings& settings, const char* group) {
   return exists;
 }
 
-// Creates the message store under `programPath`: "Message" and its four fixed
-// folders. Missing parents are created too (the per-user installation folder
-// does not exist before the first run); failures are ignored.
-void CreateMessageStore(const QString& programPath) {
-  const QString store = programPath + QLatin1Char('/') + QLatin1String(s::kMessageFolder);
-  QDir().mkpath(store);
-  for (const char* sub : s::kStoreSubfolders) {
-    QDir().mkpath(store + QLatin1Char('/') + QLatin1String(sub));
-  }
-}
-
 }  // namespace
 
-AppState::AppState() { gApp.store(this); }
+AppState::AppState() {
+  gApp.store(this);
+  vx::CommandRegistry::SetClosingSource([this] { return closing != 0; });
+}
 
 AppState::~AppState() {
   AppState* self = this;
-  gApp.compare_exchange_strong(self, nullptr);
-}
-
-bool AppState::AddScheduleDateFolder(const QString& name) {
-  Q_UNUSED(name);
-  return false;  // no folder tree in a bare application state
+  if (gApp.compare_exchange_strong(self, nullptr)) {
+    vx::CommandRegistry::SetClosingSource({});
+  }
 }
 
 void AppState::LoadListSettings() {
@@ -157,8 +147,6 @@ void AppState::LoadInstallSettings() {
                          programPath + QLatin1Char('/') + QLatin1String(s::kMessageFolder));
     }
   }
-  CreateMessageStore(programPath);
-
   {
     auto settings = vx::UserSettings();
     programPath =

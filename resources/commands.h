@@ -158,6 +158,9 @@ class CommandRegistry : public QObject {
   void UpdateAll();
   // Whether the application state says the main window is closing.
   static bool IsClosing();
+  // Where IsClosing reads the program's closing flag (set by the application
+  // state while it lives; without a source nothing is closing).
+  static void SetClosingSource(std::function<bool()> source);
 
   // --- actions ---
   // Creates one QAction per table row (parent: this registry), with text,
