@@ -107,9 +107,7 @@ bool CDictationApp::ReadPlatformVersion() {
   if (::uname(&name) != 0) {
     return false;
   }
-  // The program's platform family: every Linux kernel counts as the modern
-  // family (the file operations rely on it).
-  isWindowsNT = true;
+  // Every Linux kernel counts as the modern platform family.
   return true;
 }
 

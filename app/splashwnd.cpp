@@ -61,7 +61,6 @@ void CSplashWnd::HideSplash() {
   }
 }
 
-bool CSplashWnd::SplashFilter(QEvent* /*event*/) { return false; }
 
 void CSplashWnd::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);

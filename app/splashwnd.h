@@ -17,8 +17,6 @@ class CSplashWnd : public QWidget {
   static void ShowSplash(QWidget* mainWindow);
   // Closes the splash (if any) and repaints the main window.
   static void HideSplash();
-  // The message filter of the application; never takes a message.
-  static bool SplashFilter(QEvent* event);
   // The splash shown now, or null.
   static CSplashWnd* Current();
 

@@ -35,6 +35,7 @@ have_ffmpeg=0
 command -v ffmpeg >/dev/null && [[ -x /usr/bin/time ]] && have_ffmpeg=1
 rates=(11025 8000 22050)
 status=0
+sync_lines=()
 
 # pipeline_s: the whole conversion (decode, resample, encode, write), wall time.
 # writer_*: the voice file writer alone on the converter's PCM, against ffmpeg
@@ -48,10 +49,11 @@ printf '%-4s %-7s %-11s %-9s %-9s %-9s %-10s %-9s %-9s %-9s %-9s %s\n' mode audi
   writer_s ffmpeg_s pipe_ratio wall_ratio writer_cpu ffmpeg_cpu cpu_ratio goal
 for mode in 0 1 2; do
   rate=${rates[$mode]}
-  pipeline=() writer=() writer_cpu=() line=""
+  pipeline=() writer=() writer_cpu=() syncs=() line=""
   for ((i = 0; i < runs; i++)); do
     line=$("$bench" --mode "$mode" --seconds "$seconds" --out "$work/voice.wav")
     pipeline+=("$(field pipeline_s "$line")")
+    syncs+=("$(field close_sync_s "$line")")
     # The writer alone, timed as a whole (no clock reads inside the loop).
     wline=$("$bench" --mode "$mode" --seconds "$seconds" --writer-only "$work/voice.wav")
     writer+=("$(field writer_s "$wline")")
@@ -84,7 +86,14 @@ for mode in 0 1 2; do
   fi
   printf '%-4s %-7s %-11s %-9s %-9s %-9s %-10s %-9s %-9s %-9s %-9s %s\n' "$mode" "$audio" "$best_pipeline" "$factor" \
     "$best_writer" "$ff" "$pipe_ratio" "$wall_ratio" "$best_writer_cpu" "$ff_cpu" "$cpu_ratio" "$goal"
+  sync_lines+=("$(printf '  mode %s: close + finalise (fdatasync of data and header, fsync of the folder) %s s, %s of the pipeline' \
+    "$mode" "$(fastest "${syncs[@]}")" \
+    "$(awk -v s="$(fastest "${syncs[@]}")" -v p="$best_pipeline" 'BEGIN { printf "%.1f%%", 100 * s / p }')")")
 done
+
+echo
+echo "the cost of syncing each voice file to the disk:"
+printf '%s\n' "${sync_lines[@]}"
 
 echo
 echo "memory (mode 0): max RSS must not grow with the length"

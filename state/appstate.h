@@ -44,7 +44,6 @@ class AppState {
   QString versionText = QStringLiteral("Version 1.0.0");
   int32_t osFamily = -1;
   int32_t osVersionCode = -1;
-  bool isWindowsNT = true;
   uint32_t languageCode = 0;
   QString ieVersionText;  // no counterpart on Linux: always empty
   std::atomic<int32_t> splashTimeElapsed{0};

@@ -225,11 +225,14 @@ int main(int argc, char** argv) {
          inWriter += Clock::now() - t;
          return written;
        });
+  // Closing and finalising flush the file's data, its header and its folder
+  // entry to the disk (fdatasync, fsync): the price of a durable file.
   t0 = Clock::now();
   ok = writer.CloseVoiceFile(file, data, riff) && ok;
   writer.ReleaseBuffers();
   ok = vx::VoiceFileWriter::FinalizeVoiceFile(o.out, false) && ok;
-  inWriter += Clock::now() - t0;
+  const auto closing = Clock::now() - t0;
+  inWriter += closing;
   const double cpuTotal = ProcessCpuSeconds() - cpuStart;
   const double total = std::chrono::duration<double>(Clock::now() - start).count();
   if (!ok) {
@@ -240,9 +243,9 @@ int main(int argc, char** argv) {
   const double writerSeconds = std::chrono::duration<double>(inWriter).count();
   std::printf("mode=%d audio_s=%.1f blocks=%zu pipeline_s=%.3f pipeline_cpu_s=%.3f realtime_factor=%.1f "
               "writer_s=%.3f writer_realtime_factor=%.1f encoded_samples=%llu "
-              "max_rss_kb=%ld\n",
+              "max_rss_kb=%ld close_sync_s=%.4f\n",
               o.mode, audioSeconds, blockCount, total, cpuTotal, audioSeconds / total, writerSeconds,
               audioSeconds / writerSeconds, static_cast<unsigned long long>(writer.EncodedSamples()),
-              MaxRssKb());
+              MaxRssKb(), std::chrono::duration<double>(closing).count());
   return 0;
 }
