@@ -9,11 +9,13 @@
 #include "dictationapp.h"
 #include "mainframe.h"
 #include "resources.h"
+#include "transfercli.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "Usage: vxp [-O \"<file>\" | -P \"<file>\"]\n"
+    "       vxp --transfer A|B|S|all [--to FOLDER] [--delete-after]\n"
     "\n"
     "Voxtide: transfers the recordings of a connected voice recorder into the\n"
     "message store and plays them back.\n"
@@ -21,6 +23,21 @@ constexpr char kUsage[] =
     "  -O \"<file>\"   start with the folder of <file> selected and <file> chosen\n"
     "  -P \"<file>\"   the same (playback is started by the user)\n"
     "  --help        show this text and end\n"
+    "\n"
+    "Transfer without a window (no display or sound needed):\n"
+    "  --transfer A|B|S|all   transfer recorder folder A, B, the schedule folder S or\n"
+    "                         all three into the message store, converting each\n"
+    "                         recording to a voice file; recordings already on the\n"
+    "                         PC are skipped, other files of the same name are kept\n"
+    "                         and the new file is saved as NAME_1.wav, NAME_2.wav ...\n"
+    "  --to FOLDER            use FOLDER as the message store instead of the one of\n"
+    "                         the settings: FolderA, FolderB and Schedule (with its\n"
+    "                         date folders) are made in it as needed\n"
+    "  --delete-after         afterwards delete the transferred folders on the\n"
+    "                         recorder, but only folders whose every recording is\n"
+    "                         now on the PC\n"
+    "  Exit status: 0 done, 1 failed or interrupted (Ctrl+C removes the file being\n"
+    "  written; finished files stay), 2 wrong arguments, 3 no recorder connected.\n"
     "\n"
     "Environment:\n"
     "  VOXTIDE_AUDIO_DEVICE   ALSA output device (default: the setting, else \"default\")\n"
@@ -54,6 +71,15 @@ int main(int argc, char* argv[]) {
     }
   }
   UseInstalledConfiguration(argv[0]);
+
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--transfer") == 0) {
+      QCoreApplication core(argc, argv);
+      QCoreApplication::setApplicationName(QStringLiteral("Voxtide"));
+      QCoreApplication::setOrganizationName(QStringLiteral("Brightwell"));
+      return vx::app::RunTransferCommandLine(QCoreApplication::arguments().mid(1));
+    }
+  }
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Voxtide"));

@@ -31,6 +31,7 @@
 #include "splashwnd.h"
 #include "stringids.h"
 #include "stringtable.h"
+#include "transfercommand.h"
 #include "views.h"
 #include "waitcursor.h"
 #include "windowmessages.h"
@@ -94,6 +95,24 @@ void CMainFrame::RegisterCommands() {
     update.SetCheck(statusBar_ != nullptr && !statusBar_->isHidden());
   }, vx::WhileClosing::Run);
   OnCommand(ID_TRANSFER_OPTIONS, [this] { OnTransferOptions(); });
+  // The transfers of one or all recorder folders to their default destinations.
+  const struct {
+    int id;
+    TransferFolders folders;
+    TransferDestination destination;
+  } transfers[] = {{ID_TRANSFER_A, TransferFolders::A, TransferDestination::FolderA},
+                   {ID_TRANSFER_B, TransferFolders::B, TransferDestination::FolderB},
+                   {ID_TRANSFER_S, TransferFolders::S, TransferDestination::Schedule},
+                   {ID_TRANSFER_ALL, TransferFolders::All, TransferDestination::FolderA}};
+  for (const auto& t : transfers) {
+    OnCommand(t.id, [this, t] {
+      TransferRequest request;
+      request.folders = t.folders;
+      request.destination = t.destination;
+      StartTransfer(request);
+    });
+    OnUpdate(t.id, [](vx::CommandUpdate& update) { update.Enable(vx::app::TransferAvailable()); });
+  }
   // The play control bar's REW and FF buttons scan while held (through
   // WM_USER_SCAN_START / WM_USER_SCAN_END); their clicks do nothing.
   for (const int id : {ID_BAR_REWIND, ID_BAR_FAST_FORWARD}) {
@@ -300,6 +319,10 @@ bool CMainFrame::GetCurrentFilePath(QString& path) const {
   }
   path = app_.currentFolderPath + QLatin1Char('/') + app_.currentFileName;
   return true;
+}
+
+void CMainFrame::StartTransfer(const TransferRequest& request) {
+  vx::app::RunTransferCommand(*this, app_, request);
 }
 
 void CMainFrame::SuspendDeviceChecks() {

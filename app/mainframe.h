@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "commands.h"
+#include "transferrequest.h"
 
 class AppState;
 class CDictationApp;
@@ -25,7 +26,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 
-class CMainFrame : public QMainWindow, public vx::CommandTarget {
+class CMainFrame : public QMainWindow, public vx::CommandTarget, public TransferStarter {
   Q_OBJECT
  public:
   // Makes the three panes. Each factory gets the frame and the splitter that
@@ -78,6 +79,9 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget {
 
   // The transfer options (command 32808).
   void OnTransferOptions();
+  // Runs a transfer with its progress dialog (the transfer commands, the
+  // recorder tree and drops of recorder folders).
+  void StartTransfer(const TransferRequest& request) override;
 
   // --- parts reached through the frame ---
   QWidget* FolderTree() const { return folderTree_; }

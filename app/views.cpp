@@ -9,6 +9,7 @@
 #include "filelistmodel.h"
 #include "sessionlink.h"
 #include "sortdata.h"
+#include "waitcursor.h"
 #include "windowmessages.h"
 
 namespace vx::app {
@@ -140,6 +141,13 @@ void CheckListedFiles(CMainFrame& frame) {
 void SortFileList(CMainFrame& frame, int position) {
   if (CDictationListView* list = FileListOf(frame)) {
     list->SortByColumn(position);
+  }
+}
+
+void RefreshFileList(CMainFrame& frame) {
+  if (CDictationListView* list = FileListOf(frame)) {
+    vx::WaitCursor wait;
+    list->Refresh();
   }
 }
 

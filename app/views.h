@@ -49,6 +49,8 @@ QWidget* ActiveView(CMainFrame& frame);
 int CurrentListRow(CMainFrame& frame);
 // Re-activation check of the file list: rebuilds it when a listed file is gone.
 void CheckListedFiles(CMainFrame& frame);
+// Rescans the folder the file list shows (with the wait cursor).
+void RefreshFileList(CMainFrame& frame);
 // Rebuilds the folder tree.
 void RebuildFolderTree(CMainFrame& frame);
 // Sorts the file list by display position `position`.

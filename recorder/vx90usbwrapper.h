@@ -56,6 +56,10 @@ class CVX90USB {
   int32_t StartDSSRecording(uint8_t mode, int32_t reserved);
   int32_t GetEncodeData(uint8_t* buffer);
 
+  // Clears the session's busy flag without calling the library (the end of a
+  // transfer during which no recorder file was left open).
+  void ClearBusy() { state_.busy = 0; }
+
  private:
   void PostIdle();
   void Unload();

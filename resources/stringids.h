@@ -118,6 +118,10 @@ inline constexpr int IDS_DELETE_FROM = 61591;        // "'%s' から"
 inline constexpr int IDS_DELETE_RECORDER_FILES = 61597;
 inline constexpr int IDS_PREPARING_TRANSFER = 61722;
 inline constexpr int IDS_DISK_FULL_TRANSFER = 61789;
+// Texts of this program's own for what a transfer now checks (not in the
+// recorder maker's table, so in a range of their own).
+inline constexpr int IDS_RECORDINGS_UNREACHABLE = 61901;  // "%s" = the number of recordings
+inline constexpr int IDS_RECORDER_FILES_KEPT = 61902;     // "%s" = the folder names
 
 // --- direct recording ---
 inline constexpr int IDS_ENTER_FILE_NAME = 61774;

@@ -266,6 +266,46 @@ bool VoiceFileWriter::FinalizeVoiceFile(const std::filesystem::path& path, bool 
   return ok && SyncParentFolder(path);
 }
 
+namespace {
+
+bool SameRecording(const RecordingInfo& rec, const RecorderFileInfo& info) {
+  return rec.year == info.year && rec.month == info.month && rec.day == info.day && rec.hour == info.hour &&
+         rec.minute == info.minute && rec.second == info.second && rec.quality == info.quality &&
+         rec.recorderValue == info.recorderValue;
+}
+
+// The sizes a properly closed voice file carries: RIFF size + 8 is the file's
+// length and the data chunk reaches exactly to where it says.
+bool IsClosedProperly(const WaveSummary& summary) {
+  if (static_cast<std::uint64_t>(summary.riffDeclaredSize) + 8 != summary.fileLength) return false;
+  if (!summary.hasData) return false;
+  if (summary.dataOffset + summary.dataDeclaredSize > summary.fileLength) return false;
+  if (summary.dataDeclaredSize == 0 && summary.dataOffset < summary.fileLength) return false;
+  return true;
+}
+
+}  // namespace
+
+bool VoiceFileWriter::IsUnfinishedCopyOf(const std::filesystem::path& path, RecorderFileInfo info) {
+  // A file whose writing stopped early may never have had its RIFF size set,
+  // so its chunks cannot be walked: the fixed header this writer makes is
+  // read where it must be.
+  UniqueFd fd = OpenRegularFile(path, O_RDONLY);
+  if (!fd.IsValid()) return false;
+  std::uint8_t header[voicefile::kHeaderBytes];
+  if (ReadAt(fd.Get(), 0, header, sizeof header) != static_cast<std::ptrdiff_t>(sizeof header)) return false;
+  if (LoadLe32(header) != FourCc("RIFF") || LoadLe32(header + 8) != FourCc("WAVE") ||
+      !HasChunkHeader(header + voicefile::kFmtChunkOffset, "fmt ", voicefile::kFormatRecordBytes) ||
+      !HasChunkHeader(header + voicefile::kCdChunkOffset, "cd  ", sizeof(RecordingInfo)) ||
+      LoadLe32(header + voicefile::kDataChunkOffset) != FourCc("data")) {
+    return false;
+  }
+  RecordingInfo recording{};
+  std::memcpy(&recording, header + voicefile::kRecordingInfoOffset, sizeof recording);
+  if (!SameRecording(recording, info)) return false;
+  return !IsClosedProperly(ReadWaveSummary(path));
+}
+
 bool VoiceFileWriter::MatchesRecorderFile(const std::filesystem::path& path, RecorderFileInfo info) {
   // A file that cannot be opened or is not RIFF WAVE has no recording information.
   const WaveSummary summary = ReadWaveSummary(path);
@@ -274,15 +314,7 @@ bool VoiceFileWriter::MatchesRecorderFile(const std::filesystem::path& path, Rec
   }
   // A file that was never closed still has RIFF and data sizes 0; one cut short
   // has sizes that do not reach its end. Either way its audio is incomplete.
-  if (static_cast<std::uint64_t>(summary.riffDeclaredSize) + 8 != summary.fileLength) return false;
-  if (!summary.hasData) return false;
-  if (summary.dataOffset + summary.dataDeclaredSize > summary.fileLength) return false;
-  if (summary.dataDeclaredSize == 0 && summary.dataOffset < summary.fileLength) return false;
-
-  const RecordingInfo& rec = summary.recordingInfo;
-  return rec.year == info.year && rec.month == info.month && rec.day == info.day &&
-         rec.hour == info.hour && rec.minute == info.minute && rec.second == info.second &&
-         rec.quality == info.quality && rec.recorderValue == info.recorderValue;
+  return IsClosedProperly(summary) && SameRecording(summary.recordingInfo, info);
 }
 
 }  // namespace vx

@@ -123,6 +123,12 @@ class VoiceFileWriter {
   // matches, so that its recording is transferred again.
   static bool MatchesRecorderFile(const std::filesystem::path& path, RecorderFileInfo info);
 
+  // True when the file at `path` is a copy of the recorder file `info` whose
+  // writing was cut off (its `cd  ` chunk matches, its sizes were never made
+  // to agree with its length): such a file holds nothing the recording does
+  // not, and may be replaced by a new transfer of it.
+  static bool IsUnfinishedCopyOf(const std::filesystem::path& path, RecorderFileInfo info);
+
   // The IMA ADPCM average bytes per second of the current mode.
   std::uint32_t AverageBytesPerSecond() const { return imaFormat_.avgBytesPerSecond; }
   std::uint32_t StagingSize() const { return stagingBytes_; }

@@ -1,0 +1,288 @@
+#include "transfercli.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+#include "appstate.h"
+#include "dssdevicectrl.h"
+#include "messagebox.h"
+#include "messagestore.h"
+#include "ratebridge.h"
+#include "recordererror.h"
+#include "runtimelibrary.h"
+#include "scheduledatefolders.h"
+#include "settingskeys.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "transferjob.h"
+#include "voicefilewriter.h"
+
+namespace vx::app {
+namespace {
+
+constexpr char kRecorderModel[] = "QL-73";
+
+std::atomic<bool> gInterrupted{false};
+
+void OnInterrupt(int) { gInterrupted = true; }
+
+void PrintError(const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fprintf(stderr, "vxp: %s\n", bytes.constData());
+}
+
+// The message the window would show for a recorder result, as text.
+QString RecorderErrorText(uint16_t kind, int32_t code) {
+  const RecorderErrorEntry entry = RecorderErrorFor(kind, code);
+  if (entry.stringId == 0 || !vx::HasString(entry.stringId)) {
+    return QStringLiteral("recorder error %1").arg(code);
+  }
+  return vx::FormatMessage(vx::LoadString(entry.stringId), QLatin1String(kRecorderModel));
+}
+
+// Progress on the terminal: one line redrawn in place on a terminal, a line
+// per finished file otherwise.
+class ConsoleContext : public JobContext {
+ public:
+  explicit ConsoleContext(bool terminal) : terminal_(terminal) {}
+  ~ConsoleContext() override { EndLine(); }
+
+  void SetLine(Line line, const QString& text) override {
+    std::lock_guard guard(lock_);
+    if (line == kLine102 && text != destination_) {
+      EndLineLocked();
+      destination_ = text;
+      Print(text + QLatin1Char('\n'));
+    } else if (line == kLine103 && text != file_) {
+      if (!file_.isEmpty() && !terminal_ && progress_ == 100) Print(file_ + QStringLiteral(": ok\n"));
+      file_ = text;
+      progress_ = 0;
+    } else if (line == kLine105) {
+      left_ = text;
+      Draw();
+    }
+  }
+  void SetProgress(int percent) override {
+    std::lock_guard guard(lock_);
+    progress_ = percent;
+  }
+  bool JobCancelled() override { return gInterrupted.load(); }
+
+  void EndLine() {
+    std::lock_guard guard(lock_);
+    EndLineLocked();
+  }
+
+ private:
+  void Print(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+  }
+  void Draw() {
+    if (!terminal_ || file_.isEmpty()) return;
+    constexpr int kWidth = 30;
+    const int filled = progress_ * kWidth / 100;
+    const QString bar = QString(filled, QLatin1Char('#')) + QString(kWidth - filled, QLatin1Char('.'));
+    Print(QStringLiteral("\r  %1 [%2] %3%  %4\x1b[K").arg(file_, bar).arg(progress_, 3).arg(left_));
+    drawn_ = true;
+  }
+  void EndLineLocked() {
+    if (drawn_) {
+      Print(QStringLiteral("\n"));
+      drawn_ = false;
+    } else if (!terminal_ && !file_.isEmpty() && progress_ == 100) {
+      Print(file_ + QStringLiteral(": ok\n"));
+    }
+    file_.clear();
+  }
+
+  std::mutex lock_;
+  bool terminal_;
+  bool drawn_ = false;
+  QString destination_, file_, left_;
+  int progress_ = 0;
+};
+
+// Date folders made straight in the store (there is no folder tree).
+class StoreDateFolders : public ScheduleDateFolders {
+ public:
+  explicit StoreDateFolders(const QString& root) : store_(root) {}
+  bool AddScheduleDateFolder(const QString& name) override {
+    const int error = store_.AddDateFolder(name);
+    return error == 0 || error == EEXIST;
+  }
+
+ private:
+  vx::MessageStore store_;
+};
+
+struct Options {
+  TransferFolders folders = TransferFolders::All;
+  QString to;
+  bool deleteAfter = false;
+};
+
+bool ParseOptions(const QStringList& arguments, Options& options, QString& problem) {
+  bool sawTransfer = false;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
+    if (arg == QLatin1String("--transfer")) {
+      if (i + 1 >= arguments.size()) {
+        problem = QStringLiteral("--transfer needs A, B, S or all");
+        return false;
+      }
+      const QString which = arguments[++i].toLower();
+      if (which == QLatin1String("a")) {
+        options.folders = TransferFolders::A;
+      } else if (which == QLatin1String("b")) {
+        options.folders = TransferFolders::B;
+      } else if (which == QLatin1String("s")) {
+        options.folders = TransferFolders::S;
+      } else if (which == QLatin1String("all")) {
+        options.folders = TransferFolders::All;
+      } else {
+        problem = QStringLiteral("--transfer takes A, B, S or all, not \"%1\"").arg(arguments[i]);
+        return false;
+      }
+      sawTransfer = true;
+    } else if (arg == QLatin1String("--to")) {
+      if (i + 1 >= arguments.size()) {
+        problem = QStringLiteral("--to needs a folder");
+        return false;
+      }
+      options.to = arguments[++i];
+    } else if (arg == QLatin1String("--delete-after")) {
+      options.deleteAfter = true;
+    } else {
+      problem = QStringLiteral("unknown argument \"%1\"").arg(arg);
+      return false;
+    }
+  }
+  if (!sawTransfer) {
+    problem = QStringLiteral("--transfer is missing");
+  }
+  return sawTransfer;
+}
+
+}  // namespace
+
+bool IsTransferCommandLine(const QStringList& arguments) {
+  return arguments.contains(QStringLiteral("--transfer"));
+}
+
+int RunTransferCommandLine(const QStringList& arguments) {
+  Options options;
+  QString problem;
+  if (!ParseOptions(arguments, options, problem)) {
+    PrintError(problem + QStringLiteral(" (see vxp --help)"));
+    return 2;
+  }
+
+  AppState app;
+  app.LoadFolderNames();
+  app.LoadInstallSettings();
+  QString storeRoot = app.messageRoot;
+  if (!options.to.isEmpty()) {
+    storeRoot = QDir::cleanPath(QFileInfo(options.to).absoluteFilePath());
+  } else {
+    vx::MessageStore(app.programPath + QLatin1Char('/') + QLatin1String(vx::settings::kMessageFolder)).CreateOnDisk();
+  }
+  if (!vx::MessageStore(storeRoot).CreateOnDisk()) {
+    PrintError(QStringLiteral("cannot make the message store folders in %1").arg(storeRoot));
+    return 1;
+  }
+
+  vx::RuntimeLibrary converter;
+  ResamplingFunction resampling = nullptr;
+  if (!converter.Load(QString(), QStringLiteral("libratebridge.so")) || !converter.Bind("Resampling", resampling)) {
+    PrintError(QStringLiteral("the converter library libratebridge.so cannot be loaded from %1")
+                   .arg(vx::ProgramLibraryFolder()));
+    return 1;
+  }
+
+  CDssDeviceCtrl session;
+  session.Init(nullptr);
+  if (session.state().present == 0) {
+    PrintError(RecorderErrorText(1, VX_NOT_CONNECTED));
+    return 3;
+  }
+
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  vx::VoiceFileWriter writer;
+  StoreDateFolders dateFolders(storeRoot);
+  CFileDownloader::Services services;
+  services.usb = &session.usb();
+  services.writer = &writer;
+  services.resampling = resampling;
+  services.dateFolders = &dateFolders;
+  CFileDownloader downloader(services);
+
+  TransferJobSetup setup;
+  setup.folders = options.folders;
+  setup.destination = options.folders == TransferFolders::B   ? TransferDestination::FolderB
+                      : options.folders == TransferFolders::S ? TransferDestination::Schedule
+                                                              : TransferDestination::FolderA;
+  setup.storeRoot = storeRoot;
+  setup.folderAName = QStringLiteral("FolderA");
+  setup.folderBName = QStringLiteral("FolderB");
+  setup.folderSName = QStringLiteral("Schedule");
+
+  ConsoleContext context(::isatty(STDOUT_FILENO) != 0);
+  TransferOutcome outcome;
+  const int result = RunTransferJob(setup, downloader, context, outcome);
+  context.EndLine();
+
+  int status = 0;
+  if (result != 1) {
+    status = 1;
+    if (outcome.cancelled) {
+      PrintError(QStringLiteral("interrupted; the file being written was removed, finished files stay"));
+    } else if (downloader.errorCode != VX_OK) {
+      PrintError(downloader.errorKind == CFileDownloader::kDiskSpaceErrorKind
+                     ? vx::LoadString(vx::ids::IDS_DISK_FULL_TRANSFER)
+                     : RecorderErrorText(downloader.errorKind, downloader.errorCode));
+    } else {
+      PrintError(vx::LoadString(vx::ids::IDS_TRANSFER_ERROR));
+    }
+  }
+  if (outcome.unreachable > 0) {
+    status = 1;
+    PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDINGS_UNREACHABLE),
+                                 QString::number(outcome.unreachable)));
+  }
+  const int counted = outcome.counts[0] + outcome.counts[1] + outcome.counts[2];
+  std::printf("%d file(s) transferred", counted);
+  for (const auto& pair : outcome.renamed) {
+    std::printf("%s %s saved as %s", pair == outcome.renamed.first() ? ";" : ",", pair.first.toLocal8Bit().constData(),
+                pair.second.toLocal8Bit().constData());
+  }
+  std::printf("\n");
+
+  if (options.deleteAfter && result == 1 && counted > 0 && outcome.unreachable == 0) {
+    DeleteOutcome deleted;
+    const int removed = RunDeleteJob(options.folders, session.usb(), nullptr, outcome, context, deleted);
+    context.EndLine();
+    if (removed != 1 && deleted.errorCode != VX_OK) {
+      PrintError(RecorderErrorText(deleted.errorKind, deleted.errorCode));
+      status = 1;
+    }
+    if (!deleted.keptFolders.empty()) {
+      QStringList names;
+      for (const int kind : deleted.keptFolders) names << RecorderFolderName(kind);
+      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_FILES_KEPT), names.join(QStringLiteral("、"))));
+      status = 1;
+    }
+  }
+  session.usb().CloseUSBPort(0);
+  return status;
+}
+
+}  // namespace vx::app

@@ -1,0 +1,118 @@
+#include "transfercommand.h"
+
+#include "dictationapp.h"
+#include "dictationdoc.h"
+#include "dssdevicectrl.h"
+#include "fileopedlg.h"
+#include "mainframe.h"
+#include "messagebox.h"
+#include "recordererror.h"
+#include "sessionlink.h"
+#include "settings.h"
+#include "settingskeys.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "views.h"
+#include "windowmessages.h"
+
+namespace vx::app {
+namespace {
+
+QString FolderNames(const std::vector<int>& kinds) {
+  QStringList names;
+  for (const int kind : kinds) names << RecorderFolderName(kind);
+  return names.join(QStringLiteral("、"));
+}
+
+}  // namespace
+
+bool TransferAvailable() {
+  CDssDeviceCtrl* session = vx::session::DeviceCtrl();
+  return session != nullptr && session->state().present != 0;
+}
+
+void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferRequest& request) {
+  CDssDeviceCtrl* session = vx::session::DeviceCtrl();
+  frame.SuspendDeviceChecks();
+  vx::SendWindowMessage(&frame, WM_USER_STATUS_UPDATE, 0, vx::kStatusTransferring);
+  if (session == nullptr || (request.sourcePath.isEmpty() && session->state().present == 0)) {
+    frame.ResumeDeviceChecks();
+    return;
+  }
+
+  TransferJobSetup setup;
+  setup.folders = request.folders;
+  setup.destination = request.destination;
+  setup.destinationPath = request.destinationPath;
+  setup.storeRoot = app.messageRoot;
+  setup.folderAName = app.folderAName;
+  setup.folderBName = app.folderBName;
+  setup.folderSName = app.folderSName;
+  const bool listShowsPcFolder = !IsRecorderFolder(app.currentFolderKind) && !app.currentFolderPath.isEmpty();
+  if (listShowsPcFolder) {
+    setup.listedFolder = app.currentFolderPath;
+  }
+
+  CFileDownloader::Services services;
+  services.usb = &session->usb();
+  services.writer = app.VoiceWriter();
+  services.resampling = app.resamplingEntry;
+  services.dateFolders = &app;
+  services.window = frame.RecorderTree();
+  CDownloadDlg dialog(setup, services, &frame);
+  const int result = dialog.DoModal();
+  const TransferOutcome& outcome = dialog.Outcome();
+  const CFileDownloader& downloader = dialog.Downloader();
+
+  if (result == 2) {
+    if (downloader.errorCode != VX_OK) {
+      if (downloader.errorKind == CFileDownloader::kDiskSpaceErrorKind && downloader.errorCode == 1) {
+        vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_DISK_FULL_TRANSFER), vx::MessageIcon::Error);
+      } else {
+        ReportRecorderError(downloader.errorKind, downloader.errorCode);
+      }
+    } else if (outcome.errorFlag && !outcome.cancelled) {
+      vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_TRANSFER_ERROR), vx::MessageIcon::Error);
+    }
+  }
+  if (outcome.unreachable > 0) {
+    vx::ShowMessage(&frame,
+                    vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDINGS_UNREACHABLE),
+                                      QString::number(outcome.unreachable)),
+                    vx::MessageIcon::Warning);
+  }
+
+  // The recorder's recordings go only after a transfer that succeeded, put
+  // at least one file on the PC, and reached every recording of the folder.
+  const bool deleteSetting =
+      vx::ReadUserInt(vx::settings::kDownloadSection, vx::settings::kDeleteAfterTransfer, 0) == 1;
+  const int counted = outcome.counts[0] + outcome.counts[1] + outcome.counts[2];
+  if ((deleteSetting || request.deleteAfter) && result == 1 && counted > 0 && outcome.unreachable == 0) {
+    const QString question = vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_RECORDER_FILES), QString());
+    if (vx::ShowMessage(&frame, question, vx::MessageIcon::Question, vx::MessageButtons::YesNo) ==
+        vx::MessageResult::Yes) {
+      CDeleteDlg remover(request.folders, session->usb(), frame.RecorderTree(), outcome, &frame);
+      const int removed = remover.DoModal();
+      const DeleteOutcome& deleted = remover.Outcome();
+      if (removed != 1 && deleted.errorCode != VX_OK) {
+        ReportRecorderError(deleted.errorKind, deleted.errorCode);
+      }
+      if (!deleted.keptFolders.empty()) {
+        vx::ShowMessage(&frame,
+                        vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_FILES_KEPT),
+                                          FolderNames(deleted.keptFolders)),
+                        vx::MessageIcon::Warning);
+      }
+    }
+  }
+  frame.ResumeDeviceChecks();
+
+  if (listShowsPcFolder && outcome.wroteIntoListedFolder) {
+    RefreshFileList(frame);
+  } else if (IsRecorderFolder(app.currentFolderKind) && deleteSetting) {
+    RefreshFileList(frame);
+  }
+  vx::SendWindowMessage(&frame, WM_USER_STATUS_UPDATE, 0, vx::kStatusFileCount);
+}
+
+}  // namespace vx::app

@@ -1,0 +1,522 @@
+// Transfers from the virtual recorder into a message store: the job with the
+// real recorder library stand-in, the real converter and the voice file
+// writer; the progress dialog offscreen; the command-line transfer.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+
+#include "audiotools.h"
+#include "dssdevicectrl.h"
+#include "fileopedlg.h"
+#include "filedownloader.h"
+#include "ratebridge.h"
+#include "runtimelibrary.h"
+#include "scheduledatefolders.h"
+#include "transferjob.h"
+#include "voicefilewriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Fs(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+bool Vxcard(const QStringList& arguments, QString* output = nullptr) {
+  QProcess tool;
+  tool.setProcessChannelMode(QProcess::MergedChannels);
+  tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
+  const bool ok = tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+  if (output != nullptr) *output = QString::fromLocal8Bit(tool.readAll());
+  return ok;
+}
+
+// A job context without a window: records what the job shows and can ask the
+// job to stop when a condition holds.
+class RecordingContext : public JobContext {
+ public:
+  void SetLine(Line line, const QString& text) override {
+    std::lock_guard guard(lock);
+    if (line == kLine103 && !text.isEmpty()) files.push_back(text);
+    if (line == kLine105) lastLeft = text;
+    if (line == kLine102) destinations.push_back(text);
+    ++updates;
+  }
+  void SetProgress(int percent) override {
+    std::lock_guard guard(lock);
+    progress.push_back(percent);
+  }
+  bool JobCancelled() override {
+    std::lock_guard guard(lock);
+    return cancelWhen && cancelWhen(*this);
+  }
+  std::mutex lock;
+  std::vector<QString> files, destinations;
+  std::vector<int> progress;
+  QString lastLeft;
+  int updates = 0;
+  std::function<bool(RecordingContext&)> cancelWhen;
+};
+
+// Date folders made straight on disk, counting the calls.
+class DiskDateFolders : public ScheduleDateFolders {
+ public:
+  explicit DiskDateFolders(QString schedule) : schedule_(std::move(schedule)) {}
+  bool AddScheduleDateFolder(const QString& name) override {
+    ++calls;
+    return QDir().mkdir(schedule_ + QLatin1Char('/') + name);
+  }
+  int calls = 0;
+
+ private:
+  QString schedule_;
+};
+
+class TransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.isValid());
+    card_ = temp_.filePath(QStringLiteral("card"));
+    store_ = temp_.filePath(QStringLiteral("Message"));
+    for (const char* sub : {"", "/FolderA", "/FolderB", "/Schedule", "/Recording"}) {
+      ASSERT_TRUE(QDir().mkpath(store_ + QLatin1String(sub)));
+    }
+    ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_, QStringLiteral("--id"), QStringLiteral("QL7300A1")}));
+    qputenv("VOXTIDE_CARD", QFile::encodeName(card_));
+    ASSERT_TRUE(converter_.Load(QStringLiteral(VX_TEST_RATEBRIDGE_DIR), QStringLiteral("libratebridge.so")));
+    ASSERT_TRUE(converter_.Bind("Resampling", resampling_));
+    session_ = std::make_unique<CDssDeviceCtrl>(QStringLiteral(VX_TEST_RECORDER_LIB_DIR));
+    dateFolders_ = std::make_unique<DiskDateFolders>(store_ + QStringLiteral("/Schedule"));
+  }
+  void TearDown() override {
+    session_->usb().StopKT1();
+    session_->usb().CloseUSBPort(0);
+    qunsetenv("VOXTIDE_CARD");
+  }
+
+  // A speech-like source of `seconds` at 16 kHz, made once per seed.
+  QString Source(double seconds, uint32_t seed) {
+    const QString path = temp_.filePath(QStringLiteral("src_%1_%2.wav").arg(seconds).arg(seed));
+    if (!QFile::exists(path)) {
+      std::string error;
+      EXPECT_TRUE(vxcard::SaveMonoWave(Fs(path), vxcard::SynthesizeSpeech(seconds, 16000, seed), 16000, &error))
+          << error;
+    }
+    return path;
+  }
+  void Add(const QStringList& options, const QString& wave) {
+    QString output;
+    ASSERT_TRUE(Vxcard(QStringList{QStringLiteral("add"), card_} + options + QStringList{wave}, &output))
+        << output.toStdString();
+  }
+  void Fault(const QString& declaration) {
+    ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("add"), declaration}));
+  }
+
+  CFileDownloader::Services Services() {
+    CFileDownloader::Services services;
+    services.usb = &session_->usb();
+    services.writer = &writer_;
+    services.resampling = resampling_;
+    services.dateFolders = dateFolders_.get();
+    services.freeSpace = freeSpace_;
+    return services;
+  }
+  TransferJobSetup Setup(TransferFolders folders = TransferFolders::All) {
+    TransferJobSetup setup;
+    setup.folders = folders;
+    setup.destination = folders == TransferFolders::B   ? TransferDestination::FolderB
+                        : folders == TransferFolders::S ? TransferDestination::Schedule
+                                                        : TransferDestination::FolderA;
+    setup.storeRoot = store_;
+    setup.folderAName = QStringLiteral("A ﾌｫﾙﾀﾞｰ");
+    setup.folderBName = QStringLiteral("B ﾌｫﾙﾀﾞｰ");
+    setup.folderSName = QStringLiteral("ｽｹｼﾞｭｰﾙ");
+    return setup;
+  }
+  // Runs a transfer job; the downloader's error goes to `error`.
+  TransferOutcome Transfer(TransferFolders folders = TransferFolders::All, RecordingContext* context = nullptr,
+                           std::pair<uint16_t, int32_t>* error = nullptr) {
+    RecordingContext local;
+    CFileDownloader downloader(Services());
+    TransferOutcome outcome;
+    RunTransferJob(Setup(folders), downloader, context != nullptr ? *context : local, outcome);
+    if (error != nullptr) *error = {downloader.errorKind, downloader.errorCode};
+    return outcome;
+  }
+  // Every file below the store, relative to it, sorted.
+  QStringList StoreFiles() {
+    QStringList files;
+    QDirIterator it(store_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next().mid(store_.size() + 1);
+    files.sort();
+    return files;
+  }
+  // The recorder's listing of folder `code` (1 A, 2 B, 3 S).
+  std::vector<vx::RecorderFileInfo> Listing(uint8_t code) {
+    std::vector<vx::RecorderFileInfo> items;
+    EXPECT_EQ(session_->usb().InitUSBPortEx(nullptr, 0), VX_OK);
+    vx::RecorderFileInfo info{};
+    for (int32_t rc = session_->usb().GetDSSFileInfoFirst(code, &info); rc == VX_OK;
+         rc = session_->usb().GetDSSFileInfoNext(code, &info)) {
+      items.push_back(info);
+    }
+    return items;
+  }
+
+  QTemporaryDir temp_;
+  QString card_, store_;
+  vx::RuntimeLibrary converter_;
+  ResamplingFunction resampling_ = nullptr;
+  std::unique_ptr<CDssDeviceCtrl> session_;
+  vx::VoiceFileWriter writer_;
+  std::unique_ptr<DiskDateFolders> dateFolders_;
+  CFileDownloader::FreeSpaceQuery freeSpace_;
+};
+
+TEST_F(TransferTest, AllFoldersAreFiledWithTheRecordersInformationAndASecondTransferWritesNothing) {
+  const QString src = Source(2.0, 1);
+  Add({"--folder", "A", "--quality", "SP", "--date", "2024-03-09", "--time", "10:11:12"}, src);
+  Add({"--folder", "A", "--quality", "HQ"}, Source(1.5, 2));
+  Add({"--folder", "B", "--quality", "LP", "--number", "7"}, src);
+  Add({"--folder", "S", "--date", "2005-12-12", "--time", "09:00:00", "--schedule", "01-05"}, src);
+  const auto listingA = Listing(1);
+  const auto listingB = Listing(2);
+  const auto listingS = Listing(3);
+  ASSERT_EQ(listingA.size(), 2u);
+
+  RecordingContext context;
+  const TransferOutcome first = Transfer(TransferFolders::All, &context);
+  EXPECT_EQ(first.result, 1);
+  EXPECT_EQ(first.counts, (std::array<int, 3>{2, 1, 1}));
+  EXPECT_TRUE(first.renamed.isEmpty());
+  EXPECT_EQ(StoreFiles(), (QStringList{"FolderA/VX_A0001.wav", "FolderA/VX_A0002.wav", "FolderB/VX_B0007.wav",
+                                       "Schedule/20060105/VX_S0001.wav"}));
+  // The schedule date lies before the recording's: the next year's folder.
+  EXPECT_EQ(dateFolders_->calls, 1);
+  const struct {
+    QString file;
+    vx::RecorderFileInfo info;
+  } expected[] = {{"FolderA/VX_A0001.wav", listingA[0]},
+                  {"FolderA/VX_A0002.wav", listingA[1]},
+                  {"FolderB/VX_B0007.wav", listingB[0]},
+                  {"Schedule/20060105/VX_S0001.wav", listingS[0]}};
+  for (const auto& e : expected) {
+    EXPECT_TRUE(vx::VoiceFileWriter::MatchesRecorderFile(Fs(store_ + QLatin1Char('/') + e.file), e.info))
+        << e.file.toStdString();
+  }
+  EXPECT_EQ(context.destinations.front(), QStringLiteral("'A ﾌｫﾙﾀﾞｰ' へ"));
+  EXPECT_EQ(context.progress.back(), 100);
+  EXPECT_EQ(context.lastLeft, QStringLiteral("残り 0 Kバイト"));
+
+  // Everything is on the PC already: nothing is written or counted.
+  const QDateTime before = QFileInfo(store_ + QStringLiteral("/FolderA/VX_A0001.wav")).lastModified();
+  const TransferOutcome second = Transfer();
+  EXPECT_EQ(second.result, 1);
+  EXPECT_EQ(second.counts, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(StoreFiles().size(), 4);
+  EXPECT_EQ(QFileInfo(store_ + QStringLiteral("/FolderA/VX_A0001.wav")).lastModified(), before);
+  EXPECT_EQ(second.onPc[0].size(), 2u);
+}
+
+TEST_F(TransferTest, TheVoiceFilesDecodeToTheSourceAudio) {
+  const QString src = Source(3.0, 5);
+  for (const char* quality : {"SP", "LP", "HQ"}) {
+    Add({"--folder", "A", "--quality", quality}, src);
+  }
+  ASSERT_EQ(Transfer(TransferFolders::A).result, 1);
+  std::vector<float> source;
+  double sourceRate = 0;
+  ASSERT_TRUE(vxcard::LoadMono(Fs(src), source, sourceRate));
+  const int rates[] = {11025, 8000, 22050};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QString path = store_ + QStringLiteral("/FolderA/VX_A000%1.wav").arg(i + 1);
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.samplerate, rates[i]);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_IMA_ADPCM);
+    std::vector<float> decoded(static_cast<std::size_t>(info.frames));
+    sf_readf_float(file, decoded.data(), info.frames);
+    sf_close(file);
+    // Compare with the source at the file's rate (nearest sample), searching a
+    // small lag for the converter's delay.
+    double best = 0;
+    for (int lag = 0; lag < 200; ++lag) {
+      double sxy = 0, sxx = 0, syy = 0;
+      for (std::size_t n = 0; n + static_cast<std::size_t>(lag) < decoded.size(); ++n) {
+        const auto s = static_cast<std::size_t>(std::llround(static_cast<double>(n) * sourceRate / info.samplerate));
+        if (s >= source.size()) break;
+        const double x = source[s], y = decoded[n + static_cast<std::size_t>(lag)];
+        sxy += x * y;
+        sxx += x * x;
+        syy += y * y;
+      }
+      if (sxx > 0 && syy > 0) best = std::max(best, sxy / std::sqrt(sxx * syy));
+    }
+    EXPECT_GE(best, 0.9);
+  }
+}
+
+TEST_F(TransferTest, NamesTakenByOtherRecordingsGiveNumberedNamesAndPairs) {
+  const QString src = Source(1.0, 3);
+  Add({"--folder", "A"}, src);
+  Add({"--folder", "A"}, src);
+  // Files of other recordings (and a dangling link) already hold the names.
+  QFile foreign(store_ + QStringLiteral("/FolderA/VX_A0001.wav"));
+  ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+  foreign.write("not this recording");
+  foreign.close();
+  ASSERT_TRUE(QFile::copy(store_ + QStringLiteral("/FolderA/VX_A0001.wav"), store_ + QStringLiteral("/FolderA/VX_A0001_1.wav")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent"), store_ + QStringLiteral("/FolderA/VX_A0002.wav")));
+
+  const TransferOutcome outcome = Transfer(TransferFolders::A);
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.counts[0], 2);
+  ASSERT_EQ(outcome.renamed.size(), 2);
+  EXPECT_EQ(outcome.renamed[0], qMakePair(QStringLiteral("VX_A0001.wav"), QStringLiteral("VX_A0001_2.wav")));
+  EXPECT_EQ(outcome.renamed[1], qMakePair(QStringLiteral("VX_A0002.wav"), QStringLiteral("VX_A0002_1.wav")));
+  QFile kept(store_ + QStringLiteral("/FolderA/VX_A0001.wav"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("not this recording")) << "an existing file was overwritten";
+  EXPECT_TRUE(QFileInfo(store_ + QStringLiteral("/FolderA/VX_A0002.wav")).isSymLink());
+}
+
+TEST_F(TransferTest, ACutOffCopyOfTheSameRecordingIsReplacedNotKeptBesideANewOne) {
+  Add({"--folder", "B"}, Source(1.0, 4));
+  ASSERT_EQ(Transfer(TransferFolders::B).result, 1);
+  const QString path = store_ + QStringLiteral("/FolderB/VX_B0001.wav");
+  // What a transfer killed mid-file leaves: the header's sizes never written.
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek(4));
+  file.write(QByteArray(4, '\0'));
+  ASSERT_TRUE(file.seek(76));
+  file.write(QByteArray(4, '\0'));
+  file.resize(file.size() / 2);
+  file.close();
+  ASSERT_FALSE(vx::VoiceFileWriter::MatchesRecorderFile(Fs(path), Listing(2)[0]));
+
+  const TransferOutcome again = Transfer(TransferFolders::B);
+  EXPECT_EQ(again.result, 1);
+  EXPECT_TRUE(again.renamed.isEmpty());
+  EXPECT_EQ(StoreFiles(), QStringList{"FolderB/VX_B0001.wav"});
+  EXPECT_TRUE(vx::VoiceFileWriter::MatchesRecorderFile(Fs(path), Listing(2)[0]));
+}
+
+TEST_F(TransferTest, CancellingDuringTheThirdFileKeepsTheFirstTwoAndRemovesTheThird) {
+  const QString src = Source(4.0, 6);
+  for (int i = 0; i < 4; ++i) Add({"--folder", "A"}, src);
+  RecordingContext context;
+  int progressAtThird = 0;
+  context.cancelWhen = [&progressAtThird](RecordingContext& c) {
+    const auto names = std::count_if(c.files.begin(), c.files.end(),
+                                     [](const QString& f) { return f.startsWith(QStringLiteral("VX_")); });
+    if (names < 3) return false;
+    return ++progressAtThird > 5;  // a few blocks into the third file
+  };
+  const TransferOutcome outcome = Transfer(TransferFolders::A, &context);
+  EXPECT_EQ(outcome.result, 2);
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_EQ(StoreFiles(), (QStringList{"FolderA/VX_A0001.wav", "FolderA/VX_A0002.wav"}));
+  EXPECT_EQ(session_->state().busy, 0) << "the recorder was left with an open file";
+}
+
+// Each failure of the recorder ends the transfer with its result and leaves
+// no partly written file.
+TEST_F(TransferTest, RecorderFaultsEndWithTheirResultAndNoPartialFile) {
+  const QString src = Source(3.0, 8);
+  Add({"--folder", "A"}, src);
+  Add({"--folder", "A"}, src);
+  const struct {
+    const char* fault;
+    int32_t code;
+    int filesLeft;
+  } cases[] = {
+      {"InitUSBPortEx 3", 3, 0},
+      {"GetDSSFileNum 4", 4, 0},
+      {"GetDSSFileInfoFirst 4", 4, 0},
+      {"OpenKT1File 255 after 1 once", 255, 1},
+      {"ReadKT1File 4 after 40", 4, 1},
+      {"vanish after-blocks 30", 4, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    for (const QString& file : StoreFiles()) QFile::remove(store_ + QLatin1Char('/') + file);
+    ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
+    QFile::rename(card_ + QStringLiteral("/VXCARD.ID.unplugged"), card_ + QStringLiteral("/VXCARD.ID"));
+    // The library knows the card before the fault is declared.
+    const std::vector<vx::RecorderFileInfo> listing = Listing(1);
+    ASSERT_EQ(listing.size(), 2u);
+    Fault(QLatin1String(c.fault));
+    std::pair<uint16_t, int32_t> error;
+    const TransferOutcome outcome = Transfer(TransferFolders::A, nullptr, &error);
+    EXPECT_EQ(outcome.result, 2);
+    EXPECT_EQ(error, std::make_pair(uint16_t{1}, c.code));
+    const QStringList files = StoreFiles();
+    EXPECT_EQ(files.size(), c.filesLeft);
+    for (const QString& file : files) {
+      EXPECT_TRUE(vx::VoiceFileWriter::MatchesRecorderFile(Fs(store_ + QLatin1Char('/') + file), listing[0]))
+          << "a partial file was left: " << file.toStdString();
+    }
+  }
+}
+
+TEST_F(TransferTest, TooLittleFreeSpaceStopsBeforeAnythingIsWritten) {
+  Add({"--folder", "A"}, Source(2.0, 9));
+  const uint32_t size = Listing(1)[0].recorderValue;  // the card stores the size by default
+  freeSpace_ = [size](const QString&) { return std::optional<uint64_t>(CFileDownloader::kSpaceMargin + size - 1); };
+  std::pair<uint16_t, int32_t> error;
+  const TransferOutcome outcome = Transfer(TransferFolders::A, nullptr, &error);
+  EXPECT_EQ(outcome.result, 2);
+  EXPECT_EQ(error, std::make_pair(CFileDownloader::kDiskSpaceErrorKind, int32_t{1}));
+  EXPECT_TRUE(StoreFiles().isEmpty());
+  // Just enough: it goes through.
+  freeSpace_ = [size](const QString&) { return std::optional<uint64_t>(CFileDownloader::kSpaceMargin + size); };
+  EXPECT_EQ(Transfer(TransferFolders::A).result, 1);
+}
+
+TEST_F(TransferTest, RecordingsPastTheLibrarysPositionLimitAreCountedNotSkippedSilently) {
+  Add({"--folder", "A"}, Source(0.3, 10));
+  // 300 recordings: copies of the first with their numbers set.
+  const QString folder = card_ + QStringLiteral("/DSS_FLDA/");
+  QFile first(folder + QStringLiteral("00001.dss"));
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  const QByteArray bytes = first.readAll();
+  first.close();
+  for (int n = 2; n <= 300; ++n) {
+    QByteArray copy = bytes;
+    copy[17] = static_cast<char>(n & 0xFF);
+    copy[18] = static_cast<char>(n >> 8);
+    QFile file(folder + QStringLiteral("%1.dss").arg(n, 5, 10, QLatin1Char('0')));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(copy);
+  }
+  const TransferOutcome outcome = Transfer(TransferFolders::A);
+  EXPECT_EQ(outcome.counts[0], 255);
+  EXPECT_EQ(outcome.unreachable, 45);
+  EXPECT_EQ(StoreFiles().size(), 255);
+}
+
+TEST_F(TransferTest, TheRecordersFolderIsDeletedOnlyWhenEveryRecordingInItIsOnThePc) {
+  const QString src = Source(1.0, 11);
+  Add({"--folder", "A"}, src);
+  Add({"--folder", "B"}, src);
+  const TransferOutcome outcome = Transfer();
+  ASSERT_EQ(outcome.result, 1);
+  // A recording made after the transfer, and a transferred file gone from the PC.
+  Add({"--folder", "A"}, src);
+  RecordingContext context;
+  DeleteOutcome deleted;
+  EXPECT_EQ(RunDeleteJob(TransferFolders::All, session_->usb(), nullptr, outcome, context, deleted), 1);
+  EXPECT_EQ(deleted.keptFolders, std::vector<int>{0});
+  EXPECT_EQ(Listing(1).size(), 2u) << "folder A held a recording not on the PC and was deleted";
+  EXPECT_EQ(Listing(2).size(), 0u);
+
+  ASSERT_TRUE(QFile::remove(store_ + QStringLiteral("/FolderA/VX_A0001.wav")));
+  const TransferOutcome again = Transfer(TransferFolders::A);
+  ASSERT_TRUE(QFile::remove(store_ + QStringLiteral("/FolderA/VX_A0001.wav")));
+  DeleteOutcome second;
+  RunDeleteJob(TransferFolders::A, session_->usb(), nullptr, again, context, second);
+  EXPECT_EQ(second.keptFolders, std::vector<int>{0});
+  EXPECT_EQ(Listing(1).size(), 2u);
+}
+
+TEST_F(TransferTest, TheProgressDialogShowsNameProgressAndKilobytesLeft) {
+  for (int i = 0; i < 3; ++i) Add({"--folder", "A"}, Source(3.0, 12));
+  Fault(QStringLiteral("slow ReadKT1File 5ms"));
+  CDownloadDlg dialog(Setup(TransferFolders::A), Services());
+  QString line102, line103, line105;
+  int progress = -1;
+  bool shot = false;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    if (dialog.isVisible() && dialog.Progress() > 30 && !shot) {
+      line102 = dialog.LineText(JobContext::kLine102);
+      line103 = dialog.LineText(JobContext::kLine103);
+      line105 = dialog.LineText(JobContext::kLine105);
+      progress = dialog.Progress();
+      shot = dialog.grab().save(QStringLiteral(VX_TEST_OUTPUT_DIR "/transfer_dialog.png"));
+    }
+  });
+  sampler.start(20);
+  EXPECT_EQ(dialog.DoModal(), 1);
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ファイルを転送しています"));
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(line102, QStringLiteral("'A ﾌｫﾙﾀﾞｰ' へ"));
+  EXPECT_TRUE(line103.startsWith(QStringLiteral("VX_A000"))) << line103.toStdString();
+  EXPECT_TRUE(line105.startsWith(QStringLiteral("残り ")) && line105.endsWith(QStringLiteral(" Kバイト")))
+      << line105.toStdString();
+  EXPECT_GT(progress, 30);
+  EXPECT_EQ(StoreFiles().size(), 3);
+}
+
+TEST_F(TransferTest, CancelInTheDialogStopsTheJobAndRemovesTheFileBeingWritten) {
+  for (int i = 0; i < 2; ++i) Add({"--folder", "A"}, Source(3.0, 13));
+  Fault(QStringLiteral("slow ReadKT1File 20ms"));
+  CDownloadDlg dialog(Setup(TransferFolders::A), Services());
+  QTimer::singleShot(300, &dialog, [&dialog] {
+    auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cancel"));
+    if (cancel != nullptr) cancel->click();
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+  EXPECT_TRUE(dialog.CancelRequested());
+  EXPECT_TRUE(dialog.Outcome().cancelled);
+  for (const QString& file : StoreFiles()) {
+    EXPECT_TRUE(vx::VoiceFileWriter::MatchesRecorderFile(Fs(store_ + QLatin1Char('/') + file), Listing(1)[0]))
+        << file.toStdString();
+  }
+  EXPECT_LT(StoreFiles().size(), 2);
+}
+
+TEST_F(TransferTest, TheCommandLineTransfersIntoAGivenStoreAndDeletesAfter) {
+  const QString src = Source(1.0, 14);
+  Add({"--folder", "A"}, src);
+  Add({"--folder", "S", "--date", "2005-12-12", "--time", "09:00:00", "--schedule", "01-05"}, src);
+  const QString target = temp_.filePath(QStringLiteral("elsewhere"));
+  QProcess vxp;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("VOXTIDE_CARD"), card_);
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), temp_.filePath(QStringLiteral("config")));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), temp_.filePath(QStringLiteral("data")));
+  environment.remove(QStringLiteral("DISPLAY"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none-such"));
+  vxp.setProcessEnvironment(environment);
+  vxp.setProcessChannelMode(QProcess::MergedChannels);
+  vxp.start(QStringLiteral(VX_TEST_VXP),
+            {QStringLiteral("--transfer"), QStringLiteral("all"), QStringLiteral("--to"), target, QStringLiteral("--delete-after")});
+  ASSERT_TRUE(vxp.waitForFinished(120000));
+  const QString output = QString::fromLocal8Bit(vxp.readAll());
+  EXPECT_EQ(vxp.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("2 file(s) transferred"))) << output.toStdString();
+  EXPECT_TRUE(QFile::exists(target + QStringLiteral("/FolderA/VX_A0001.wav")));
+  EXPECT_TRUE(QFile::exists(target + QStringLiteral("/Schedule/20060105/VX_S0001.wav")));
+  EXPECT_TRUE(QDir(target + QStringLiteral("/FolderB")).exists());
+  EXPECT_TRUE(Listing(1).empty());
+  EXPECT_TRUE(Listing(3).empty());
+
+  // Without a recorder: a message and status 3.
+  ASSERT_TRUE(Vxcard({QStringLiteral("unplug"), card_}));
+  vxp.start(QStringLiteral(VX_TEST_VXP), {QStringLiteral("--transfer"), QStringLiteral("A"), QStringLiteral("--to"), target});
+  ASSERT_TRUE(vxp.waitForFinished(60000));
+  EXPECT_EQ(vxp.exitCode(), 3);
+  vxp.start(QStringLiteral(VX_TEST_VXP), {QStringLiteral("--transfer"), QStringLiteral("X")});
+  ASSERT_TRUE(vxp.waitForFinished(60000));
+  EXPECT_EQ(vxp.exitCode(), 2);
+}
+
+}  // namespace
