@@ -11,12 +11,18 @@ if(VX_SANITIZE)
   add_link_options(-fsanitize=${VX_SANITIZE})
 endif()
 
-# vx_subdirs(<folder>): adds every direct subfolder of <folder> that has a
-# CMakeLists.txt, so that each area keeps its tests or benchmarks in a folder of its own.
+# vx_subdirs([FIRST <folder>...]): adds every direct subfolder of the current
+# folder that has a CMakeLists.txt, so that each area keeps its tests or
+# benchmarks in a folder of its own. The FIRST folders come before the others,
+# in the order given (what the others use); the rest follow in name order.
 function(vx_subdirs)
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "" "FIRST")
   file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
   list(SORT children)
-  foreach(child IN LISTS children)
+  if(ARG_FIRST)
+    list(REMOVE_ITEM children ${ARG_FIRST})
+  endif()
+  foreach(child IN LISTS ARG_FIRST children)
     if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
       add_subdirectory(${child})
     endif()

@@ -28,47 +28,27 @@
 #include "dictationlistview.h"
 #include "filelistmodel.h"
 #include "listviewex.h"
+#include "wavebuilder.h"
 
 extern char** environ;
 
 namespace {
 
-void Put32(QByteArray& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void Put16(QByteArray& b, uint16_t v) {
-  b.append(static_cast<char>(v & 0xFF));
-  b.append(static_cast<char>(v >> 8));
-}
-
 // A one-second voice file of quality mode 0: fmt (IMA ADPCM), fact, cd, data.
 QByteArray VoiceFileBytes(int index) {
+  using vx::testing::Bytes;
+  using vx::testing::Chunk;
   const uint32_t blocks = 22;
-  QByteArray body("WAVE");
-  body.append("fmt ");
-  Put32(body, 20);
-  Put16(body, 0x11);
-  Put16(body, 1);
-  Put32(body, 11025);
-  Put32(body, 5588);
-  Put16(body, 256);
-  Put16(body, 4);
-  Put16(body, 2);
-  Put16(body, 505);
-  body.append("fact");
-  Put32(body, 4);
-  Put32(body, blocks * 505);
-  body.append("cd  ");
-  Put32(body, 12);
-  const char info[12] = {1, static_cast<char>(1 + index % 12), static_cast<char>(1 + index % 28),
-                         static_cast<char>(index % 24), static_cast<char>(index % 60), 0, 0, 0, 0, 0, 0, 0};
-  body.append(info, 12);
-  body.append("data");
-  Put32(body, blocks * 256);
-  body.append(QByteArray(static_cast<qsizetype>(blocks * 256), '\0'));
-  QByteArray file("RIFF");
-  Put32(file, static_cast<uint32_t>(body.size()));
-  return file + body;
+  Bytes fmt = vx::testing::FmtPayload(0x11, 1, 11025, 5588, 256, 4);
+  vx::testing::Put16(fmt, 2);
+  vx::testing::Put16(fmt, 505);
+  Bytes fact;
+  vx::testing::Put32(fact, blocks * 505);
+  const Bytes info = {1, static_cast<uint8_t>(1 + index % 12), static_cast<uint8_t>(1 + index % 28),
+                      static_cast<uint8_t>(index % 24), static_cast<uint8_t>(index % 60), 0, 0, 0, 0, 0, 0, 0};
+  const Bytes file = vx::testing::RiffWave(
+      {Chunk("fmt ", fmt), Chunk("fact", fact), Chunk("cd  ", info), Chunk("data", Bytes(blocks * 256, 0))});
+  return QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
 }
 
 double Milliseconds(const std::function<void()>& work) {

@@ -8,7 +8,7 @@
 
 #include "ratebridge.h"
 #include "sndcore.h"
-#include "speech_signal.h"
+#include "speechsignal.h"
 
 namespace {
 
@@ -16,8 +16,13 @@ constexpr int kDecoded = SNDCORE_BLOCK_SAMPLES;
 constexpr int kBlocks = 64;
 constexpr double kDecodedRate[] = {10360.8, 3907.0, 15627.7};
 
+// Speech-like audio for kBlocks + 1 codec blocks at `rate` Hz, its loudest sample at 12000.
+std::vector<short> Speech(double rate) {
+  return vx::testing::MakeSpeechLike(static_cast<size_t>(kBlocks + 1) * kDecoded, rate, 17, 12000.0);
+}
+
 std::vector<unsigned char> SpeechBlocks(double rate) {
-  const std::vector<short> speech = vxtest::SpeechLike(rate, (kBlocks + 1) * kDecoded / rate, 17);
+  const std::vector<short> speech = Speech(rate);
   std::vector<unsigned char> blocks(static_cast<size_t>(kBlocks) * SNDCORE_BLOCK_BYTES);
   for (int i = 0; i < kBlocks; ++i)
     encpcm(&speech[static_cast<size_t>(i) * kDecoded], &blocks[static_cast<size_t>(i) * SNDCORE_BLOCK_BYTES]);
@@ -69,7 +74,7 @@ void BM_Decode(benchmark::State& state) {
 BENCHMARK(BM_Decode);
 
 void BM_Encode(benchmark::State& state) {
-  const std::vector<short> speech = vxtest::SpeechLike(kDecodedRate[0], (kBlocks + 1) * kDecoded / kDecodedRate[0], 17);
+  const std::vector<short> speech = Speech(kDecodedRate[0]);
   unsigned char block[SNDCORE_BLOCK_BYTES];
   long done = 0;
   for (auto _ : state) {

@@ -11,10 +11,10 @@
 #include "dssdevicectrl.h"
 #include "filelistmodel.h"
 #include "messagebox.h"
+#include "qtwavefiles.h"
 #include "recordersummary.h"
 #include "stringids.h"
 #include "stringtable.h"
-#include "testfiles.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class RecorderSummaryTest : public ::testing::Test {
     card_ = dir_.path() + QStringLiteral("/card");
     ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_}));
     // A short mono PCM file as the source of the recordings.
-    testfiles::WaveLayout pcm;
+    vx::testing::WaveLayout pcm;
     pcm.formatTag = 1;
     pcm.rate = 8000;
     pcm.avgBytesPerSecond = 16000;
@@ -39,7 +39,7 @@ class RecorderSummaryTest : public ::testing::Test {
     pcm.bits = 16;
     pcm.dataBytes = 1600;
     const QString wave = dir_.path() + QStringLiteral("/tone.wav");
-    ASSERT_TRUE(testfiles::WriteFile(wave, testfiles::WaveBytes(pcm)));
+    ASSERT_TRUE(vx::testing::WriteWave(wave, pcm));
     for (int i = 0; i < 12; ++i) {
       ASSERT_TRUE(Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("B"), wave}));
     }

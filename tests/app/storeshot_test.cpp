@@ -17,13 +17,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -32,7 +30,9 @@
 #include "dictationtreeview.h"
 #include "filelistmodel.h"
 #include "mainframe.h"
+#include "qtwavefiles.h"
 #include "sortdata.h"
+#include "speechsignal.h"
 #include "treectrlex.h"
 #include "voicefilewriter.h"
 
@@ -78,60 +78,6 @@ QString LengthTextOf(std::int64_t wholeSeconds) {
                            static_cast<long long>(wholeSeconds % 60));
 }
 
-// Speech-like PCM: syllables of a voiced sound (a 100-180 Hz glottal pulse
-// train through two formant resonators) with a little breath noise, separated
-// by short pauses.
-std::vector<std::int16_t> SpeechLikePcm(std::size_t samples, std::uint32_t rate, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  std::vector<std::int16_t> out(samples);
-  const double pi = std::acos(-1.0);
-  double phase = 0.0;
-  // Two-pole resonators (formants), state per resonator.
-  struct Resonator {
-    double a1 = 0, a2 = 0, gain = 0, y1 = 0, y2 = 0;
-    void Tune(double freq, double bandwidth, double rate, double pi) {
-      const double r = std::exp(-pi * bandwidth / rate);
-      a1 = 2.0 * r * std::cos(2.0 * pi * freq / rate);
-      a2 = -r * r;
-      gain = 1.0 - r;
-    }
-    double Step(double x) {
-      const double y = gain * x + a1 * y1 + a2 * y2;
-      y2 = y1;
-      y1 = y;
-      return y;
-    }
-  } f1, f2;
-  const double vowels[][2] = {{730, 1090}, {270, 2290}, {300, 870}, {530, 1840}, {570, 840}};
-  std::size_t at = 0;
-  while (at < samples) {
-    const std::size_t syllable = static_cast<std::size_t>(rate * (0.15 + 0.2 * (unit(random) + 1.0) / 2.0));
-    const std::size_t pause = static_cast<std::size_t>(rate * (0.03 + 0.12 * (unit(random) + 1.0) / 2.0));
-    const auto& vowel = vowels[random() % 5];
-    f1.Tune(vowel[0], 90, rate, pi);
-    f2.Tune(std::min(vowel[1], rate * 0.45), 120, rate, pi);
-    const double pitch = 100.0 + 80.0 * (unit(random) + 1.0) / 2.0;
-    for (std::size_t i = 0; i < syllable && at < samples; ++i, ++at) {
-      const double envelope = std::sin(pi * static_cast<double>(i) / static_cast<double>(syllable));
-      phase += pitch / rate;
-      double pulse = 0.0;
-      if (phase >= 1.0) {
-        phase -= 1.0;
-        pulse = 1.0;
-      }
-      const double source = pulse + 0.02 * unit(random);
-      const double voiced = f1.Step(source) * 0.7 + f2.Step(source) * 0.3;
-      const double value = std::clamp(voiced * envelope * 60000.0, -32000.0, 32000.0);
-      out[at] = static_cast<std::int16_t>(value);
-    }
-    for (std::size_t i = 0; i < pause && at < samples; ++i, ++at) {
-      out[at] = static_cast<std::int16_t>(40.0 * unit(random));
-    }
-  }
-  return out;
-}
-
 // Writes one voice file through the writer's whole calling order, as a
 // transfer does: one converter block per call, the last one final. Returns
 // the number of PCM samples given to the writer (0 on a failure).
@@ -170,7 +116,7 @@ std::size_t WriteVoiceFile(vx::VoiceFileWriter& writer, const QString& path, con
   // time ends between 0.15 and 0.5 s past the whole second, far from a boundary.
   const std::size_t blocks =
       static_cast<std::size_t>(std::floor((voice.targetSeconds + 0.5) * rate / static_cast<double>(blockSamples)));
-  const std::vector<std::int16_t> pcm = SpeechLikePcm(blocks * blockSamples, rate, fileNumber * 7919u);
+  const std::vector<std::int16_t> pcm = vx::testing::MakeSpeechLike(blocks * blockSamples, rate, fileNumber * 7919u);
   bool ok = true;
   for (std::size_t b = 0; b < blocks && ok; ++b) {
     ok = writer.WritePcmBlock(file, writer.StagingSize(), pcm.data() + b * blockSamples, b + 1 == blocks);
@@ -188,40 +134,29 @@ std::size_t WriteVoiceFile(vx::VoiceFileWriter& writer, const QString& path, con
 // A plain 16-bit PCM stereo WAVE file at 44.1 kHz, as another program would
 // save it (a LIST chunk before the data).
 bool WriteStereoPcmWave(const QString& path, double seconds) {
+  using vx::testing::Bytes;
+  using vx::testing::Chunk;
   const std::uint32_t rate = 44100;
   const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
-  QByteArray audio;
-  audio.resize(static_cast<qsizetype>(frames) * 4);
+  Bytes audio;
+  audio.reserve(static_cast<std::size_t>(frames) * 4);
   const double pi = std::acos(-1.0);
   for (std::uint32_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / rate;
-    const auto left = static_cast<std::int16_t>(8000.0 * std::sin(2 * pi * 440.0 * t));
-    const auto right = static_cast<std::int16_t>(8000.0 * std::sin(2 * pi * 660.0 * t));
-    qToLittleEndian(left, audio.data() + i * 4);
-    qToLittleEndian(right, audio.data() + i * 4 + 2);
+    vx::testing::Put16(audio, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * std::sin(2 * pi * 440.0 * t))));
+    vx::testing::Put16(audio, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * std::sin(2 * pi * 660.0 * t))));
   }
-  auto le32 = [](std::uint32_t v) {
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-  };
-  auto le16 = [](std::uint16_t v) {
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-  };
-  QByteArray fmt = le16(1) + le16(2) + le32(rate) + le32(rate * 4) + le16(4) + le16(16);
-  QByteArray list = QByteArray("INFOISFT") + le32(14) + QByteArray("Sound editor", 13) + QByteArray(1, '\0');
-  QByteArray body = QByteArray("WAVE") + "fmt " + le32(static_cast<std::uint32_t>(fmt.size())) + fmt +
-                    "LIST" + le32(static_cast<std::uint32_t>(list.size())) + list + "data" +
-                    le32(static_cast<std::uint32_t>(audio.size())) + audio;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    return false;
-  }
-  return file.write(QByteArray("RIFF") + le32(static_cast<std::uint32_t>(body.size())) + body) ==
-             8 + body.size() &&
-         file.flush();
+  Bytes list;
+  vx::testing::PutId(list, "INFO");
+  // The program's name with its terminating zero, padded to an even size
+  // that the size field counts.
+  const char software[] = "Sound editor";
+  Bytes name(software, software + sizeof software);
+  name.push_back(0);
+  const Bytes isft = Chunk("ISFT", name);
+  list.insert(list.end(), isft.begin(), isft.end());
+  return vx::testing::WriteFile(path, vx::testing::RiffWave({Chunk("fmt ", vx::testing::FmtPayload(1, 2, rate, rate * 4, 4, 16)),
+                                                             Chunk("LIST", list), Chunk("data", audio)}));
 }
 
 // When the file came to be on this PC, in whole minutes as the list shows it:

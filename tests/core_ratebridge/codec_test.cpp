@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "sndcore.h"
-#include "speech_signal.h"
+#include "speechsignal.h"
 
 namespace {
 
@@ -18,6 +20,11 @@ constexpr int kBytes = SNDCORE_BLOCK_BYTES;
 constexpr short kCanary = 0x5A5A;
 
 using Block = std::vector<unsigned char>;  // exactly 512 bytes, so ASan sees any over-read
+
+// `seconds` of speech-like audio at `rate` Hz, its loudest sample at 12000.
+std::vector<short> Speech(double rate, double seconds, uint32_t seed) {
+  return vx::testing::MakeSpeechLike(static_cast<size_t>(rate * seconds), rate, seed, 12000.0);
+}
 
 // A block built from the documented format: header fields, then code i (for
 // samples 1 ... 1348) packed three bits each, least significant bit first.
@@ -92,7 +99,7 @@ TEST(Codec, HandMadeBlocksDecodeToKnownValues) {
 TEST(Codec, RoundTripOfSpeechKeepsTwelveDecibels) {
   for (double rate : {10360.8, 3907.0, 15627.7}) {
     SCOPED_TRACE(rate);
-    std::vector<short> speech = vxtest::SpeechLike(rate, 3.0, 11);
+    std::vector<short> speech = Speech(rate, 3.0, 11);
     speech.resize(speech.size() / kSamples * kSamples);
     std::vector<short> decoded;
     for (const Block& block : EncodeAll(speech)) {
@@ -100,12 +107,15 @@ TEST(Codec, RoundTripOfSpeechKeepsTwelveDecibels) {
       decoded.insert(decoded.end(), pcm.begin(), pcm.end());
     }
     ASSERT_EQ(decoded.size(), speech.size());
-    EXPECT_GE(vxtest::SnrDb(speech, decoded), 12.0);
+    const double snr = vx::testing::SnrDb(speech, decoded);
+    std::printf("decoded rate %.1f Hz: round-trip SNR %.2f dB\n", rate, snr);
+    RecordProperty("snr_db_" + std::to_string(static_cast<int>(rate)), std::to_string(snr));
+    EXPECT_GE(snr, 12.0);
   }
 }
 
 TEST(Codec, EncoderWritesTheDocumentedHeader) {
-  std::vector<short> speech = vxtest::SpeechLike(10360.8, 0.2, 3);
+  std::vector<short> speech = Speech(10360.8, 0.2, 3);
   Block block(kBytes);
   ASSERT_EQ(encpcm(speech.data(), block.data()), kBytes);
   EXPECT_EQ(static_cast<int16_t>(block[0] | (block[1] << 8)), speech[0]);
@@ -122,13 +132,13 @@ TEST(Codec, EncoderWritesTheDocumentedHeader) {
 // Blocks decode alone: the same block gives the same samples whatever was decoded
 // before it, and encoding is repeatable.
 TEST(Codec, BlocksAreIndependentAndDeterministic) {
-  const std::vector<Block> blocks = EncodeAll(vxtest::SpeechLike(15627.7, 0.6, 5));
+  const std::vector<Block> blocks = EncodeAll(Speech(15627.7, 0.6, 5));
   ASSERT_GE(blocks.size(), 4u);
   std::vector<std::vector<short>> forward;
   for (const Block& block : blocks) forward.push_back(Decode(block));
   for (size_t i = blocks.size(); i-- > 0;) EXPECT_EQ(Decode(blocks[i]), forward[i]) << "block " << i;
 
-  std::vector<short> speech = vxtest::SpeechLike(15627.7, 0.6, 5);
+  std::vector<short> speech = Speech(15627.7, 0.6, 5);
   EXPECT_EQ(EncodeAll(speech), blocks);
 }
 
@@ -142,7 +152,7 @@ TEST(Codec, DamagedBlocksDecodeWithinBounds) {
     for (auto& byte : block) byte = static_cast<unsigned char>(random());
     blocks.push_back(block);
   }
-  Block block = EncodeAll(vxtest::SpeechLike(10360.8, 0.2, 9)).front();
+  Block block = EncodeAll(Speech(10360.8, 0.2, 9)).front();
   block[2] = 200;  // step index out of range
   blocks.push_back(block);
   block[3] = 0x00;  // not our marker

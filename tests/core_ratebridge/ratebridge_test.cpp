@@ -19,7 +19,7 @@
 #include "ratebridge.h"
 #include "sampleclamp.h"
 #include "sndcore.h"
-#include "speech_signal.h"
+#include "speechsignal.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ ResamplerState NewStream(int mode, int wantLevel = 0) {
 }
 
 std::vector<Block> SpeechBlocks(const ModeInfo& m, int count, uint32_t seed, double peak = 12000.0) {
-  const std::vector<short> speech = vxtest::SpeechLike(m.decodedRate, (count + 1) * kDecoded / m.decodedRate, seed, peak);
+  const std::vector<short> speech =
+      vx::testing::MakeSpeechLike(static_cast<size_t>(count + 1) * kDecoded, m.decodedRate, seed, peak);
   std::vector<Block> blocks;
   for (int i = 0; i < count; ++i) {
     Block block(kBlockBytes);

@@ -16,7 +16,8 @@
 
 #include "riffreader.h"
 #include "riffwriter.h"
-#include "testfiles.h"
+#include "tempdir.h"
+#include "wavebuilder.h"
 #include "voicefilewriter.h"
 #include "waveprobe.h"
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "speechsignal.h"
 
 namespace vx::ima {
 namespace {

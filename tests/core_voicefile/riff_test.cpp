@@ -4,7 +4,8 @@
 
 #include "riffreader.h"
 #include "riffwriter.h"
-#include "testfiles.h"
+#include "tempdir.h"
+#include "wavebuilder.h"
 
 namespace vx {
 namespace {

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "speechsignal.h"
-#include "testfiles.h"
+#include "tempdir.h"
 #include "voicefilewriter.h"
 
 namespace vx {
@@ -88,8 +88,8 @@ TEST_P(SndfileDecode, VoiceFilesDecodeAndMatchTheReferenceEncoder) {
                                                                       static_cast<int>(params.sampleRate));
   ASSERT_GE(reference.size(), pcm.size());
 
-  const double ourSnr = testing::SnrDb(pcm.data(), decoded.data(), pcm.size());
-  const double referenceSnr = testing::SnrDb(pcm.data(), reference.data(), pcm.size());
+  const double ourSnr = testing::SnrDb(pcm, decoded);
+  const double referenceSnr = testing::SnrDb(pcm, reference);
   std::printf("mode %d: SNR ours %.2f dB, libsndfile %.2f dB\n", static_cast<int>(mode), ourSnr, referenceSnr);
   RecordProperty("snr_ours_db", std::to_string(ourSnr));
   RecordProperty("snr_libsndfile_db", std::to_string(referenceSnr));

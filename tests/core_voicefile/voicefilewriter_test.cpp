@@ -8,10 +8,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
+#include <span>
 
 #include "imaadpcm.h"
 #include "speechsignal.h"
-#include "testfiles.h"
+#include "tempdir.h"
+#include "wavebuilder.h"
 #include "waveprobe.h"
 
 namespace vx {
@@ -468,10 +470,10 @@ TEST(VoiceFileEncoding, TheFinalCallEncodesEveryWaitingSample) {
     const std::vector<std::int16_t> decoded = DecodeVoiceFile(path);
     ASSERT_GE(decoded.size(), pcm.size());
     ASSERT_LT(decoded.size(), pcm.size() + 8);
-    EXPECT_GT(testing::SnrDb(pcm.data(), decoded.data(), pcm.size()), 15.0);
+    EXPECT_GT(testing::SnrDb(pcm, decoded), 15.0);
     // The audio at the very end, which the final call used to drop, is there.
     const std::size_t tail = 400;
-    EXPECT_GT(testing::SnrDb(pcm.data() + pcm.size() - tail, decoded.data() + pcm.size() - tail, tail), 10.0);
+    EXPECT_GT(testing::SnrDb(std::span(pcm).last(tail), std::span(decoded).subspan(pcm.size() - tail, tail)), 10.0);
   }
 }
 

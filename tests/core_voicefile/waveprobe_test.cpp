@@ -5,7 +5,8 @@
 #include <random>
 
 #include "speechsignal.h"
-#include "testfiles.h"
+#include "tempdir.h"
+#include "wavebuilder.h"
 #include "voicefilewriter.h"
 
 namespace vx {

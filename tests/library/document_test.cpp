@@ -14,13 +14,13 @@
 
 #include "appstate.h"
 #include "dictationdoc.h"
-#include "testfiles.h"
+#include "qtwavefiles.h"
 
 namespace {
 
-using testfiles::VoiceFile;
-using testfiles::WaveBytes;
-using testfiles::WaveLayout;
+using vx::testing::QWaveBytes;
+using vx::testing::VoiceFile;
+using vx::testing::WaveLayout;
 
 class DocumentTest : public ::testing::Test {
  protected:
@@ -33,7 +33,7 @@ class DocumentTest : public ::testing::Test {
   void TearDown() override { QLocale::setDefault(savedLocale_); }
 
   QString Path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
-  void Write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(testfiles::WriteFile(Path(name), bytes)); }
+  void Write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(vx::testing::WriteFile(Path(name), bytes)); }
   int Scan() {
     doc_.fileCount = doc_.ScanFolder(app_.currentFolderPath + QStringLiteral("/*") + doc_.fileExtension);
     return doc_.fileCount;
@@ -71,18 +71,18 @@ TEST_F(DocumentTest, FileInformationOfVoiceFilesAndOtherFiles) {
   pcm.bits = 16;
   pcm.dataBytes = 176400 * 3 + 100;
 
-  Write("standard.wav", WaveBytes(VoiceFile(0, 2001, 5, 6, 22, 5, 9, 307)));
-  Write("longplay.wav", WaveBytes(VoiceFile(1, 2001, 5, 6, 22, 5, 9, 3725)));
-  Write("high.wav", WaveBytes(VoiceFile(2, 2000, 1, 2, 3, 4, 5, 59.5)));
-  Write("mode3.wav", WaveBytes(VoiceFile(0, 2010, 10, 10, 10, 10, 10, 1)));
-  Write("shortcd.wav", WaveBytes(shortCd));
-  Write("longcd.wav", WaveBytes(longCd));
-  Write("baddate.wav", WaveBytes(badDate));
-  Write("stereo.wav", WaveBytes(pcm));
+  Write("standard.wav", QWaveBytes(VoiceFile(0, 2001, 5, 6, 22, 5, 9, 307)));
+  Write("longplay.wav", QWaveBytes(VoiceFile(1, 2001, 5, 6, 22, 5, 9, 3725)));
+  Write("high.wav", QWaveBytes(VoiceFile(2, 2000, 1, 2, 3, 4, 5, 59.5)));
+  Write("mode3.wav", QWaveBytes(VoiceFile(0, 2010, 10, 10, 10, 10, 10, 1)));
+  Write("shortcd.wav", QWaveBytes(shortCd));
+  Write("longcd.wav", QWaveBytes(longCd));
+  Write("baddate.wav", QWaveBytes(badDate));
+  Write("stereo.wav", QWaveBytes(pcm));
   Write("text.wav", QByteArray("just some text, not a wave file"));
   Write("stub.wav", QByteArray("RIFF\x04\0", 6));
   {
-    QByteArray m3 = WaveBytes(VoiceFile(0, 2010, 10, 10, 10, 10, 10, 1));
+    QByteArray m3 = QWaveBytes(VoiceFile(0, 2010, 10, 10, 10, 10, 10, 1));
     m3[m3.indexOf("cd  ") + 8 + 6] = 3;  // quality byte
     Write("mode3.wav", m3);
   }
@@ -119,7 +119,7 @@ TEST_F(DocumentTest, FileInformationOfVoiceFilesAndOtherFiles) {
 }
 
 TEST_F(DocumentTest, BuildFileInfoFillsOneRecordFromAPath) {
-  Write("one.wav", WaveBytes(VoiceFile(1, 2001, 5, 6, 22, 5, 9, 10)));
+  Write("one.wav", QWaveBytes(VoiceFile(1, 2001, 5, 6, 22, 5, 9, 10)));
   doc_.BuildFileInfo(3, Path(QStringLiteral("one.wav")));
   const CSortData& record = doc_.GetRecord(3);
   EXPECT_EQ(record.recordingDateText.view(), "2001/05/06 22:05");
@@ -146,11 +146,11 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedKeepsOnlyItsName) {
 
 TEST_F(DocumentTest, ScanListsMatchingFilesInDirectoryOrder) {
   for (const char* name : {"a.wav", "B.WAV", "c.Wav", "notes.txt", "wav", "x.wav.bak", ".hidden.wav"}) {
-    Write(QString::fromLatin1(name), WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1)));
+    Write(QString::fromLatin1(name), QWaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1)));
   }
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.wav")));
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
-  Write(QStringLiteral("sub/inner.wav"), WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1)));
+  Write(QStringLiteral("sub/inner.wav"), QWaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1)));
   ASSERT_EQ(::symlink("sub", QFile::encodeName(Path(QStringLiteral("link.wav"))).constData()), 0);
 
   std::vector<std::string> expected;  // the directory's own order
@@ -179,7 +179,7 @@ TEST_F(DocumentTest, EmptyPatternOrFolderChangesNothing) {
 }
 
 TEST_F(DocumentTest, RescansReuseRecordsAndKeepOverflowRecords) {
-  const QByteArray bytes = WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
+  const QByteArray bytes = QWaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
   for (int i = 0; i < 300; ++i) Write(QStringLiteral("f%1.wav").arg(i, 3, 10, QLatin1Char('0')), bytes);
   ASSERT_EQ(Scan(), 300);
   EXPECT_EQ(doc_.records.OverflowCount(), 44);
@@ -190,7 +190,7 @@ TEST_F(DocumentTest, RescansReuseRecordsAndKeepOverflowRecords) {
 
   QTemporaryDir small;
   for (int i = 0; i < 10; ++i) {
-    ASSERT_TRUE(testfiles::WriteFile(small.path() + QStringLiteral("/s%1.wav").arg(i), bytes));
+    ASSERT_TRUE(vx::testing::WriteFile(small.path() + QStringLiteral("/s%1.wav").arg(i), bytes));
   }
   app_.currentFolderPath = small.path();
   ASSERT_EQ(Scan(), 10);
@@ -201,7 +201,7 @@ TEST_F(DocumentTest, RescansReuseRecordsAndKeepOverflowRecords) {
 }
 
 TEST_F(DocumentTest, FindRecordMatchesExactNamesAmongValidRecords) {
-  const QByteArray bytes = WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
+  const QByteArray bytes = QWaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
   Write(QStringLiteral("VX_A0001.wav"), bytes);
   Write(QStringLiteral("録音.wav"), bytes);
   ASSERT_EQ(Scan(), 2);

@@ -25,19 +25,19 @@
 #include "headerctrlex.h"
 #include "listviewex.h"
 #include "messagebox.h"
+#include "qtwavefiles.h"
 #include "settings.h"
 #include "settingskeys.h"
 #include "stringids.h"
 #include "stringtable.h"
-#include "testfiles.h"
 #include "treectrlex.h"
 #include "windowmessages.h"
 
 namespace {
 
 using Kind = CDictationTreeView::ItemKind;
-using testfiles::VoiceFile;
-using testfiles::WaveBytes;
+using vx::testing::VoiceFile;
+using vx::testing::WaveBytes;
 
 // Stands for the recorder tree: a pane that can hold the focus and records
 // the window messages it receives.
@@ -104,8 +104,8 @@ class ViewsTest : public ::testing::Test {
     QLocale::setDefault(savedLocale_);
   }
 
-  void Write(const char* relative, const testfiles::WaveLayout& layout) {
-    ASSERT_TRUE(testfiles::WriteFile(root_ + QLatin1Char('/') + QLatin1String(relative), WaveBytes(layout)));
+  void Write(const char* relative, const vx::testing::WaveLayout& layout) {
+    ASSERT_TRUE(vx::testing::WriteWave(root_ + QLatin1Char('/') + QLatin1String(relative), layout));
   }
   QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text) {
     for (int i = 0; i < parent->childCount(); ++i) {
@@ -604,7 +604,7 @@ TEST_F(StoreSafetyTest, DeletingAFolderNamedLikeTheTopItemOrTheTrayDeletesOnlyTh
     QTreeWidgetItem* item = Create(tray, name);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(tree_->ItemPath(item), root_ + QLatin1Char('/') + name);
-    ASSERT_TRUE(testfiles::WriteFile(root_ + QLatin1Char('/') + name + QStringLiteral("/inside.wav"),
+    ASSERT_TRUE(vx::testing::WriteFile(root_ + QLatin1Char('/') + name + QStringLiteral("/inside.wav"),
                                      WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1))));
     Click(item);
     EXPECT_EQ(app_.currentFolderPath, root_ + QLatin1Char('/') + name);
@@ -651,7 +651,7 @@ TEST_F(StoreSafetyTest, ALinkedUserFolderIsDeletedAsALinkAndLoopsDoNotHangTheTre
   QTemporaryDir elsewhere;
   ASSERT_TRUE(elsewhere.isValid());
   ASSERT_TRUE(QDir().mkpath(elsewhere.path() + QStringLiteral("/keep")));
-  ASSERT_TRUE(testfiles::WriteFile(elsewhere.path() + QStringLiteral("/keep/a.wav"), WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1))));
+  ASSERT_TRUE(vx::testing::WriteFile(elsewhere.path() + QStringLiteral("/keep/a.wav"), WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1))));
   // A link out of the store made by hand is not shown; one into the store is,
   // and the loops end the walk.
   ASSERT_TRUE(QFile::link(elsewhere.path(), root_ + QStringLiteral("/Away")));
@@ -726,7 +726,7 @@ TEST_F(StoreSafetyTest, RandomTreeOperationsKeepEveryItemInsideTheStoreAndLoseNo
       case 0:
         if (CDictationTreeView::CanCreateFolderIn(KindOf(item))) {
           if (QTreeWidgetItem* created = Create(item, name)) {
-            ASSERT_TRUE(testfiles::WriteFile(tree_->ItemPath(created) + QStringLiteral("/f.wav"),
+            ASSERT_TRUE(vx::testing::WriteFile(tree_->ItemPath(created) + QStringLiteral("/f.wav"),
                                              WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1))));
           }
         }

@@ -1,18 +1,17 @@
-// Deterministic speech-like test audio: voiced syllables (a wandering pitch with
-// harmonics shaped by three formants), fricative noise bursts, pauses and a
-// little background noise. Shared by the voice file tests and the pipeline bench.
-#pragma once
+#include "speechsignal.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <limits>
+#include <numbers>
 #include <random>
-#include <vector>
 
 namespace vx::testing {
+namespace {
 
-inline std::vector<std::int16_t> MakeSpeechLike(std::size_t count, double rate, std::uint32_t seed = 1) {
-  constexpr double kPi = 3.14159265358979323846;
+// The signal before rounding to 16 bits.
+std::vector<double> SpeechValues(std::size_t count, double rate, std::uint32_t seed) {
+  constexpr double kPi = std::numbers::pi;
   std::mt19937 rng(seed);
   std::normal_distribution<double> noise(0.0, 1.0);
   std::uniform_real_distribution<double> uni(0.0, 1.0);
@@ -20,7 +19,7 @@ inline std::vector<std::int16_t> MakeSpeechLike(std::size_t count, double rate, 
   const double widths[3] = {150.0, 250.0, 400.0};
   const double weights[3] = {1.0, 0.3, 0.1};  // higher formants are weaker
 
-  std::vector<std::int16_t> out(count);
+  std::vector<double> out(count);
   double phase = 0.0;
   double noiseState = 0.0;
   std::size_t segmentLeft = 0;
@@ -64,23 +63,43 @@ inline std::vector<std::int16_t> MakeSpeechLike(std::size_t count, double rate, 
       noiseState += (w - noiseState) * 0.3;
       sample = (w - noiseState) * 0.12;
     }
-    const double value = level * sample + 30.0 * noise(rng);
-    out[i] = static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L));
+    out[i] = level * sample + 30.0 * noise(rng);
   }
   return out;
 }
 
-// Signal-to-noise ratio in dB of `decoded` against `reference` over `count` samples.
-inline double SnrDb(const std::int16_t* reference, const std::int16_t* decoded, std::size_t count) {
+std::vector<std::int16_t> Rounded(const std::vector<double>& values, double scale) {
+  std::vector<std::int16_t> out(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out[i] = static_cast<std::int16_t>(std::clamp(std::lround(values[i] * scale), -32768L, 32767L));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::int16_t> MakeSpeechLike(std::size_t count, double rate, std::uint32_t seed) {
+  return Rounded(SpeechValues(count, rate, seed), 1.0);
+}
+
+std::vector<std::int16_t> MakeSpeechLike(std::size_t count, double rate, std::uint32_t seed, double peak) {
+  const std::vector<double> values = SpeechValues(count, rate, seed);
+  double top = 0.0;
+  for (const double v : values) top = std::max(top, std::abs(v));
+  return Rounded(values, top > 0.0 ? std::min(peak, 32767.0) / top : 0.0);
+}
+
+double SnrDb(std::span<const std::int16_t> reference, std::span<const std::int16_t> decoded) {
+  if (decoded.size() < reference.size()) return std::numeric_limits<double>::quiet_NaN();
   double signal = 0.0;
   double error = 0.0;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < reference.size(); ++i) {
     const double r = reference[i];
     const double e = r - decoded[i];
     signal += r * r;
     error += e * e;
   }
-  if (error == 0.0) return 200.0;
+  if (error == 0.0) return std::numeric_limits<double>::infinity();
   return 10.0 * std::log10(signal / error);
 }
 
