@@ -263,6 +263,8 @@ TEST_F(FrameTest, ViewMenuTogglesTheBars) {
 TEST_F(FrameTest, CtrlShiftMRunsTransferAllOnce) {
   int runs = 0;
   frame_->OnCommand(vx::cmd::ID_TRANSFER_ALL, [&runs] { ++runs; });
+  // Enabled as with a recorder present.
+  frame_->OnUpdate(vx::cmd::ID_TRANSFER_ALL, [](vx::CommandUpdate& update) { update.Enable(true); });
   frame_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
   QWidget* target = frame_->FileList();
