@@ -1,0 +1,114 @@
+// The transfer commands of the main window, end to end: the virtual recorder,
+// the real converter, the progress dialog, the messages, the delete-after
+// question and the file list shown afterwards.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <cstring>
+
+#include "apptestenv.h"
+#include "qtwavefiles.h"
+#include "speechsignal.h"
+#include "commandids.h"
+#include "dictationlistview.h"
+#include "dssdevicectrl.h"
+#include "filelistmodel.h"
+#include "sessionlink.h"
+#include "settingskeys.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "vx90usbwrapper.h"
+
+namespace {
+
+namespace s = vx::settings;
+
+bool Vxcard(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
+  return tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+class TransferCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    card_ = env_.root() + QStringLiteral("/card");
+    ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_}));
+    // Two seconds of speech-like 16 kHz PCM as the source of the recordings.
+    const QString wave = env_.root() + QStringLiteral("/speech.wav");
+    const std::vector<std::int16_t> pcm = vx::testing::MakeSpeechLike(32000, 16000.0, 3);
+    vx::testing::Bytes data(pcm.size() * 2);
+    std::memcpy(data.data(), pcm.data(), data.size());
+    ASSERT_TRUE(vx::testing::WriteFile(
+        wave, vx::testing::RiffWave({vx::testing::Chunk("fmt ", vx::testing::FmtPayload(1, 1, 16000, 32000, 2, 16)),
+                                     vx::testing::Chunk("data", data)})));
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("A"), wave}));
+    }
+    qputenv("VOXTIDE_CARD", QFile::encodeName(card_));
+  }
+  void Start() {
+    env_.WriteMachineSettings();
+    StartupEnvironment startup = env_.Startup();
+    startup.libraryDir = QStringLiteral(VX_TEST_RATEBRIDGE_DIR);  // the real converter
+    app_ = std::make_unique<CDictationApp>(startup);
+    ASSERT_TRUE(app_->InitInstance());
+    frame_ = app_->MainFrame();
+    ASSERT_NE(frame_, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  }
+  void TearDown() override {
+    if (frame_ != nullptr) frame_->close();
+    app_.reset();
+    qunsetenv("VOXTIDE_CARD");
+  }
+  int ListRows() {
+    auto* list = qobject_cast<CDictationListView*>(frame_->FileList());
+    return list != nullptr ? list->model()->rowCount() : -1;
+  }
+  uint32_t RecorderCount(uint8_t folder) {
+    uint32_t count = 0;
+    CVX90USB& usb = vx::session::DeviceCtrl()->usb();
+    usb.InitUSBPortEx(nullptr, 0);
+    usb.GetDSSFileNum(folder, &count);
+    return count;
+  }
+
+  AppTestEnv env_;
+  QString card_;
+  std::unique_ptr<CDictationApp> app_;
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(TransferCommandTest, TransferringFolderAFillsTheListAndAsksBeforeDeletingTheRecordersFiles) {
+  env_.WriteUserSetting(s::kDownloadSection, s::kDeleteAfterTransfer, 1);
+  Start();
+  ASSERT_NE(vx::session::DeviceCtrl(), nullptr);
+  ASSERT_NE(vx::session::DeviceCtrl()->state().present, 0);
+  EXPECT_EQ(ListRows(), 0);  // folder A is selected at start and empty
+  env_.answer = vx::MessageResult::Yes;
+  ASSERT_TRUE(frame_->Commands().Update(vx::cmd::ID_TRANSFER_A));
+  frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
+
+  EXPECT_EQ(ListRows(), 2) << "the file list shows the transferred files";
+  EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  ASSERT_EQ(env_.messages.size(), 1u);
+  EXPECT_EQ(env_.messages[0].text, QStringLiteral("レコーダー内のファイルを削除してもよろしいですか？"));
+  EXPECT_EQ(RecorderCount(1), 0u) << "answered Yes: the recorder's folder A is emptied";
+  EXPECT_EQ(app_->statusText, QStringLiteral("全部で2件あります。"));
+}
+
+TEST_F(TransferCommandTest, ATransferWithNothingNewAsksNothing) {
+  env_.WriteUserSetting(s::kDownloadSection, s::kDeleteAfterTransfer, 1);
+  Start();
+  frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
+  env_.messages.clear();
+  env_.answer = vx::MessageResult::No;
+  frame_->Commands().Execute(vx::cmd::ID_TRANSFER_ALL);
+  EXPECT_TRUE(env_.messages.empty()) << "nothing was transferred, so nothing may be deleted";
+  EXPECT_EQ(RecorderCount(1), 2u);
+}
+
+}  // namespace
