@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
@@ -269,6 +270,39 @@ TEST_F(TransferTest, TheVoiceFilesDecodeToTheSourceAudio) {
       if (sxx > 0 && syy > 0) best = std::max(best, sxy / std::sqrt(sxx * syy));
     }
     EXPECT_GE(best, 0.9);
+  }
+}
+
+// Other programs read the voice files too: ffmpeg and sox decode them to as
+// many samples as libsndfile does (skipped where they are not installed;
+// scripts/install-deps.sh --bench installs both).
+TEST_F(TransferTest, FfmpegAndSoxDecodeTheVoiceFiles) {
+  const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+  const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
+  if (ffmpeg.isEmpty() && sox.isEmpty()) GTEST_SKIP() << "neither ffmpeg nor sox is installed";
+  for (const char* quality : {"SP", "LP", "HQ"}) Add({"--folder", "B", "--quality", quality}, Source(2.0, 15));
+  ASSERT_EQ(Transfer(TransferFolders::B).result, 1);
+  for (int i = 1; i <= 3; ++i) {
+    const QString path = store_ + QStringLiteral("/FolderB/VX_B000%1.wav").arg(i);
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    sf_close(file);
+    const QString out = temp_.filePath(QStringLiteral("decoded%1.raw").arg(i));
+    QProcess peer;
+    if (!ffmpeg.isEmpty()) {
+      peer.start(ffmpeg, {"-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "s16le", "-ac", "1", out});
+      ASSERT_TRUE(peer.waitForFinished(60000));
+      EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+      // Within one IMA block of libsndfile's count.
+      EXPECT_NEAR(static_cast<double>(QFileInfo(out).size() / 2), static_cast<double>(info.frames), 1017.0);
+    }
+    if (!sox.isEmpty()) {
+      peer.start(sox, {path, "-t", "raw", "-e", "signed", "-b", "16", out});
+      ASSERT_TRUE(peer.waitForFinished(60000));
+      EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+      EXPECT_NEAR(static_cast<double>(QFileInfo(out).size() / 2), static_cast<double>(info.frames), 1017.0);
+    }
   }
 }
 
