@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <atomic>
+#include <thread>
 #include <cstring>
 
 #include "apptestenv.h"
@@ -13,6 +17,7 @@
 #include "speechsignal.h"
 #include "commandids.h"
 #include "dictationlistview.h"
+#include "dictationtreeview.h"
 #include "dssdevicectrl.h"
 #include "filelistmodel.h"
 #include "sessionlink.h"
@@ -109,6 +114,28 @@ TEST_F(TransferCommandTest, ATransferWithNothingNewAsksNothing) {
   frame_->Commands().Execute(vx::cmd::ID_TRANSFER_ALL);
   EXPECT_TRUE(env_.messages.empty()) << "nothing was transferred, so nothing may be deleted";
   EXPECT_EQ(RecorderCount(1), 2u);
+}
+
+// A transfer's job thread asks for a date folder: the folder tree changes on
+// the user-interface thread while the job waits for the answer.
+TEST_F(TransferCommandTest, ADateFolderAskedForFromAJobThreadIsMadeOnTheUserInterfaceThread) {
+  Start();
+  std::atomic<int> answer{-1};
+  std::thread job([this, &answer] { answer = app_->AddScheduleDateFolder(QStringLiteral("20060105")) ? 1 : 0; });
+  QElapsedTimer clock;
+  clock.start();
+  while (answer.load() < 0 && clock.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  job.join();
+  EXPECT_EQ(answer.load(), 1);
+  EXPECT_TRUE(QFileInfo(app_->messageRoot + QStringLiteral("/Schedule/20060105")).isDir());
+  auto* tree = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
+  ASSERT_NE(tree, nullptr);
+  EXPECT_NE(tree->ItemForPath(app_->messageRoot + QStringLiteral("/Schedule/20060105")),
+            tree->FixedItem(CDictationTreeView::ItemKind::Top));
+  // Asked again, the folder exists: the tree refuses, and the transfer uses the folder it finds.
+  EXPECT_FALSE(app_->AddScheduleDateFolder(QStringLiteral("20060105")));
 }
 
 }  // namespace
