@@ -79,6 +79,10 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget {
   // The transfer options (command 32808).
   void OnTransferOptions();
 
+  // Sends the PC's date and time to the recorder (command 32798): dialog 1039
+  // with the device checks suspended around it.
+  void OnSendDateTime();
+
   // --- parts reached through the frame ---
   QWidget* FolderTree() const { return folderTree_; }
   QWidget* RecorderTree() const { return recorderTree_; }
@@ -110,6 +114,7 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget {
   bool CreateClient();
   bool CreateBars();
   void RegisterCommands();
+  void RegisterDateTimeCommand();
   void SweepTemporaryFiles();
   void SaveLayout();
   void OnDeviceChange(QEvent* event);
