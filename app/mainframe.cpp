@@ -16,6 +16,7 @@
 #include <chrono>
 
 #include "commandids.h"
+#include "datetimedlg.h"
 #include "devicewatcher.h"
 #include "dictationapp.h"
 #include "dictationdoc.h"
@@ -113,6 +114,7 @@ void CMainFrame::RegisterCommands() {
     });
     OnUpdate(t.id, [](vx::CommandUpdate& update) { update.Enable(vx::app::TransferAvailable()); });
   }
+  RegisterDateTimeCommand();
   // The play control bar's REW and FF buttons scan while held (through
   // WM_USER_SCAN_START / WM_USER_SCAN_END); their clicks do nothing.
   for (const int id : {ID_BAR_REWIND, ID_BAR_FAST_FORWARD}) {
@@ -373,6 +375,22 @@ void CMainFrame::OnTransferOptions() {
   if (result == QDialog::Accepted) {
     sheet.SaveOptions();
   }
+}
+
+// --- sending the date and time (command 32798) ---
+
+void CMainFrame::RegisterDateTimeCommand() {
+  OnCommand(vx::cmd::ID_SEND_DATE_TIME, [this] { OnSendDateTime(); });
+  // Enabled while a recorder is present, like the transfer commands.
+  OnUpdate(vx::cmd::ID_SEND_DATE_TIME,
+           [this](vx::CommandUpdate& update) { update.Enable(vx::session::RecorderPresent(app_)); });
+}
+
+void CMainFrame::OnSendDateTime() {
+  SuspendDeviceChecks();
+  CDateTimeDlg dialog(vx::session::DeviceCtrl(), this);
+  dialog.exec();
+  ResumeDeviceChecks();
 }
 
 QString CMainFrame::HelpFilePath() const {

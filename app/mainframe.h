@@ -83,6 +83,10 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   // recorder tree and drops of recorder folders).
   void StartTransfer(const TransferRequest& request) override;
 
+  // Sends the PC's date and time to the recorder (command 32798): dialog 1039
+  // with the device checks suspended around it.
+  void OnSendDateTime();
+
   // --- parts reached through the frame ---
   QWidget* FolderTree() const { return folderTree_; }
   QWidget* RecorderTree() const { return recorderTree_; }
@@ -114,6 +118,7 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   bool CreateClient();
   bool CreateBars();
   void RegisterCommands();
+  void RegisterDateTimeCommand();
   void SweepTemporaryFiles();
   void SaveLayout();
   void OnDeviceChange(QEvent* event);

@@ -84,6 +84,10 @@ bool Busy(AppState& /*app*/) {
   return Ctrl() != nullptr && Ctrl()->state().busy;
 }
 
+bool RecorderPresent(AppState& /*app*/) {
+  return Ctrl() != nullptr && Ctrl()->state().present != 0;
+}
+
 void ClosePort(AppState& /*app*/) {
   if (Ctrl() != nullptr) {
     Ctrl()->state().portOpen = false;

@@ -39,6 +39,8 @@ void SetNotifyWindow(AppState& app, QObject* window);
 bool Suspended(AppState& app);
 void SetSuspended(AppState& app, bool on);
 bool Busy(AppState& app);
+// A recorder answered the last poll (the session's RecorderState).
+bool RecorderPresent(AppState& app);
 // Clears the port-open flag and closes the recorder port.
 void ClosePort(AppState& app);
 // The session's device check for `event`.

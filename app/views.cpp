@@ -1,9 +1,14 @@
 #include "views.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include "activeview.h"
 #include "appstate.h"
+#include "commandids.h"
+#include "devicetreehost.h"
+#include "dictationdevicetreeview.h"
+#include "dictationdoc.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "filelistmodel.h"
@@ -14,36 +19,6 @@
 
 namespace vx::app {
 
-RecorderPane::RecorderPane(AppState& app, QWidget* parent) : QFrame(parent), app_(app) {
-  setObjectName(QLatin1String(kRecorderTreeName));
-  // Framed like the other panes until the recorder tree takes its place.
-  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Base));
-  setPalette(palette);
-}
-
-bool RecorderPane::event(QEvent* event) {
-  if (vx::IsMessage(event, vx::WM_DEVICECHANGE_MSG)) {
-    ++deviceChanges_;
-    const auto* message = static_cast<vx::WindowMessageEvent*>(event);
-    vx::session::OnDeviceChange(app_, static_cast<int>(message->wParam()));
-    return true;
-  }
-  if (vx::IsMessage(event, WM_USER_RESUME_DEVICE_CHECK)) {
-    if (vx::session::Suspended(app_)) {
-      vx::session::SetSuspended(app_, false);
-      const auto* message = static_cast<vx::WindowMessageEvent*>(event);
-      if (message->wParam() != 2) {
-        vx::session::OnDeviceChange(app_, vx::DBT_DEVNODES_CHANGED);
-      }
-    }
-    return true;
-  }
-  return QFrame::event(event);
-}
-
 namespace {
 CDictationTreeView* FolderTreeOf(CMainFrame& frame) {
   return qobject_cast<CDictationTreeView*>(frame.FolderTree());
@@ -51,12 +26,68 @@ CDictationTreeView* FolderTreeOf(CMainFrame& frame) {
 CDictationListView* FileListOf(CMainFrame& frame) {
   return qobject_cast<CDictationListView*>(frame.FileList());
 }
+CDictationDeviceTreeView* RecorderTreeOf(CMainFrame& frame) {
+  return qobject_cast<CDictationDeviceTreeView*>(frame.RecorderTree());
+}
+
+// What the recorder tree reaches of the frame: the document, the file list,
+// the active-view tracking and the direct recording window. Owned by the
+// recorder tree (a child of it), so it never outlives the view it serves.
+class FrameDeviceTreeHost : public QObject, public DeviceTreeHost {
+ public:
+  FrameDeviceTreeHost(CMainFrame& frame, ActiveViewTracker* tracker, QObject* parent)
+      : QObject(parent), frame_(&frame), tracker_(tracker) {}
+
+  void SetDocumentPath(const QString& displayPath) override {
+    if (CDictationDoc* doc = Document()) {
+      doc->displayPath = displayPath;
+      doc->SetTitle(displayPath);
+    }
+  }
+  void ForgetRecorderFileCount() override {
+    if (CDictationDoc* doc = Document()) {
+      doc->recorderFileCount = -1;
+    }
+  }
+  void RescanFileList(bool recorderFolder) override {
+    CDictationListView* list = frame_ != nullptr ? FileListOf(*frame_) : nullptr;
+    if (list == nullptr) {
+      return;
+    }
+    if (recorderFolder) {
+      if (CDictationDoc* doc = Document()) {
+        doc->recorderMode = true;
+      }
+      list->SetLayout();
+    }
+    list->Refresh();
+  }
+  void PasteIntoFileList() override {
+    if (CDictationListView* list = frame_ != nullptr ? FileListOf(*frame_) : nullptr) {
+      list->HandleCommand(vx::cmd::ID_EDIT_PASTE);
+    }
+  }
+  void BecomeActiveView(QWidget* view) override {
+    if (tracker_ != nullptr) {
+      tracker_->SetActive(view);
+    }
+  }
+  QWidget* RecordingWindow() override { return frame_ != nullptr ? frame_->recordingWindow.data() : nullptr; }
+
+ private:
+  CDictationDoc* Document() const { return frame_ != nullptr ? frame_->Document() : nullptr; }
+
+  QPointer<CMainFrame> frame_;
+  QPointer<ActiveViewTracker> tracker_;
+};
 }  // namespace
 
 CMainFrame::PaneFactories DefaultPaneFactories(AppState& app) {
   CMainFrame::PaneFactories factories;
   factories.recorderTree = [&app](CMainFrame&, QWidget* parent) -> QWidget* {
-    return new RecorderPane(app, parent);
+    auto* tree = new CDictationDeviceTreeView(app, vx::session::DeviceCtrl(), parent);
+    tree->setObjectName(QLatin1String(kRecorderTreeName));
+    return tree;
   };
   factories.fileList = [&app](CMainFrame& frame, QWidget* parent) -> QWidget* {
     if (frame.Document() == nullptr) {
@@ -99,6 +130,11 @@ void ConnectPanes(CMainFrame& frame) {
     list->SetFolderTree(frame.FolderTree());
     list->SetRecorderTree(frame.RecorderTree());
     list->SetActiveViewTracker(tracker);
+  }
+  if (CDictationDeviceTreeView* recorderTree = RecorderTreeOf(frame)) {
+    recorderTree->SetHost(new FrameDeviceTreeHost(frame, tracker, recorderTree));
+    recorderTree->SetFolderTree(frame.FolderTree());
+    recorderTree->SetTransferStarter(&frame);
   }
 }
 

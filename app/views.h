@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QString>
-#include <QFrame>
 #include <QWidget>
 
 #include "mainframe.h"
@@ -20,24 +19,6 @@ inline constexpr char kRecorderTreeName[] = "recorderTree";
 inline constexpr char kFileListName[] = "fileList";
 
 CMainFrame::PaneFactories DefaultPaneFactories(AppState& app);
-
-// The recorder tree's place while the recorder tree view is not part of the
-// build: it passes device changes and the end of a device-check suspension
-// on to the recorder session, which is what the frame relies on.
-class RecorderPane : public QFrame {
-  Q_OBJECT
- public:
-  RecorderPane(AppState& app, QWidget* parent);
-
-  int deviceChanges() const { return deviceChanges_; }
-
- protected:
-  bool event(QEvent* event) override;
-
- private:
-  AppState& app_;
-  int deviceChanges_ = 0;
-};
 
 // Wires the panes to each other once the frame has made them.
 void ConnectPanes(CMainFrame& frame);

@@ -25,6 +25,7 @@
 #include "commandids.h"
 #include "commands.h"
 #include "dictationapp.h"
+#include "dictationdevicetreeview.h"
 #include "dictationlistview.h"
 #include "filelistmodel.h"
 #include "mainframe.h"
@@ -323,7 +324,7 @@ TEST_F(FrameTest, CloseIsRefusedWhileTheRecordingWindowIsOpen) {
 }
 
 TEST_F(FrameTest, DeviceChangesGoToTheRecorderTreeAndTheRecordingWindow) {
-  auto* pane = qobject_cast<vx::app::RecorderPane*>(frame_->RecorderTree());
+  auto* pane = qobject_cast<CDictationDeviceTreeView*>(frame_->RecorderTree());
   ASSERT_NE(pane, nullptr);
   const int before = pane->deviceChanges();
   MessageCounter recording(WM_USER_RECORDER_CHANGED);
@@ -345,7 +346,7 @@ TEST_F(FrameSettingsTest, CardAppearingReachesTheRecorderTree) {
   const QString card = env_.root() + QStringLiteral("/card");
   qputenv("VOXTIDE_CARD", card.toLocal8Bit());
   StartProgram();
-  auto* pane = qobject_cast<vx::app::RecorderPane*>(frame_->RecorderTree());
+  auto* pane = qobject_cast<CDictationDeviceTreeView*>(frame_->RecorderTree());
   ASSERT_NE(pane, nullptr);
   const int before = pane->deviceChanges();
   // Plugging in: the card's identity file appears.
@@ -417,7 +418,7 @@ TEST_F(FrameTest, SortCommandsSortTheFileListByPosition) {
 }
 
 TEST_F(FrameTest, PowerEventsFollowTheSuspension) {
-  auto* pane = qobject_cast<vx::app::RecorderPane*>(frame_->RecorderTree());
+  auto* pane = qobject_cast<CDictationDeviceTreeView*>(frame_->RecorderTree());
   ASSERT_NE(pane, nullptr);
   struct Case {
     bool suspended;
@@ -447,7 +448,7 @@ TEST_F(FrameTest, SuspendAndResumeDeviceChecks) {
   frame_->SuspendDeviceChecks();
   EXPECT_TRUE(vx::session::Suspended(*app_));
   // The recorder tree ends the suspension without a new device check.
-  auto* pane = qobject_cast<vx::app::RecorderPane*>(frame_->RecorderTree());
+  auto* pane = qobject_cast<CDictationDeviceTreeView*>(frame_->RecorderTree());
   ASSERT_NE(pane, nullptr);
   const int before = pane->deviceChanges();
   frame_->ResumeDeviceChecks();

@@ -1,0 +1,174 @@
+// The recorder tree (lower left pane of the main window): the fixed root
+// "ﾚｺｰﾀﾞｰのﾌｫﾙﾀﾞｰ" with the connected recorder "QL-73" and its folders A, B
+// and schedule under it. It follows device changes through the recorder
+// session, makes a recorder folder the current folder of the file list (which
+// then shows the folder's file count), offers the folders' transfers through
+// context menus and drags, and asks for the automatic transfer when a
+// recorder arrives and the option Download/Auto is set.
+//
+// Window messages handled (vx::WindowMessageEvent): WM_DEVICECHANGE_MSG (the
+// presence update), WM_USER_RESUME_DEVICE_CHECK, WM_USER_TREE_SELECTION_MOVED
+// (the folder tree took the selection), WM_USER_RECORDER_IDLE (nothing).
+// Commands: 57601 open, 32873 transfer all, 32907/32908/32909 transfer of
+// folder A/B/S, 32876 transfer of the right-clicked folder, 32877 the same for
+// folders A and B only, 32786 refresh, 57637 paste.
+//
+// Wiring (by the main window): SetHost, SetFolderTree, SetTransferStarter.
+// Without a session the tree shows only its root. User-interface thread only.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "appstate.h"
+#include "commands.h"
+#include "transferrequest.h"
+
+class CDssDeviceCtrl;
+class DeviceTreeHost;
+class QMenu;
+class QMimeData;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTableSize = 32;
+  static constexpr int32_t kTypeFree = 0;
+  static constexpr int32_t kTypeLibraryRecorder = 16;  // a recorder reached through the library
+  static constexpr int32_t kFolderCount = 3;
+  // The model name shown for a recorder (and used by the error messages).
+  static constexpr char kRecorderModelName[] = "QL-73";
+
+  enum class ItemKind { None, Root, Recorder, FolderA, FolderB, FolderS };
+
+  // One recorder of the table.
+  struct RecorderEntry {
+    int32_t type = kTypeFree;
+    int32_t folderCount = 0;
+    std::array<char, 16> identifier{};
+    QTreeWidgetItem* recorderItem = nullptr;
+    std::array<QTreeWidgetItem*, 3> folderItems{};  // A, B, S
+  };
+
+  // Builds the tree at once (Rebuild) from what the session knows.
+  CDictationDeviceTreeView(AppState& app, CDssDeviceCtrl* session, QWidget* parent = nullptr);
+  // Closes the recorder port when it is open.
+  ~CDictationDeviceTreeView() override;
+
+  void SetHost(DeviceTreeHost* host) { host_ = host; }
+  // The PC folder tree, told by WM_USER_TREE_SELECTION_MOVED when this tree
+  // takes the selection.
+  void SetFolderTree(QObject* folderTree) { folderTree_ = folderTree; }
+  // Who runs the transfers the tree asks for (null: they are not offered).
+  void SetTransferStarter(TransferStarter* starter) { starter_ = starter; }
+  TransferStarter* Starter() const { return starter_; }
+
+  // --- the recorder part ---
+  // Deletes every item, clears the table, inserts the root and, with a
+  // recorder present, entry 0 and its items; expands the root. When this tree
+  // held the selection it moves to the root. Returns the number of items.
+  int Rebuild();
+  // Shows the recorder the session found: a recorder already in the table
+  // with the same identifier stays as it is (false); another one is removed
+  // first. False without a root or without a recorder present.
+  bool AddRecorder();
+  // The presence update of a device change with the platform's event code.
+  void OnDeviceChange(int event);
+  // The end of a device-check suspension (wParam of WM_USER_RESUME_DEVICE_CHECK:
+  // 2 ends it without a check, 1 checks, 0 checks and may transfer automatically).
+  void OnResumeDeviceCheck(std::uintptr_t wParam);
+  // Asks dialog 1049 (device checks suspended meanwhile); OK transfers all
+  // folders of the last added recorder to their default destinations.
+  void AutoTransfer();
+
+  // --- items and state ---
+  QTreeWidget* tree() const;
+  QTreeWidgetItem* RootItem() const { return root_; }
+  // The recorder item of table entry `index`, or null.
+  QTreeWidgetItem* RecorderItem(int index = 0) const;
+  // The folder item A, B or S of table entry `index`, or null.
+  QTreeWidgetItem* FolderItem(RecorderFolder folder, int index = 0) const;
+  ItemKind KindOf(const QTreeWidgetItem* item) const;
+  // The table index of a recorder or folder item; -1 for others.
+  int TableIndexOf(const QTreeWidgetItem* item) const;
+  const RecorderEntry& Entry(int index) const { return table_.at(static_cast<std::size_t>(index)); }
+  int ItemCount() const;
+  int LastAddedIndex() const { return lastAdded_; }
+  // The item selected last; null when none or when the folder tree took over.
+  QTreeWidgetItem* SelectedItem() const { return selected_; }
+  bool NoSelectionYet() const { return noSelectionYet_; }
+  QTreeWidgetItem* ContextItem() const { return contextItem_; }
+  int ContextIndex() const { return contextIndex_; }
+  // The number of device changes handled.
+  int deviceChanges() const { return deviceChanges_; }
+  // The recorder identifier of table entry `index`.
+  QString IdentifierOf(int index) const;
+  // identifier + "/DSS_FLDA" (B, C) for a folder item, the identifier for a
+  // recorder item, empty for others.
+  QString SourcePathOf(const QTreeWidgetItem* item) const;
+
+  // --- context menus, drags ---
+  // Menu 1035 for a recorder item ("開く" greyed while it is expanded), 1166,
+  // 1167 or 1168 for folder A, B or S; null for other items. Its entries run
+  // this view's commands.
+  std::unique_ptr<QMenu> CreateContextMenu(QTreeWidgetItem* item);
+  // Remembers `item` and its table index and shows its menu at `globalPos`.
+  void ShowContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
+  // The drag data of a folder item (its source path); null for other items.
+  QMimeData* CreateDragData(const QTreeWidgetItem* item) const;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  class TreeCtrl;
+
+  void RegisterCommands();
+  QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, const QString& text, int iconId, ItemKind kind, int index);
+  void FillEntry(int index);
+  void InsertRecorderItems(int index);
+  void RemoveEntry(int index);
+  bool IsInEntry(const QTreeWidgetItem* item, int index) const;
+  // Step 2 of the presence update for a recorder that is present.
+  void ShowPresentRecorder(bool withMessages, bool automaticTransfer);
+  void OnSelectionChanged();
+  void SelectionChanged(QTreeWidgetItem* item);
+  void OnItemClicked(QTreeWidgetItem* item);
+  void OnItemExpanded(QTreeWidgetItem* item);
+  void OnSelectionMovedToFolderTree();
+  void SelectItem(QTreeWidgetItem* item);
+  QString DisplayPathOf(const QTreeWidgetItem* item) const;
+  // The table entry the transfer commands act on: the right-clicked one, else
+  // the selected one, else the first recorder of the table; -1 when none.
+  int CommandIndex() const;
+  void Transfer(TransferFolders folders, int index);
+  void TransferContextFolder(bool onlyAB);
+  void OpenRecorder();
+
+  AppState& app_;
+  CDssDeviceCtrl* session_;
+  TreeCtrl* tree_;
+  DeviceTreeHost* host_ = nullptr;
+  QPointer<QObject> folderTree_;
+  TransferStarter* starter_ = nullptr;
+
+  std::array<RecorderEntry, kTableSize> table_{};
+  QTreeWidgetItem* root_ = nullptr;
+  QTreeWidgetItem* selected_ = nullptr;
+  bool noSelectionYet_ = true;
+  // This tree made the current selection (the folder tree has none).
+  bool holdsSelection_ = false;
+  QTreeWidgetItem* contextItem_ = nullptr;
+  int contextIndex_ = -1;
+  int lastAdded_ = -1;
+  std::array<QString, 3> folderNames_;
+  bool quiet_ = false;  // item changes made by the tree itself
+  int deviceChanges_ = 0;
+};

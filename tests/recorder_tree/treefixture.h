@@ -1,0 +1,130 @@
+// Shared set-up of the recorder tree tests: a virtual recorder card made with
+// the card tool, the recorder session over the stand-in library, a main window
+// that records the messages posted to it, a host and a transfer starter that
+// record what the tree asks of them, and a log of the message boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "appstate.h"
+#include "devicetreehost.h"
+#include "dictationdevicetreeview.h"
+#include "dssdevicectrl.h"
+#include "messagebox.h"
+#include "transferrequest.h"
+
+namespace treetest {
+
+// Runs the card tool; returns its exit status (-1 when it did not run).
+int Vxcard(const QStringList& arguments, QString* output = nullptr);
+// Writes a short 16-bit mono PCM tone as a WAVE file.
+bool WriteTone(const QString& path);
+// Processes events until `done` holds or `ms` have passed; returns `done()`.
+bool WaitFor(const std::function<bool()>& done, int ms = 3000);
+
+// A window that records the window messages it receives.
+class MessageLog : public QWidget {
+ public:
+  struct Entry {
+    int message;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+  };
+  std::vector<Entry> received;
+  int Count(int message) const;
+  int Count(int message, std::uintptr_t wParam, std::intptr_t lParam) const;
+
+ protected:
+  bool event(QEvent* event) override;
+};
+
+class RecordingHost : public DeviceTreeHost {
+ public:
+  void SetDocumentPath(const QString& displayPath) override { documentPaths.push_back(displayPath); }
+  void ForgetRecorderFileCount() override { ++forgottenCounts; }
+  void RescanFileList(bool recorderFolder) override { rescans.push_back(recorderFolder); }
+  void PasteIntoFileList() override { ++pastes; }
+  void BecomeActiveView(QWidget* view) override { activeView = view; }
+  QWidget* RecordingWindow() override { return recordingWindow.data(); }
+
+  std::vector<QString> documentPaths;
+  int forgottenCounts = 0;
+  std::vector<bool> rescans;
+  int pastes = 0;
+  QWidget* activeView = nullptr;
+  QPointer<QWidget> recordingWindow;
+};
+
+class RecordingStarter : public TransferStarter {
+ public:
+  void StartTransfer(const TransferRequest& request) override { requests.push_back(request); }
+  std::vector<TransferRequest> requests;
+};
+
+// While it lives, hands each modal dialog of type T that comes up to `act`
+// (which must close it). Checks every 10 ms.
+template <class T>
+class ModalWatcher {
+ public:
+  explicit ModalWatcher(std::function<void(T*)> act) : act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        if (dialog != last_) {
+          last_ = dialog;
+          ++seen;
+          act_(dialog);
+        }
+      }
+    });
+    timer_.start(10);
+  }
+  int seen = 0;
+
+ private:
+  QTimer timer_;
+  QPointer<T> last_;
+  std::function<void(T*)> act_;
+};
+
+class RecorderFixture : public ::testing::Test {
+ protected:
+  static constexpr char kIdentifier[] = "QL7300A1";
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Puts a recording into folder "A", "B" or "S" of the card.
+  void AddRecording(const char* folder);
+  void Plug(bool in);
+  // A session over the stand-in library, polled once.
+  void MakeSession();
+  // The recorder tree with the recording host, folder tree and starter, shown.
+  void MakeView();
+  // The platform's device change (event 7) as the main window passes it on.
+  void DeviceChange();
+  void SetAutoTransfer(int value);
+  QString MessageText(int stringId) const;
+
+  QTemporaryDir dir_;
+  QString card_;
+  QString tone_;
+  AppState app_;
+  std::unique_ptr<CDssDeviceCtrl> session_;
+  MessageLog mainWindow_;
+  MessageLog folderTree_;
+  RecordingHost host_;
+  RecordingStarter starter_;
+  std::unique_ptr<CDictationDeviceTreeView> view_;
+  std::vector<vx::MessageRequest> messages_;
+};
+
+}  // namespace treetest
