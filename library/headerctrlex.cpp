@@ -73,8 +73,9 @@ void CHeaderCtrlEx::mouseMoveEvent(QMouseEvent* event) {
     if ((pos - pressPos_).manhattanLength() < QApplication::startDragDistance()) {
       return;
     }
+    // No grab of our own: the press already holds the mouse for the viewport,
+    // which is where the moves and the release must keep arriving.
     dragging_ = true;
-    grabMouse();
     widths_.clear();
     for (int i = 0; i < count(); ++i) {
       widths_.push_back(sectionSize(logicalIndex(i)));
@@ -94,7 +95,6 @@ void CHeaderCtrlEx::mouseReleaseEvent(QMouseEvent* event) {
     QHeaderView::mouseReleaseEvent(event);
     return;
   }
-  releaseMouse();
   dragging_ = false;
   {
     // Let the header end its own press without taking it for a click.

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QDirIterator>
 #include <memory>
 #include <random>
@@ -299,14 +300,33 @@ TEST_F(ViewsTest, DraggingAHeaderMovesTheColumnWithItsFieldWidthAndSortState) {
   for (int i = 0; i < 5; ++i) widths[static_cast<std::size_t>(i)] = header->sectionSize(i);
   const QStringList qualities = Column(4);
 
-  // Drag the quality header (position 4) onto the left edge of position 0.
+  // Drag the quality header (position 4) onto the left edge of position 0,
+  // through the top-level window as the window system delivers it (grabs and
+  // all), so that where the events land is the application's own routing.
+  QWindow* window = window_->windowHandle();
+  ASSERT_NE(window, nullptr);
+  window_->setSizes({200, 650, 50});  // every header item in sight
+  QCoreApplication::processEvents();
+  auto inWindow = [&](const QPoint& viewportPoint) { return header->viewport()->mapTo(window_.get(), viewportPoint); };
   const QPoint from(header->sectionViewportPosition(4) + header->sectionSize(4) / 2, header->height() / 2);
   const QPoint to(5, header->height() / 2);
-  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
-  QTest::mouseMove(header->viewport(), from + QPoint(-20, 0));
-  QTest::mouseMove(header->viewport(), to);
+  // Events as the window system hands them to the top-level window (QTest's
+  // window moves carry no buttons, which the widgets drop without tracking).
+  auto send = [window](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(window->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+  };
+  send(QEvent::MouseButtonPress, inWindow(from), Qt::LeftButton, Qt::LeftButton);
+  for (int x = from.x() - 10; x > to.x(); x -= 40) {
+    send(QEvent::MouseMove, inWindow(QPoint(x, from.y())), Qt::NoButton, Qt::LeftButton);
+    if (x < from.x() - 20) {
+      EXPECT_EQ(header->MarkerPosition(), header->DropPositionAt(x + header->offset())) << "the marker follows";
+    }
+  }
+  send(QEvent::MouseMove, inWindow(to), Qt::NoButton, Qt::LeftButton);
   EXPECT_EQ(header->MarkerPosition(), 0);
-  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+  send(QEvent::MouseButtonRelease, inWindow(to), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the mouse is still grabbed after the drag";
 
   EXPECT_EQ(Titles(), QStringList({titlesBefore[4], titlesBefore[0], titlesBefore[1], titlesBefore[2], titlesBefore[3]}));
   EXPECT_EQ(app_.columnNames[0], titlesBefore[4]);
@@ -316,6 +336,15 @@ TEST_F(ViewsTest, DraggingAHeaderMovesTheColumnWithItsFieldWidthAndSortState) {
   EXPECT_EQ(Column(0), qualities);       // the cells moved with their column
   EXPECT_EQ(list_->SortState().column, 4);  // the length column shifted right by one
   EXPECT_EQ(header->SortArrowSection(), 4);
+
+  // The window still hears the mouse: a click on folder B selects it.
+  CTreeCtrlEx* tree = tree_->tree();
+  QTreeWidgetItem* folderB = tree_->FixedItem(Kind::FolderB);
+  const QPoint b = tree->viewport()->mapTo(window_.get(), tree->visualItemRect(folderB).center());
+  send(QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(tree_->CurrentItem(), folderB);
+  Click(tree_->FixedItem(Kind::FolderA));
 
   // Sorting by position 0 now sorts by quality.
   ClickHeader(0);
