@@ -4,9 +4,12 @@
 
 #include "activeview.h"
 #include "appstate.h"
+#include "dictationdoc.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "filelistmodel.h"
+#include "listviewex.h"
+#include "playbacktransport.h"
 #include "sessionlink.h"
 #include "sortdata.h"
 #include "windowmessages.h"
@@ -99,6 +102,21 @@ void ConnectPanes(CMainFrame& frame) {
     list->SetRecorderTree(frame.RecorderTree());
     list->SetActiveViewTracker(tracker);
   }
+}
+
+void ConnectPlayback(CMainFrame& frame, CPlaybackTransport& transport) {
+  CDictationListView* list = FileListOf(frame);
+  if (list == nullptr) {
+    return;
+  }
+  list->SetPlaybackHooks(&transport.ListHooks());
+  CDictationDoc* doc = frame.Document();
+  transport.SetList({
+      [list] { return list->listControl()->currentIndex().row(); },
+      [doc] { return doc != nullptr ? doc->fileCount : 0; },
+      [list](int row) { list->SelectRow(row); },
+      [list] { list->setFocus(); },
+  });
 }
 
 QWidget* ActiveView(CMainFrame& frame) {
