@@ -16,6 +16,7 @@
 #include <chrono>
 
 #include "commandids.h"
+#include "alsaplaybackdevice.h"
 #include "devicewatcher.h"
 #include "dictationdialogbar.h"
 #include "dictationapp.h"
@@ -67,7 +68,12 @@ bool IsTransferAllKey(const QKeyEvent* key) {
 }  // namespace
 
 CMainFrame::CMainFrame(CDictationApp& app, CDictationDoc* document)
-    : QMainWindow(nullptr), app_(app), document_(document), player_(std::make_unique<CPlayCtrl>(app)) {
+    : QMainWindow(nullptr),
+      app_(app),
+      document_(document),
+      player_(std::make_unique<CPlayCtrl>(app, [device = app.AudioDevice()] {
+        return std::make_unique<vx::AlsaPlaybackDevice>(device);
+      })) {
   setObjectName(QLatin1String(kClassName));
   setWindowIcon(vx::Icon(vx::res::IDI_PROGRAM));
   RegisterCommands();

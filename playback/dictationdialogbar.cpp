@@ -208,7 +208,7 @@ void CDictationDialogBar::Build() {
   volumeSlider_->setTickInterval(3);  // ticks at 4, 7, 10 and 13 (and the ends)
   volumeSlider_->setSingleStep(1);
   volumeSlider_->setPageStep(3);
-  volumeSlider_->setFixedHeight(AxisPane::kSliderHeight + AxisPane::kAxisHeight - 14);
+  volumeSlider_->setFixedHeight(AxisPane::kSliderHeight + AxisPane::kAxisHeight);
   volumeSlider_->setToolTip(vx::LoadString(vx::ids::IDS_TIP_VOLUME));
   connect(volumeSlider_, &QAbstractSlider::valueChanged, this, [this] { volume.ApplyVolume(volumeSlider_); });
   volumeBox->addWidget(volumeSlider_, 0, Qt::AlignHCenter);

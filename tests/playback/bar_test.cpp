@@ -98,7 +98,7 @@ class BarTest : public ::testing::Test {
     const LibraryPlaybackHooks& hooks = transport_->ListHooks();
     hooks.closeDevice();
     const uint32_t ms = hooks.loadLength(QString());
-    hooks.showLength(QStringLiteral("len"), ms);
+    hooks.showLength(PlayTimeText(ms / 1000), ms);
     ASSERT_EQ(engine_.length, static_cast<uint32_t>(seconds * 1000));
   }
   // The slider's x for `ms` on the current axis.

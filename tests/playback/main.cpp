@@ -1,5 +1,6 @@
-// Test entry point: a QApplication (offscreen) and private XDG folders, so that
-// no test reads or writes the user's real settings.
+// Test entry point: a QApplication (offscreen), private XDG folders, so that
+// no test reads or writes the user's real settings, and the ALSA "null"
+// device for whatever plays on the default device.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  ::setenv("VOXTIDE_AUDIO_DEVICE", "null", 1);
   QTemporaryDir xdg;
   if (!xdg.isValid()) {
     return 2;
