@@ -41,21 +41,33 @@ class NullDeviceTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
+// A position read together with the wall-clock times (ms since `start`)
+// just before and just after it, so that a descheduled test thread widens
+// the window instead of failing the check.
+struct Reading {
+  int64_t before, position, after;
+};
+Reading Read(const vx::PlaybackDevice& device, Clock::time_point start) {
+  const int64_t before = MsSince(start);
+  const int64_t position = device.PositionMs();
+  return {before, position, MsSince(start)};
+}
+
 TEST_F(NullDeviceTest, ThePositionAdvancesAtRealSpeed) {
   const auto path = Path("speed.wav");
   ASSERT_TRUE(playtest::WriteVoiceFile(path, 4.0));
   vx::AlsaPlaybackDevice device(QStringLiteral("null"));
   ASSERT_TRUE(device.Open(path));
   ASSERT_TRUE(device.Play(0));
+  const Clock::time_point start = Clock::now();
   std::this_thread::sleep_for(milliseconds(300));
-  const Clock::time_point t0 = Clock::now();
-  const int64_t p0 = device.PositionMs();
+  const Reading r0 = Read(device, start);
   std::this_thread::sleep_for(milliseconds(2000));
-  const int64_t wall = MsSince(t0);
-  const int64_t p1 = device.PositionMs();
-  const double seconds = wall / 1000.0;
-  EXPECT_NEAR(static_cast<double>(p1 - p0), static_cast<double>(wall), 50.0 * seconds)
-      << "played " << (p1 - p0) << " ms in " << wall << " ms";
+  const Reading r1 = Read(device, start);
+  const double seconds = (r1.after - r0.before) / 1000.0;
+  const int64_t played = r1.position - r0.position;
+  EXPECT_GE(played, r1.before - r0.after - static_cast<int64_t>(50 * seconds)) << "in " << seconds << " s";
+  EXPECT_LE(played, r1.after - r0.before + static_cast<int64_t>(50 * seconds)) << "in " << seconds << " s";
   EXPECT_TRUE(device.IsPlaying());
 }
 
@@ -64,21 +76,29 @@ TEST_F(NullDeviceTest, PauseAndSeekLandWithinTwentyMilliseconds) {
   ASSERT_TRUE(playtest::WritePcmSeconds(path, 10.0));
   vx::AlsaPlaybackDevice device(QStringLiteral("null"));
   ASSERT_TRUE(device.Open(path));
+  const int64_t startBefore = 0;
   const Clock::time_point start = Clock::now();
   ASSERT_TRUE(device.Play(0));
+  const int64_t startAfter = MsSince(start);
   std::this_thread::sleep_for(milliseconds(700));
-  const int64_t wall = MsSince(start);
+  const int64_t before = MsSince(start);
   ASSERT_TRUE(device.Pause());
+  const int64_t after = MsSince(start);
   const int64_t paused = device.PositionMs();
   EXPECT_FALSE(device.IsPlaying());
-  EXPECT_NEAR(static_cast<double>(paused), static_cast<double>(wall), 20.0);
+  // Where the pause landed: the audio played between the play and the pause.
+  EXPECT_GE(paused, before - startAfter - 20);
+  EXPECT_LE(paused, after - startBefore + 20);
   std::this_thread::sleep_for(milliseconds(200));
   EXPECT_EQ(device.PositionMs(), paused) << "a paused device holds its place";
 
   const Clock::time_point resumed = Clock::now();
   ASSERT_TRUE(device.Resume());
+  const int64_t resumeAfter = MsSince(resumed);
   std::this_thread::sleep_for(milliseconds(300));
-  EXPECT_NEAR(static_cast<double>(device.PositionMs()), static_cast<double>(paused + MsSince(resumed)), 20.0);
+  const Reading r = Read(device, resumed);
+  EXPECT_GE(r.position, paused + r.before - resumeAfter - 20);
+  EXPECT_LE(r.position, paused + r.after + 20);
 
   const uint32_t targets[] = {1234, 0, 9999, 5000};
   for (uint32_t target : targets) {
@@ -88,8 +108,11 @@ TEST_F(NullDeviceTest, PauseAndSeekLandWithinTwentyMilliseconds) {
   }
   const Clock::time_point played = Clock::now();
   ASSERT_TRUE(device.Play(7000));
+  const int64_t playAfter = MsSince(played);
   std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_NEAR(static_cast<double>(device.PositionMs()), 7000.0 + static_cast<double>(MsSince(played)), 20.0);
+  const Reading p = Read(device, played);
+  EXPECT_GE(p.position, 7000 + p.before - playAfter - 20);
+  EXPECT_LE(p.position, 7000 + p.after + 20);
 }
 
 TEST_F(NullDeviceTest, TheEndIsFoundAtTheLengthAndNotBefore) {
