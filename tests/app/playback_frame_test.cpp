@@ -120,6 +120,27 @@ TEST_F(PlaybackFrameTest, FastForwardAndRewindCommandsScanFromTheList) {
   EXPECT_FALSE(frame_->Transport()->Timers().IsActive(vx::play::kFastForwardTimer));
 }
 
+TEST_F(PlaybackFrameTest, DeviceDetectedShowsTheFileCount) {
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  ASSERT_EQ(frame_->StatusPane()->text(), PlayingText());
+  vx::SendWindowMessage(frame_, WM_USER_DEVICE_DETECTED, 3, 4);
+  EXPECT_EQ(frame_->StatusPane()->text(),
+            vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QStringLiteral("2")));
+  frame_->Commands().Execute(vx::cmd::ID_STOP);
+}
+
+TEST_F(PlaybackFrameTest, DoubleClickWhilePlayingDoesNotRestart) {
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  QTest::qWait(300);
+  const QString playing = app_->currentFileName;
+  const QRect rect = list_->listControl()->visualRect(list_->listControl()->currentIndex());
+  QTest::mouseDClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
+  EXPECT_EQ(app_->currentFileName, playing);
+  EXPECT_FALSE(player_->stopped);
+  EXPECT_GE(player_->GetPosition(), 200u) << "not started again from 0";
+  frame_->Commands().Execute(vx::cmd::ID_STOP);
+}
+
 TEST_F(PlaybackFrameTest, PlayControllerCommandShowsAndHidesTheBar) {
   vx::CommandRegistry& commands = frame_->Commands();
   QAction* action = commands.Action(vx::cmd::ID_VIEW_PLAY_BAR);
