@@ -20,6 +20,10 @@ inline constexpr int kScanPeriodMs = 100;
 inline constexpr int kEndPollPeriodMs = 400;
 inline constexpr int kFollowPeriodMs = 500;
 inline constexpr int kFirstPageTimerMs = 800;
+// The page timer speeds up while the thumb is held: by its tick count.
+constexpr int PageTimerPeriod(int tickCount) {
+  return tickCount <= 2 ? 800 : tickCount <= 4 ? 400 : tickCount <= 6 ? 200 : 100;
+}
 inline constexpr unsigned kFirstScanStepMs = 600;
 
 // Directions of Step and of the scan messages (lParam).

@@ -210,7 +210,7 @@ void CPlaybackTransport::OnTimer(int id) {
       return;
     case kPageTimer:
       timers_.Kill(kPageTimer);
-      timers_.Start(kPageTimer, pageTimerCount <= 2 ? 800 : pageTimerCount <= 4 ? 400 : pageTimerCount <= 6 ? 200 : 100);
+      timers_.Start(kPageTimer, PageTimerPeriod(pageTimerCount));
       bar_.PageStep();
       ++pageTimerCount;
       return;

@@ -6,6 +6,7 @@
 
 #include "appstate.h"
 #include "timeaxis.h"
+#include "playbackids.h"
 #include "transportrules.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -281,6 +282,13 @@ TEST(TransportRules, VolumeSliderAndAmplitudeMapBothWays) {
   }
   EXPECT_EQ(vx::play::VolumePositionOfAmplitude(32768), 9) << "level 8";
   EXPECT_EQ(vx::play::VolumePositionOfAmplitude(4368), 16);
+}
+
+TEST(TransportRules, PageTimerSpeedsUpWhileHeld) {
+  const int expected[] = {0, 800, 800, 400, 400, 200, 200, 100, 100};
+  for (int count = 1; count <= 8; ++count) {
+    EXPECT_EQ(vx::play::PageTimerPeriod(count), expected[count]) << "tick " << count;
+  }
 }
 
 TEST(TransportRules, PlayTimeTexts) {
