@@ -100,6 +100,10 @@ bool CDictationApp::IsAutomationStart(const QStringList& arguments) {
   return false;
 }
 
+QString CDictationApp::AudioDevice() const {
+  return environment_.audioDevice.isEmpty() ? vx::AudioDeviceName() : environment_.audioDevice;
+}
+
 bool CDictationApp::HasWaveOutput(const QString& device) { return vx::HasWaveOutput(device); }
 
 bool CDictationApp::ReadPlatformVersion() {
@@ -199,8 +203,7 @@ bool CDictationApp::InitInstance() {
   }
 
   // 7. A wave output device.
-  const QString device =
-      environment_.audioDevice.isEmpty() ? vx::AudioDeviceName() : environment_.audioDevice;
+  const QString device = AudioDevice();
   if (!HasWaveOutput(device)) {
     StartupMessage(vx::ids::IDS_NO_WAVE_OUTPUT, vx::ids::IDS_APP_CAPTION);
     return false;

@@ -56,6 +56,8 @@ class CDictationApp : public QObject, public AppState, public ScheduleDateFolder
   bool InitInstance();
   // Releases what start-up acquired; the exit code of the process.
   int ExitInstance();
+  // The ALSA output device start-up checks and playback uses.
+  QString AudioDevice() const;
   // Puts statusText into the status bar. Called whenever the event loop is
   // about to wait; `count` is the number of idle calls in a row.
   bool OnIdle(int count);

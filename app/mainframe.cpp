@@ -17,13 +17,18 @@
 
 #include "commandids.h"
 #include "datetimedlg.h"
+#include "alsaplaybackdevice.h"
 #include "devicewatcher.h"
+#include "dictationdialogbar.h"
 #include "dictationapp.h"
 #include "dictationdoc.h"
 #include "helpwindow.h"
 #include "messagebox.h"
 #include "messagestore.h"
 #include "optionsheet.h"
+#include "playbackids.h"
+#include "playbacktransport.h"
+#include "playctrl.h"
 #include "powerwatcher.h"
 #include "resources.h"
 #include "sessionlink.h"
@@ -65,15 +70,26 @@ bool IsTransferAllKey(const QKeyEvent* key) {
 }  // namespace
 
 CMainFrame::CMainFrame(CDictationApp& app, CDictationDoc* document)
-    : QMainWindow(nullptr), app_(app), document_(document) {
+    : QMainWindow(nullptr),
+      app_(app),
+      document_(document),
+      player_(std::make_unique<CPlayCtrl>(app, [device = app.AudioDevice()] {
+        return std::make_unique<vx::AlsaPlaybackDevice>(device);
+      })) {
   setObjectName(QLatin1String(kClassName));
   setWindowIcon(vx::Icon(vx::res::IDI_PROGRAM));
   RegisterCommands();
+  RegisterPlaybackCommands();
   qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  if (transport_) {
+    transport_->KillTimers();
+  }
+  // The transport refers to the bar, which the window's children take down.
+  transport_.reset();
   if (splashTimerThread_ && splashTimerThread_->joinable()) {
     splashTimerThread_->join();
   }
@@ -115,12 +131,6 @@ void CMainFrame::RegisterCommands() {
     OnUpdate(t.id, [](vx::CommandUpdate& update) { update.Enable(vx::app::TransferAvailable()); });
   }
   RegisterDateTimeCommand();
-  // The play control bar's REW and FF buttons scan while held (through
-  // WM_USER_SCAN_START / WM_USER_SCAN_END); their clicks do nothing.
-  for (const int id : {ID_BAR_REWIND, ID_BAR_FAST_FORWARD}) {
-    OnCommand(id, [] {});
-    OnUpdate(id, [](vx::CommandUpdate& update) { update.Enable(true); });
-  }
   OnCommand(ID_HELP_OPEN, [this] { OnHelpOpen(); });
   // The sort submenu's commands sort the file list by a display position;
   // the frame takes them before any view does.
@@ -129,6 +139,45 @@ void CMainFrame::RegisterCommands() {
     if (position < app_.visibleCount) {
       vx::app::SortFileList(*this, position);
     }
+  });
+}
+
+void CMainFrame::RegisterPlaybackCommands() {
+  using namespace vx::cmd;
+  // Each handler acts once the transport exists (the bars are made by Create).
+  const auto run = [this](void (CPlaybackTransport::*handler)()) {
+    return [this, handler] {
+      if (transport_) (transport_.get()->*handler)();
+    };
+  };
+  OnCommand(ID_PLAY, run(&CPlaybackTransport::OnPlayCommand));
+  OnCommand(ID_STOP, run(&CPlaybackTransport::OnStopCommand));
+  OnCommand(ID_FAST_FORWARD, run(&CPlaybackTransport::OnFastForwardCommand));
+  OnCommand(ID_REWIND, run(&CPlaybackTransport::OnRewindCommand));
+  OnCommand(ID_CUE_PLAY, run(&CPlaybackTransport::OnCuePlay));
+  OnCommand(ID_BAR_STOP, run(&CPlaybackTransport::OnStop));
+  OnCommand(ID_BAR_PLAY, run(&CPlaybackTransport::OnPlay));
+  for (const int id : {ID_PLAY, ID_BAR_PLAY}) {
+    OnUpdate(id, [this](vx::CommandUpdate& update) {
+      update.Enable(transport_ ? transport_->UpdatePlay() : true);
+    });
+  }
+  for (const int id : {ID_STOP, ID_FAST_FORWARD, ID_REWIND, ID_CUE_PLAY, ID_BAR_STOP}) {
+    OnUpdate(id, [](vx::CommandUpdate& update) { update.Enable(true); });
+  }
+  // The play control bar's REW and FF buttons scan while held (through
+  // WM_USER_SCAN_START / WM_USER_SCAN_END); their clicks do nothing.
+  for (const int id : {ID_BAR_REWIND, ID_BAR_FAST_FORWARD}) {
+    OnCommand(id, [] {});
+    OnUpdate(id, [](vx::CommandUpdate& update) { update.Enable(true); });
+  }
+  OnCommand(ID_VIEW_PLAY_BAR, [this] {
+    if (playBar_ != nullptr) playBar_->setVisible(playBar_->isHidden());
+  });
+  OnUpdate(ID_VIEW_PLAY_BAR, [this](vx::CommandUpdate& update) {
+    playBarVisible = playBar_ != nullptr && !playBar_->isHidden() ? 1 : 0;
+    update.Enable(true);
+    update.SetCheck(playBarVisible != 0);
   });
 }
 
@@ -209,11 +258,13 @@ bool CMainFrame::CreateBars() {
   playBar_->setProperty("vxControlId", kPlayBarId);
   playBar_->setAllowedAreas(Qt::TopToolBarArea);
   playBar_->setFloatable(false);
-  auto* playBarPlace = new QWidget(playBar_);
-  playBarPlace->setObjectName(QStringLiteral("playBarPlace"));
-  playBarPlace->setMinimumHeight(40);
-  playBarPlace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  playBar_->addWidget(playBarPlace);
+  playControlBar_ = new CDictationDialogBar(app_, *player_, playBar_);
+  playControlBar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  playBar_->addWidget(playControlBar_);
+  transport_ = std::make_unique<CPlaybackTransport>(app_, *player_, *playControlBar_, this);
+  // The bar's buttons go the command route (enabling, then the handler).
+  playControlBar_->SetCommandHandler([this](int id) { commands_.Execute(id); });
+  vx::app::ConnectPlayback(*this, *transport_);
 
   addToolBar(Qt::TopToolBarArea, toolBar_);
   addToolBarBreak(Qt::TopToolBarArea);
@@ -502,6 +553,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   app_.closing = 1;
+  if (transport_) {
+    transport_->KillTimers();
+  }
+  if (player_) {
+    player_->CloseMedia();
+  }
   SweepTemporaryFiles();
   SaveLayout();
   if (help_) {
@@ -599,6 +656,12 @@ void CMainFrame::OnStatusUpdate(std::intptr_t code) {
   }
 }
 
+void CMainFrame::OnDeviceDetected(QEvent* event) {
+  const auto* message = static_cast<vx::WindowMessageEvent*>(event);
+  vx::SendWindowMessage(recorderTree_, WM_USER_DEVICE_DETECTED, message->wParam(), message->lParam());
+  OnStatusUpdate(vx::kStatusFileCount);
+}
+
 bool CMainFrame::event(QEvent* event) {
   if (vx::IsMessage(event, vx::WM_DEVICECHANGE_MSG)) {
     OnDeviceChange(event);
@@ -616,10 +679,11 @@ bool CMainFrame::event(QEvent* event) {
     OnStatusUpdate(static_cast<vx::WindowMessageEvent*>(event)->lParam());
     return true;
   }
-  if (vx::IsMessage(event, WM_USER_PLAY_REACHED_END)) {
-    // The engine's end-of-file state is set by the playback engine; the
-    // frame stops through the stop command.
-    commands_.Execute(vx::cmd::ID_BAR_STOP);
+  if (vx::IsMessage(event, WM_USER_DEVICE_DETECTED)) {
+    OnDeviceDetected(event);
+    return true;
+  }
+  if (transport_ && transport_->HandleMessage(event)) {
     return true;
   }
   return QMainWindow::event(event);

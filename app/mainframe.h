@@ -18,6 +18,9 @@
 
 class AppState;
 class CDictationApp;
+class CDictationDialogBar;
+class CPlaybackTransport;
+class CPlayCtrl;
 class CDictationDoc;
 class CHelpWindow;
 class CPowerWatcher;
@@ -92,6 +95,11 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   QWidget* RecorderTree() const { return recorderTree_; }
   QWidget* FileList() const { return fileList_; }
   QToolBar* PlayBar() const { return playBar_; }
+  // The playback engine, the play control bar inside PlayBar(), and the
+  // transport that runs the playback commands, messages and timers.
+  CPlayCtrl* Player() const { return player_.get(); }
+  CDictationDialogBar* PlayControlBar() const { return playControlBar_; }
+  CPlaybackTransport* Transport() const { return transport_.get(); }
   QToolBar* ToolBar() const { return toolBar_; }
   QLabel* StatusPane() const { return statusPane_; }
   QSplitter* OuterSplitter() const { return outer_; }
@@ -126,6 +134,10 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   // WM_USER_STATUS_UPDATE: puts the text of a status code into statusText
   // and the status bar.
   void OnStatusUpdate(std::intptr_t code);
+  // WM_USER_DEVICE_DETECTED: the recorder tree's automatic transfer, then
+  // the file count as the status text.
+  void OnDeviceDetected(QEvent* event);
+  void RegisterPlaybackCommands();
   void OnApplicationActivated();
   void RestoreWindow();
   void UpdateWindowTitle();
@@ -143,6 +155,9 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   QPointer<QWidget> fileList_;
   QToolBar* toolBar_ = nullptr;
   QToolBar* playBar_ = nullptr;
+  std::unique_ptr<CPlayCtrl> player_;
+  CDictationDialogBar* playControlBar_ = nullptr;
+  std::unique_ptr<CPlaybackTransport> transport_;
   QStatusBar* statusBar_ = nullptr;
   QLabel* statusPane_ = nullptr;
   std::unique_ptr<std::thread> splashTimerThread_;

@@ -12,6 +12,8 @@
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "filelistmodel.h"
+#include "listviewex.h"
+#include "playbacktransport.h"
 #include "sessionlink.h"
 #include "sortdata.h"
 #include "waitcursor.h"
@@ -136,6 +138,21 @@ void ConnectPanes(CMainFrame& frame) {
     recorderTree->SetFolderTree(frame.FolderTree());
     recorderTree->SetTransferStarter(&frame);
   }
+}
+
+void ConnectPlayback(CMainFrame& frame, CPlaybackTransport& transport) {
+  CDictationListView* list = FileListOf(frame);
+  if (list == nullptr) {
+    return;
+  }
+  list->SetPlaybackHooks(&transport.ListHooks());
+  CDictationDoc* doc = frame.Document();
+  transport.SetList({
+      [list] { return list->listControl()->currentIndex().row(); },
+      [doc] { return doc != nullptr ? doc->fileCount : 0; },
+      [list](int row) { list->SelectRow(row); },
+      [list] { list->setFocus(); },
+  });
 }
 
 QWidget* ActiveView(CMainFrame& frame) {

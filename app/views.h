@@ -10,6 +10,7 @@
 #include "mainframe.h"
 
 class AppState;
+class CPlaybackTransport;
 
 namespace vx::app {
 
@@ -22,6 +23,8 @@ CMainFrame::PaneFactories DefaultPaneFactories(AppState& app);
 
 // Wires the panes to each other once the frame has made them.
 void ConnectPanes(CMainFrame& frame);
+// Gives the file list its playback hooks and the transport the list.
+void ConnectPlayback(CMainFrame& frame, CPlaybackTransport& transport);
 // The active view: the pane that last held the focus (the folder tree at first).
 QWidget* ActiveView(CMainFrame& frame);
 

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Voxtide builds, runs and tests with.
 # Quick when everything is already there: apt-get is only called for what is missing.
 #   scripts/install-deps.sh          build, run and test dependencies
-#   scripts/install-deps.sh --bench  also the peers the benchmarks compare against (sox, ffmpeg)
+#   scripts/install-deps.sh --bench  also the peers the benchmarks compare against (sox, ffmpeg, aplay)
 set -euo pipefail
 
 packages=(
@@ -14,7 +14,7 @@ packages=(
   xvfb xauth
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(sox ffmpeg)
+  packages+=(sox ffmpeg alsa-utils)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 // Entry point of every Qt test program: a QApplication on the offscreen
-// platform (unless the caller chose one) and private XDG folders, so that no
+// platform (unless the caller chose one), the ALSA "null" sound output, and
+// private XDG folders, so that no
 // test reads or writes the user's real settings, data or run-time files.
 // Fixtures that need folders of their own set them over these.
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  // Nothing a test plays reaches a real sound card.
+  if (qEnvironmentVariableIsEmpty("VOXTIDE_AUDIO_DEVICE")) {
+    qputenv("VOXTIDE_AUDIO_DEVICE", "null");
   }
   // QTemporaryDir makes the folder readable by its owner only, as a run-time
   // folder must be.

@@ -1,0 +1,494 @@
+#include "dictationdialogbar.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "appstate.h"
+#include "playbackids.h"
+#include "playctrl.h"
+#include "sliderctrlex.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "timers.h"
+#include "transportbutton.h"
+#include "transportrules.h"
+#include "windowmessages.h"
+
+using namespace vx::play;
+
+// The position slider with the time axis drawn under it.
+class AxisPane : public QWidget {
+ public:
+  AxisPane(CDictationDialogBar& bar, QWidget* parent) : QWidget(parent), bar_(bar) {
+    setObjectName(QStringLiteral("axisArea"));
+    setMinimumWidth(200);
+    setFixedHeight(kSliderHeight + kAxisHeight);
+  }
+  static constexpr int kSliderHeight = 22;
+  static constexpr int kAxisHeight = 28;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    bar_.axis_.Draw(painter, QRect(0, kSliderHeight, width(), kAxisHeight), palette());
+  }
+  void resizeEvent(QResizeEvent*) override { bar_.PlaceAxis(); }
+
+ private:
+  CDictationDialogBar& bar_;
+};
+
+namespace {
+
+// The names of the zoom scales, by scale.
+constexpr std::array<int, 6> kScaleNameIds = {0,
+                                              vx::ids::IDS_ZOOM_FULL,
+                                              vx::ids::IDS_ZOOM_1MIN,
+                                              vx::ids::IDS_ZOOM_10MIN,
+                                              vx::ids::IDS_ZOOM_30MIN,
+                                              vx::ids::IDS_ZOOM_1HOUR};
+
+QLabel* MakeLcd(QWidget* parent, int id, const char* name) {
+  auto* label = new QLabel(QString::fromLatin1(CDictationDialogBar::kZeroTime), parent);
+  label->setObjectName(QLatin1String(name));
+  label->setProperty("vxControlId", id);
+  label->setAlignment(Qt::AlignCenter);
+  label->setAutoFillBackground(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  palette.setColor(QPalette::WindowText, QColor(0, 255, 0));
+  label->setPalette(palette);
+  QFont font = label->font();
+  font.setFamily(QStringLiteral("Monospace"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setBold(true);
+  label->setFont(font);
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("00H00M00S")) + 12);
+  return label;
+}
+
+QLabel* MakeCaption(QWidget* parent, int id, const char* text) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setProperty("vxControlId", id);
+  label->setObjectName(QStringLiteral("caption%1").arg(id));
+  return label;
+}
+
+QFrame* MakeSeparator(QWidget* parent, int id) {
+  auto* line = new QFrame(parent);
+  line->setObjectName(QStringLiteral("separator%1").arg(id));
+  line->setProperty("vxControlId", id);
+  line->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+  return line;
+}
+
+}  // namespace
+
+CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent,
+                                         CVolumeCtrl::MixerFactory mixer)
+    : QWidget(parent),
+      volume([&engine](uint16_t level) { engine.SetOutputLevel(level); }, std::move(mixer)),
+      app_(app),
+      engine_(engine),
+      axis_(app) {
+  setObjectName(QStringLiteral("playControlBar"));
+  setProperty("vxControlId", IDD_PLAY_BAR);
+  images.Load(palette().color(QPalette::Button));
+  Build();
+  volume.InitMixer(volumeSlider_);
+  {
+    const QSignalBlocker block(volumeSlider_);
+    volumeSlider_->setValue(std::clamp(app_.volumeSetting, kVolumeMin, kVolumeMax));
+  }
+  volume.ApplyVolume(volumeSlider_);
+  LoadFile(0);
+  ResetDisplays();
+}
+
+CDictationDialogBar::~CDictationDialogBar() {
+  app_.volumeSetting = volumeSlider_->value();
+  app_.SaveAudioSettings();
+  volume.ReleaseMixerData();
+}
+
+void CDictationDialogBar::Build() {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 2, 4, 2);
+  layout->setSpacing(4);
+
+  rew_ = new CTransportButton(IDC_REW, images, this);
+  stop_ = new CTransportButton(IDC_STOP, images, this);
+  play_ = new CTransportButton(IDC_PLAY, images, this);
+  ff_ = new CTransportButton(IDC_FF, images, this);
+  const std::array<std::pair<CTransportButton*, int>, 4> tips = {{
+      {rew_, vx::ids::IDS_TIP_REWIND}, {stop_, vx::ids::IDS_TIP_STOP},
+      {play_, vx::ids::IDS_TIP_PLAY}, {ff_, vx::ids::IDS_TIP_FAST_FORWARD}}};
+  for (const auto& [button, tip] : tips) {
+    button->setObjectName(QStringLiteral("button%1").arg(button->controlId()));
+    button->setFixedSize(button->sizeHint());
+    button->setToolTip(vx::LoadString(tip));
+    layout->addWidget(button, 0, Qt::AlignVCenter);
+  }
+  connect(stop_, &QAbstractButton::clicked, this, [this] { if (command_) command_(IDC_STOP); });
+  connect(play_, &QAbstractButton::clicked, this, [this] { if (command_) command_(IDC_PLAY); });
+  for (CTransportButton* button : {rew_, ff_}) {
+    const int id = button->controlId();
+    connect(button, &CTransportButton::leftPressed, this, [this, id] { ScanButtonPressed(id); });
+    connect(button, &CTransportButton::leftReleased, this, [this, id] { ScanButtonReleased(id); });
+    connect(button, &QAbstractButton::clicked, this, [this, id] { if (command_) command_(id); });
+  }
+
+  axisArea_ = new AxisPane(*this, this);
+  position_ = new CSliderCtrlEx(engine_, axisArea_);
+  position_->setGeometry(0, 0, axisArea_->width(), AxisPane::kSliderHeight);
+  position_->setToolTip(vx::LoadString(vx::ids::IDS_TIP_TIME_AXIS));
+  connect(position_, &CSliderCtrlEx::scrolled, this, [this](int code, int pos) { OnPositionScroll(code, pos); });
+  connect(position_, &CSliderCtrlEx::wheelDropped, this, [this] {
+    axis_.position = engine_.lastPosition;
+    UpdatePositionDisplay();
+    RedrawAxis();
+  });
+  layout->addWidget(axisArea_, 1, Qt::AlignVCenter);
+
+  zoomSlider_ = new QSlider(Qt::Vertical, this);
+  zoomSlider_->setObjectName(QStringLiteral("zoomSlider"));
+  zoomSlider_->setProperty("vxControlId", IDC_ZOOM);
+  zoomSlider_->setInvertedAppearance(true);  // position 1 (full scale) at the top
+  zoomSlider_->setInvertedControls(true);
+  zoomSlider_->setTickPosition(QSlider::TicksRight);
+  zoomSlider_->setTickInterval(1);
+  zoomSlider_->setPageStep(1);
+  zoomSlider_->setFixedHeight(AxisPane::kSliderHeight + AxisPane::kAxisHeight);
+  zoomTip_ = vx::LoadString(vx::ids::IDS_TIP_ZOOM);
+  zoomSlider_->setToolTip(zoomTip_);
+  connect(zoomSlider_, &QAbstractSlider::actionTriggered, this, [this](int action) {
+    OnZoomScroll(action == QAbstractSlider::SliderMove ? SB_THUMBTRACK : SB_THUMBPOSITION,
+                 zoomSlider_->sliderPosition());
+    if (action != QAbstractSlider::SliderMove) {
+      OnZoomScroll(SB_ENDSCROLL, zoomSlider_->sliderPosition());
+    }
+  });
+  connect(zoomSlider_, &QAbstractSlider::sliderReleased, this,
+          [this] { OnZoomScroll(SB_ENDSCROLL, zoomSlider_->sliderPosition()); });
+  layout->addWidget(zoomSlider_, 0, Qt::AlignVCenter);
+
+  auto* fields = new QGridLayout;
+  fields->setHorizontalSpacing(4);
+  fields->setVerticalSpacing(2);
+  positionText_ = MakeLcd(this, IDC_POSITION_TEXT, "positionText");
+  lengthText_ = MakeLcd(this, IDC_LENGTH_TEXT, "lengthText");
+  fields->addWidget(MakeCaption(this, IDC_POSITION_CAPTION, kPositionCaption), 0, 0);
+  fields->addWidget(positionText_, 0, 1);
+  fields->addWidget(MakeCaption(this, IDC_LENGTH_CAPTION, kLengthCaption), 1, 0);
+  fields->addWidget(lengthText_, 1, 1);
+  layout->addLayout(fields);
+
+  layout->addWidget(MakeSeparator(this, IDC_SEPARATOR_1));
+  auto* volumeBox = new QVBoxLayout;
+  volumeBox->setSpacing(0);
+  volumeBox->addWidget(MakeCaption(this, IDC_VOLUME_CAPTION, kVolumeCaption), 0, Qt::AlignHCenter);
+  volumeSlider_ = new QSlider(Qt::Vertical, this);
+  volumeSlider_->setObjectName(QStringLiteral("volumeSlider"));
+  volumeSlider_->setProperty("vxControlId", IDC_VOLUME);
+  volumeSlider_->setRange(kVolumeMin, kVolumeMax);
+  volumeSlider_->setInvertedAppearance(true);  // 1 (loudest) at the top
+  volumeSlider_->setInvertedControls(true);
+  volumeSlider_->setTickPosition(QSlider::TicksRight);
+  volumeSlider_->setTickInterval(3);  // ticks at 4, 7, 10 and 13 (and the ends)
+  volumeSlider_->setSingleStep(1);
+  volumeSlider_->setPageStep(3);
+  volumeSlider_->setFixedHeight(AxisPane::kSliderHeight + AxisPane::kAxisHeight);
+  volumeSlider_->setToolTip(vx::LoadString(vx::ids::IDS_TIP_VOLUME));
+  connect(volumeSlider_, &QAbstractSlider::valueChanged, this, [this] { volume.ApplyVolume(volumeSlider_); });
+  volumeBox->addWidget(volumeSlider_, 0, Qt::AlignHCenter);
+  layout->addLayout(volumeBox);
+  layout->addWidget(MakeSeparator(this, IDC_SEPARATOR_2));
+}
+
+void CDictationDialogBar::SetFrame(QObject* frame, vx::TimerSet* timers, std::function<void(int)> command,
+                                   std::function<bool()> scanning) {
+  frame_ = frame;
+  timers_ = timers;
+  command_ = std::move(command);
+  scanning_ = std::move(scanning);
+  position_->SetTargets(frame, this, timers);
+}
+
+CTransportButton* CDictationDialogBar::Button(int id) const {
+  switch (id) {
+    case IDC_REW: return rew_;
+    case IDC_STOP: return stop_;
+    case IDC_PLAY: return play_;
+    case IDC_FF: return ff_;
+    default: return nullptr;
+  }
+}
+
+void CDictationDialogBar::FocusButton(int id) {
+  if (CTransportButton* button = Button(id)) {
+    button->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void CDictationDialogBar::ScanButtonPressed(int id) {
+  CTransportButton* button = Button(id);
+  const bool atLimit = id == IDC_REW ? engine_.position == 0 : engine_.position == engine_.length;
+  if (holdActive || (scanning_ && scanning_()) || atLimit) {
+    button->setDown(false);  // nothing new is drawn and no scan starts
+    return;
+  }
+  vx::PostWindowMessage(frame_, WM_USER_SCAN_START, 0, id == IDC_REW ? kBack : kForward);
+  holdActive = true;
+  (id == IDC_REW ? rewFocused : ffFocused) = true;
+}
+
+void CDictationDialogBar::ScanButtonReleased(int id) {
+  if (!holdActive) {
+    return;
+  }
+  holdActive = false;
+  vx::PostWindowMessage(frame_, WM_USER_SCAN_END, 0, id == IDC_REW ? kBack : kForward);
+}
+
+void CDictationDialogBar::mouseReleaseEvent(QMouseEvent* event) {
+  // A release anywhere on the bar ends a hold.
+  if (event->button() == Qt::LeftButton && holdActive) {
+    ScanButtonReleased(rew_->isDown() ? IDC_REW : IDC_FF);
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void CDictationDialogBar::PlaceAxis() {
+  position_->setGeometry(0, 0, axisArea_->width(), AxisPane::kSliderHeight);
+  int left = 0;
+  int span = 1;
+  position_->TravelSpan(left, span);
+  axis_.SetGeometry(position_->x() + left, span + 2);
+  {
+    const QSignalBlocker block(position_);
+    position_->setRange(0, axis_.sliderMax);
+  }
+  SetSlider(axis_.PositionToSlider(axis_.position));
+  RedrawAxis();
+}
+
+void CDictationDialogBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceAxis();
+}
+
+void CDictationDialogBar::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  PlaceAxis();
+}
+
+void CDictationDialogBar::paintEvent(QPaintEvent*) {
+  // Docked: an etched border around the bar.
+  QPainter painter(this);
+  const QRect r = rect().adjusted(0, 0, -1, -1);
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawRect(r.adjusted(0, 0, -1, -1));
+  painter.setPen(palette().color(QPalette::Light));
+  painter.drawRect(r.adjusted(1, 1, 0, 0));
+}
+
+void CDictationDialogBar::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    images.Load(palette().color(QPalette::Button));
+    update();
+  }
+  QWidget::changeEvent(event);
+}
+
+bool CDictationDialogBar::event(QEvent* event) {
+  const bool refresh =
+      (vx::IsMessage(event, WM_USER_FRAME_ACTIVATED) && static_cast<vx::WindowMessageEvent*>(event)->wParam() == 1) ||
+      vx::IsMessage(event, WM_USER_SLIDER_FOCUS_LOST) || vx::IsMessage(event, WM_USER_SLIDER_FOCUS_GAINED);
+  if (refresh) {
+    axis_.SyncPage(position_->value());
+    RedrawAxis();
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_FRAME_ACTIVATED)) {
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void CDictationDialogBar::SetSlider(int value) {
+  const QSignalBlocker block(position_);
+  position_->setValue(value);
+}
+
+void CDictationDialogBar::RedrawAxis() { axisArea_->update(); }
+
+void CDictationDialogBar::LoadFile(uint32_t length) {
+  axis_.LoadFile(length);
+  {
+    const QSignalBlocker block(position_);
+    position_->setRange(0, axis_.sliderMax);
+    position_->setValue(0);
+  }
+  zoom_ = CTimeAxis::SetupZoomSlider(length);
+  {
+    const QSignalBlocker block(zoomSlider_);
+    zoomSlider_->setRange(zoom_.minimum, zoom_.maximum);
+    zoomSlider_->setValue(CTimeAxis::SliderFromScale(zoom_, app_.timeAxisScale));
+  }
+  zoomSlider_->setEnabled(zoom_.enabled());
+  UpdatePositionDisplay();
+  RedrawAxis();
+}
+
+void CDictationDialogBar::ShowPosition(uint32_t length, uint32_t position) {
+  if (axis_.length != length) {
+    axis_.length = length;
+    axis_.Layout();
+    const QSignalBlocker block(position_);
+    position_->setRange(0, axis_.sliderMax);
+  }
+  axis_.position = position;
+  axis_.SyncPage(position_->value());
+  SetSlider(axis_.PositionToSlider(axis_.position));
+  UpdatePositionDisplay();
+  RedrawAxis();
+}
+
+void CDictationDialogBar::FollowEngine(bool live) {
+  ShowPosition(axis_.length, live ? engine_.GetPosition() : axis_.length);
+}
+
+void CDictationDialogBar::PageStep() {
+  const int slider = position_->sliderPosition();
+  uint32_t next = 0;
+  if (!axis_.PageStep(slider, next)) {
+    return;
+  }
+  axis_.position = next;
+  engine_.position = next;
+  axis_.SyncPage(slider);
+  axis_.position = axis_.SliderToPosition(slider);
+  engine_.position = axis_.position;
+  UpdatePositionDisplay();
+  RedrawAxis();
+}
+
+void CDictationDialogBar::EnablePositionSlider(bool on) {
+  position_->setEnabled(on);
+  position_->jumpOnClick = on;
+}
+
+void CDictationDialogBar::ResetDisplays() {
+  positionText_->setText(QString::fromLatin1(kZeroTime));
+  lengthText_->setText(QString::fromLatin1(kZeroTime));
+  shownPosition = QString::fromLatin1(kZeroTime);
+}
+
+void CDictationDialogBar::SetLengthText(const QString& text) { lengthText_->setText(text); }
+
+void CDictationDialogBar::UpdatePositionDisplay() {
+  if (axis_.position > axis_.length) {
+    axis_.position = axis_.length;
+  }
+  const QString text = PlayTimeText(axis_.position / 1000);
+  if (text != shownPosition) {
+    shownPosition = text;
+    positionText_->setText(text);
+  }
+}
+
+void CDictationDialogBar::Apply(int slider) {
+  SetSlider(slider);
+  engine_.position = axis_.position;
+  axis_.SyncPage(slider);
+  RedrawAxis();
+  axis_.position = axis_.SliderToPosition(slider);
+  engine_.position = axis_.position;
+  UpdatePositionDisplay();
+}
+
+void CDictationDialogBar::OnPositionScroll(int code, int position, bool fromSlider) {
+  if (!engine_.stopped && engine_.wheelPending) {
+    engine_.wheelPending = false;
+    return;
+  }
+  if (fromSlider) {
+    vx::SendWindowMessage(frame_, WM_USER_POSITION_SCROLL, static_cast<std::uintptr_t>(code), position);
+  }
+  if (code != SB_PAGELEFT && code != SB_PAGERIGHT && code >= SB_LINELEFT && code <= SB_ENDSCROLL) {
+    axis_.position = axis_.SliderToPosition(position);
+    engine_.position = axis_.position;
+    if (code == SB_LEFT) {
+      axis_.position = 0;
+      Apply(0);
+    } else if (code == SB_RIGHT) {
+      axis_.position = axis_.length;
+      Apply(axis_.sliderMax);
+    } else if (position == 0 && engine_.position != 0) {
+      // The window does not start at 0: a step left shows the previous one,
+      // ending where this one began.
+      if (code == SB_ENDSCROLL) {
+        SetSlider(0);
+      } else if (code == SB_LINELEFT) {
+        Apply(axis_.sliderMax);
+      }
+      UpdatePositionDisplay();
+      RedrawAxis();
+    } else if (position == axis_.sliderMax && engine_.position < axis_.length) {
+      // The window ends before the file: a step right shows the next one.
+      axis_.position = axis_.windowStart + axis_.windowSpan;
+      if (code == SB_ENDSCROLL) {
+        SetSlider(axis_.sliderMax);
+      } else if (code == SB_LINERIGHT) {
+        Apply(0);
+      }
+      UpdatePositionDisplay();
+      RedrawAxis();
+    } else {
+      RedrawAxis();
+      UpdatePositionDisplay();
+    }
+  }
+  engine_.wheelPending = false;
+}
+
+void CDictationDialogBar::ShowZoomTip(const QString& text) {
+  zoomTip_ = text;
+  QToolTip::showText(zoomSlider_->mapToGlobal(QPoint(zoomSlider_->width(), zoomSlider_->height() / 2)), text,
+                     zoomSlider_);
+}
+
+void CDictationDialogBar::ZoomRelayout() {
+  axis_.SyncPage(position_->value());
+  SetSlider(axis_.PositionToSlider(axis_.position));
+  UpdatePositionDisplay();
+  RedrawAxis();
+}
+
+void CDictationDialogBar::OnZoomScroll(int code, int position) {
+  if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
+    const int scale = CTimeAxis::ScaleFromSlider(zoom_, position);
+    if (scale == 0) {
+      return;
+    }
+    app_.timeAxisScale = scale;
+    ShowZoomTip(vx::LoadString(kScaleNameIds[static_cast<std::size_t>(scale)]));
+    ZoomRelayout();
+  } else if (code == SB_ENDSCROLL) {
+    zoomTip_ = vx::LoadString(vx::ids::IDS_TIP_ZOOM);
+    zoomSlider_->setToolTip(zoomTip_);
+    QToolTip::hideText();
+    ZoomRelayout();
+  }
+}

@@ -1,0 +1,131 @@
+// The play control bar docked at the top of the main window: REW, STOP,
+// PLAY and FF (owner-drawn), the position slider over the time axis, the zoom
+// slider, two LCD-style fields (play position and length) with captions, and
+// the volume slider. It turns presses and slider moves into messages and
+// commands to the main window (WM_USER_SCAN_START / _END posted,
+// WM_USER_POSITION_SCROLL sent, commands 1001 and 1002 through the command
+// callback) and shows what the main window tells it: a new file (LoadFile), a
+// position (ShowPosition, FollowEngine), a page step. User-interface thread.
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QSlider>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "bitbutton256.h"
+#include "timeaxis.h"
+#include "volumectrl.h"
+
+class AppState;
+class CPlayCtrl;
+class CSliderCtrlEx;
+class CTransportButton;
+namespace vx {
+class TimerSet;
+}
+
+class CDictationDialogBar : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr char kPositionCaption[] = "再生位置";
+  static constexpr char kLengthCaption[] = "録音時間";
+  static constexpr char kVolumeCaption[] = "音量";
+  static constexpr char kZeroTime[] = "0H00M00S";
+
+  // `mixer` makes the system mixer (empty: none, the level goes to the engine).
+  CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent = nullptr,
+                      CVolumeCtrl::MixerFactory mixer = &vx::MakeAlsaMixer);
+  ~CDictationDialogBar() override;
+
+  // The main window: it receives the bar's messages, runs the bar's commands
+  // (1001, 1002) through `command`, and owns the playback timers. `scanning`
+  // tells whether a scan runs.
+  void SetFrame(QObject* frame, vx::TimerSet* timers, std::function<void(int id)> command,
+                std::function<bool()> scanning);
+
+  // Who runs the bar's commands 1000, 1001, 1002 and 1006 (the main window's
+  // command route).
+  void SetCommandHandler(std::function<void(int id)> command) { command_ = std::move(command); }
+
+  // --- what the main window and the file list ask of the bar ---
+  void LoadFile(uint32_t length);
+  void ShowPosition(uint32_t length, uint32_t position);
+  void FollowEngine(bool live);
+  void PageStep();
+  void ResetAxisPosition(uint32_t ms) { axis_.position = ms; }
+  void EnablePositionSlider(bool on);
+  void ResetDisplays();
+  void SetLengthText(const QString& text);
+  void UpdatePositionDisplay();
+  void FocusButton(int id);
+  // The bar's handlers of the position slider and the zoom slider
+  // (scroll code, slider position); `fromSlider` forwards to the frame.
+  void OnPositionScroll(int code, int position, bool fromSlider = true);
+  void OnZoomScroll(int code, int position);
+  // Repaints the axis area.
+  void RedrawAxis();
+
+  CTimeAxis& Axis() { return axis_; }
+  const ZoomSliderSetup& ZoomSetup() const { return zoom_; }
+  CTransportButton* Button(int id) const;
+  CSliderCtrlEx* PositionSlider() const { return position_; }
+  QSlider* ZoomSlider() const { return zoomSlider_; }
+  QSlider* VolumeSlider() const { return volumeSlider_; }
+  QLabel* PositionText() const { return positionText_; }
+  QLabel* LengthText() const { return lengthText_; }
+  QWidget* AxisArea() const { return axisArea_; }
+  CVolumeCtrl& Volume() { return volume; }
+  // The tip the zoom slider shows now.
+  QString ZoomTip() const { return zoomTip_; }
+
+  bool holdActive = false;
+  bool rewFocused = false;
+  bool ffFocused = false;
+  QString shownPosition;
+  CVolumeCtrl volume;
+  CBitButton256Dictation images;
+
+ protected:
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  friend class AxisPane;
+  void Build();
+  void ScanButtonPressed(int id);
+  void ScanButtonReleased(int id);
+  void PlaceAxis();
+  void SetSlider(int value);
+  void Apply(int slider);
+  void ZoomRelayout();
+  void ShowZoomTip(const QString& text);
+
+  AppState& app_;
+  CPlayCtrl& engine_;
+  CTimeAxis axis_;
+  ZoomSliderSetup zoom_;
+  QPointer<QObject> frame_;
+  QPointer<vx::TimerSet> timers_;
+  std::function<void(int)> command_;
+  std::function<bool()> scanning_;
+
+  CTransportButton* rew_ = nullptr;
+  CTransportButton* stop_ = nullptr;
+  CTransportButton* play_ = nullptr;
+  CTransportButton* ff_ = nullptr;
+  QWidget* axisArea_ = nullptr;
+  CSliderCtrlEx* position_ = nullptr;
+  QSlider* zoomSlider_ = nullptr;
+  QSlider* volumeSlider_ = nullptr;
+  QLabel* positionText_ = nullptr;
+  QLabel* lengthText_ = nullptr;
+  QString zoomTip_;
+};

@@ -1,0 +1,93 @@
+// The transport of the main window: the playback commands (play, stop, fast
+// forward, rewind, cue play, the bar's buttons), the scan messages of the
+// bar, the position slider's scroll messages and the six playback timers,
+// acting on the one engine and telling the bar what to show. The main window
+// owns one and hands it its commands and messages; the file list reaches it
+// through the hooks made by ListHooks.
+//
+// User-interface thread only. Timers are those of `timers` (ids in
+// playbackids.h); status reports go to `frame` as WM_USER_STATUS_UPDATE.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+
+#include "playbackhooks.h"
+#include "timers.h"
+
+class AppState;
+class CDictationDialogBar;
+class CPlayCtrl;
+
+// What the transport needs of the file list.
+struct TransportList {
+  std::function<int()> currentItem;          // -1 when none
+  std::function<int()> fileCount;            // files of the current folder
+  std::function<void(int index)> selectOnly; // select it alone, scroll to it; the list loads it
+  std::function<void()> focus;               // give the list the keyboard focus
+};
+
+class CPlaybackTransport : public QObject {
+  Q_OBJECT
+ public:
+  CPlaybackTransport(AppState& app, CPlayCtrl& engine, CDictationDialogBar& bar, QObject* frame,
+                     QObject* parent = nullptr);
+  ~CPlaybackTransport() override;
+
+  void SetList(TransportList list) { list_ = std::move(list); }
+  // The system beep at the end of cue play (tests count it).
+  void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+  vx::TimerSet& Timers() { return timers_; }
+
+  // --- commands ---
+  void OnStop();                 // 1001, and 32800 through OnStopCommand
+  void OnPlay();                 // 1002, and 32799 through OnPlayCommand
+  void OnPlayCommand();          // 32799
+  void OnStopCommand();          // 32800
+  void OnFastForwardCommand();   // 32801
+  void OnRewindCommand();        // 32802
+  void OnCuePlay();              // 32803
+  // Enabling of 1002 and 32799: while the engine is stopped; gives PLAY the
+  // focus when asked to.
+  bool UpdatePlay();
+
+  // --- messages and timers ---
+  void OnScanStart(int direction);
+  void OnScanEnd(int direction);
+  void OnPositionScroll(int code, int position);
+  void OnTimer(int id);
+  // WM_USER_PLAY_REACHED_END: the engine at its end, stopped, then position 0.
+  void OnPlayReachedEnd();
+  // Handles WM_USER_SCAN_START, _SCAN_END, _POSITION_SCROLL, _PLAY_REACHED_END;
+  // false for any other event.
+  bool HandleMessage(QEvent* event);
+  // Kills every playback timer (the window is closing).
+  void KillTimers();
+
+  // The file list's playback hooks, wired to this transport, the engine and
+  // the bar. Valid as long as the transport.
+  const LibraryPlaybackHooks& ListHooks() const { return hooks_; }
+
+  int scanMode = 0;
+  uint32_t scanStep = 0;
+  int cueStartIndex = 0;
+  bool focusPlayButton = false;
+  bool pageTimerRunning = false;
+  int pageTimerCount = 1;
+
+ private:
+  void ShowEngine();
+  void Report(int code);
+  void MakeHooks();
+
+  AppState& app_;
+  CPlayCtrl& engine_;
+  CDictationDialogBar& bar_;
+  QPointer<QObject> frame_;
+  vx::TimerSet timers_;
+  TransportList list_;
+  std::function<void()> beep_;
+  LibraryPlaybackHooks hooks_;
+};

@@ -1,0 +1,102 @@
+// The playback engine: plays the application's current file
+// (currentFolderPath + "/" + currentFileName) through a PlaybackDevice, keeps
+// a stored position in ms, and offers what the transport needs: play from
+// the stored position, stop remembering where, set the position, step it
+// back or forward, and notice the end of the file (only by CheckEnd polling).
+//
+// The main window owns the one engine of the program. Its timers (the end
+// poll, the cue timer) are the window's and are armed through the TimerSet
+// given to SetFrame; its state changes go to the window as
+// WM_USER_STATUS_UPDATE. All times are unsigned 32-bit milliseconds.
+// User-interface thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "playbackdevice.h"
+
+class AppState;
+
+namespace vx {
+class TimerSet;
+}
+
+class CPlayCtrl {
+ public:
+  using DeviceFactory = std::function<std::unique_ptr<vx::PlaybackDevice>()>;
+
+  // The ALSA back end on vx::AudioDeviceName().
+  static std::unique_ptr<vx::PlaybackDevice> MakeDefaultDevice();
+
+  explicit CPlayCtrl(AppState& app, DeviceFactory factory = &CPlayCtrl::MakeDefaultDevice);
+  ~CPlayCtrl();
+  CPlayCtrl(const CPlayCtrl&) = delete;
+  CPlayCtrl& operator=(const CPlayCtrl&) = delete;
+
+  // Where status reports go (the main window) and whose timers the engine
+  // arms. Either may be null: reports or timers are then left out.
+  void SetFrame(QObject* frame, vx::TimerSet* timers);
+
+  // Creates the device on first use; returns WaveLength of `path` (0 for a
+  // file that is not a readable RIFF WAVE file, and when the device cannot
+  // be made).
+  uint32_t MeasureLength(const QString& path);
+  // length = MeasureLength of the current file. Always true.
+  bool LoadCurrentLength();
+  uint32_t GetLength() const { return length; }
+
+  // Starts playing the current file at `position` (from 0 when the stored
+  // position is at the end). False, with nothing changed or reported, when
+  // there is no current file, no folder, the recorder root, or the file
+  // cannot be opened or played.
+  bool Play();
+  // Stops, remembering the position; reports "stopped" unless a scan or a
+  // drag is to resume playback. Does nothing on a stopped engine. True.
+  bool Stop();
+  // Pauses the device and saves its position; false without a device or
+  // when the device refuses.
+  bool Suspend();
+  // position = ms; with `close` the device closes its file. No seek.
+  void SetPosition(uint32_t ms, bool close);
+  // The live position while playing, else `position` (copied to lastPosition).
+  uint32_t GetPosition();
+  // True (and the engine ended) once the position has reached the length or
+  // the device has played all the file holds; else re-arms the end poll.
+  bool CheckEnd();
+  // Moves `position` by ms (direction 2 back, 3 forward); false when the
+  // start or the end was reached (the engine is then stopped there).
+  bool Step(int direction, uint32_t ms);
+  // Stops the device and closes its file.
+  void CloseMedia();
+  // Output level for a system without a usable mixer, 0 ... 65535.
+  void SetOutputLevel(uint16_t amplitude);
+
+  vx::PlaybackDevice* Device() const { return media.get(); }
+  QString CurrentPath() const;
+
+  // --- fields shared with the transport, the bar and the slider ---
+  uint32_t position = 0;
+  uint32_t length = 0;
+  bool stopped = true;
+  bool ended = false;
+  bool resumeAfterScan = false;
+  bool cuePlay = false;
+  bool wheelPending = false;
+  uint32_t lastPosition = 0;
+  std::unique_ptr<vx::PlaybackDevice> media;
+
+ private:
+  bool CreateDevice();
+  void Report(int code);
+
+  AppState& app_;
+  DeviceFactory factory_;
+  QPointer<QObject> frame_;
+  QPointer<vx::TimerSet> timers_;
+  uint16_t level_ = 65535;
+};

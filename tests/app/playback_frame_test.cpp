@@ -1,0 +1,181 @@
+// The main window's playback: the play control bar in its place, the file
+// list's selection, double-click and the playback commands driving the engine
+// on the ALSA "null" device, the bar's show/hide command, the end message and
+// the timers on close.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QTest>
+#include <QToolBar>
+
+#include "apptestenv.h"
+#include "commandids.h"
+#include "dictationdialogbar.h"
+#include "dictationlistview.h"
+#include "filelistmodel.h"
+#include "listviewex.h"
+#include "playbackids.h"
+#include "playbacktransport.h"
+#include "playctrl.h"
+#include "sliderctrlex.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "testaudio.h"
+#include "transportrules.h"
+#include "waveprobe.h"
+#include "windowmessages.h"
+
+namespace {
+
+class PlaybackFrameTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    folder_ = env_.root() + QStringLiteral("/data/Brightwell/Voxtide/Message/FolderA");
+    ASSERT_TRUE(QDir().mkpath(folder_));
+    ASSERT_TRUE(playtest::WriteVoiceFile(Path("a.wav"), 3.0));
+    ASSERT_TRUE(playtest::WriteVoiceFile(Path("b.wav"), 8.0));
+    StartProgram();
+    list_ = qobject_cast<CDictationListView*>(frame_->FileList());
+    ASSERT_NE(list_, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return list_->model()->rowCount() == 2; }, 3000));
+    player_ = frame_->Player();
+    bar_ = frame_->PlayControlBar();
+    ASSERT_NE(player_, nullptr);
+    ASSERT_NE(bar_, nullptr);
+  }
+  std::filesystem::path Path(const char* name) const {
+    return std::filesystem::path((folder_ + QLatin1Char('/') + QLatin1String(name)).toStdString());
+  }
+  int Row(const char* name) const { return list_->model()->RowOfName(QLatin1String(name), Qt::CaseSensitive); }
+  QString PlayingText() const {
+    return vx::LoadString(vx::ids::IDS_STATUS_PLAYING).replace(QStringLiteral("%s"), QStringLiteral("WAV"));
+  }
+
+  QString folder_;
+  CDictationListView* list_ = nullptr;
+  CPlayCtrl* player_ = nullptr;
+  CDictationDialogBar* bar_ = nullptr;
+};
+
+TEST_F(PlaybackFrameTest, TheBarSitsInThePlayBarPlace) {
+  EXPECT_EQ(bar_->parentWidget(), frame_->PlayBar());
+  EXPECT_TRUE(bar_->isVisible());
+  EXPECT_EQ(frame_->PlayBar()->property("vxControlId").toInt(), 103);
+}
+
+TEST_F(PlaybackFrameTest, SelectionLoadsTheFileAndTheCommandsPlayAndStop) {
+  vx::CommandRegistry& commands = frame_->Commands();
+  // The refresh selected the first row: the engine knows its length and the bar shows it.
+  const QString first = app_->currentFileName;
+  ASSERT_FALSE(first.isEmpty());
+  const uint32_t length = vx::WaveLength(Path(first.toUtf8().constData()));
+  EXPECT_EQ(player_->length, length);
+  EXPECT_GT(length, 2000u);
+  EXPECT_NE(bar_->LengthText()->text(), QStringLiteral("0H00M00S"));
+  EXPECT_TRUE(bar_->PositionSlider()->isEnabled());
+
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_PLAY));
+  EXPECT_FALSE(player_->stopped);
+  EXPECT_EQ(frame_->StatusPane()->text(), PlayingText());
+  EXPECT_FALSE(commands.Action(vx::cmd::ID_PLAY)->isEnabled()) << "play is enabled only while stopped";
+  EXPECT_TRUE(frame_->Transport()->Timers().IsActive(vx::play::kEndPollTimer));
+  EXPECT_TRUE(frame_->Transport()->Timers().IsActive(vx::play::kFollowTimer));
+
+  // Moving to the other row while playing plays the new file.
+  const int other = first == QLatin1String("a.wav") ? Row("b.wav") : Row("a.wav");
+  list_->listControl()->setFocus();
+  QTest::keyClick(list_->listControl(), other > list_->listControl()->currentIndex().row() ? Qt::Key_Down : Qt::Key_Up);
+  EXPECT_NE(app_->currentFileName, first);
+  EXPECT_EQ(player_->length, vx::WaveLength(Path(app_->currentFileName.toUtf8().constData())));
+  EXPECT_FALSE(player_->stopped) << "the list restarts playback on the new file";
+
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_STOP));
+  EXPECT_TRUE(player_->stopped);
+  EXPECT_EQ(frame_->StatusPane()->text(),
+            vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QStringLiteral("2")));
+  commands.Update(vx::cmd::ID_PLAY);
+  EXPECT_TRUE(commands.Action(vx::cmd::ID_PLAY)->isEnabled());
+
+  // A double-click plays a row while stopped.
+  const QRect rect = list_->listControl()->visualRect(list_->model()->index(Row("a.wav"), 0));
+  QTest::mouseClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
+  QTest::mouseDClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
+  EXPECT_EQ(app_->currentFileName, QStringLiteral("a.wav"));
+  EXPECT_FALSE(player_->stopped) << player_->position << "/" << player_->length << " "
+                                 << frame_->StatusPane()->text().toStdString() << " row " << rect.y();
+  commands.Execute(vx::cmd::ID_STOP);
+}
+
+TEST_F(PlaybackFrameTest, FastForwardAndRewindCommandsScanFromTheList) {
+  vx::CommandRegistry& commands = frame_->Commands();
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_REWIND));
+  EXPECT_EQ(frame_->Transport()->scanMode, 0) << "rewind at 0 does nothing";
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_FAST_FORWARD));
+  EXPECT_EQ(frame_->Transport()->scanMode, vx::play::kForward);
+  EXPECT_EQ(player_->position, 600u);
+  EXPECT_EQ(frame_->StatusPane()->text(), vx::LoadString(vx::ids::IDS_STATUS_FAST_FORWARDING));
+  vx::SendWindowMessage(frame_, WM_USER_SCAN_END, 0, vx::play::kForward);
+  EXPECT_EQ(frame_->Transport()->scanMode, 0);
+  EXPECT_FALSE(frame_->Transport()->Timers().IsActive(vx::play::kFastForwardTimer));
+}
+
+TEST_F(PlaybackFrameTest, DeviceDetectedShowsTheFileCount) {
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  ASSERT_EQ(frame_->StatusPane()->text(), PlayingText());
+  vx::SendWindowMessage(frame_, WM_USER_DEVICE_DETECTED, 3, 4);
+  EXPECT_EQ(frame_->StatusPane()->text(),
+            vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QStringLiteral("2")));
+  frame_->Commands().Execute(vx::cmd::ID_STOP);
+}
+
+TEST_F(PlaybackFrameTest, DoubleClickWhilePlayingDoesNotRestart) {
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  QTest::qWait(300);
+  const QString playing = app_->currentFileName;
+  const QRect rect = list_->listControl()->visualRect(list_->listControl()->currentIndex());
+  QTest::mouseDClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
+  EXPECT_EQ(app_->currentFileName, playing);
+  EXPECT_FALSE(player_->stopped);
+  EXPECT_GE(player_->GetPosition(), 200u) << "not started again from 0";
+  frame_->Commands().Execute(vx::cmd::ID_STOP);
+}
+
+TEST_F(PlaybackFrameTest, PlayControllerCommandShowsAndHidesTheBar) {
+  vx::CommandRegistry& commands = frame_->Commands();
+  QAction* action = commands.Action(vx::cmd::ID_VIEW_PLAY_BAR);
+  ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_VIEW_PLAY_BAR));
+  EXPECT_FALSE(frame_->PlayBar()->isVisible());
+  EXPECT_FALSE(action->isChecked());
+  EXPECT_EQ(frame_->playBarVisible, 0);
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_VIEW_PLAY_BAR));
+  EXPECT_TRUE(frame_->PlayBar()->isVisible());
+  EXPECT_TRUE(action->isChecked());
+  EXPECT_EQ(frame_->playBarVisible, 1);
+}
+
+TEST_F(PlaybackFrameTest, PlayReachedEndStopsAtTheEndThenReturnsToZero) {
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  ASSERT_FALSE(player_->stopped);
+  vx::SendWindowMessage(frame_, WM_USER_PLAY_REACHED_END, 0, 0);
+  EXPECT_TRUE(player_->stopped);
+  EXPECT_TRUE(player_->ended);
+  EXPECT_TRUE(player_->wheelPending);
+  EXPECT_FALSE(player_->resumeAfterScan);
+  EXPECT_EQ(player_->position, 0u);
+}
+
+TEST_F(PlaybackFrameTest, ClosingKillsThePlaybackTimersAndReleasesTheFile) {
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  ASSERT_TRUE(frame_->Transport()->Timers().IsActive(vx::play::kEndPollTimer));
+  const auto path = Path(app_->currentFileName.toUtf8().constData());
+  EXPECT_TRUE(playtest::IsOpenInProcess(path));
+  frame_->close();
+  for (int id = vx::play::kCueTimer; id <= vx::play::kPageTimer; ++id) {
+    EXPECT_FALSE(frame_->Transport()->Timers().IsActive(id)) << "timer " << id;
+  }
+  EXPECT_FALSE(playtest::IsOpenInProcess(path));
+}
+
+}  // namespace

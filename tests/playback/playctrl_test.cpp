@@ -1,0 +1,313 @@
+// The engine's state machine over a scripted device: what Play, Stop, Step,
+// CheckEnd and SetPosition do to the stored position and the flags, what they
+// report to the main window and which of its timers they arm.
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+#include "appstate.h"
+#include "playbackids.h"
+#include "playctrl.h"
+#include "timers.h"
+#include "windowmessages.h"
+
+namespace {
+
+// A device that does what it is told at once and records the calls.
+class ScriptedDevice : public vx::PlaybackDevice {
+ public:
+  struct State {
+    std::vector<std::string> calls;
+    bool openFails = false;
+    bool playFails = false;
+    bool playing = false;
+    bool atEnd = false;
+    bool open = false;
+    uint32_t position = 0;
+    uint16_t level = 65535;
+  };
+  explicit ScriptedDevice(std::shared_ptr<State> state) : s_(std::move(state)) {}
+  bool Open(const std::filesystem::path& path) override {
+    s_->calls.push_back("open " + path.filename().string());
+    s_->open = !s_->openFails;
+    return s_->open;
+  }
+  bool IsOpen() const override { return s_->open; }
+  bool Play(uint32_t ms) override {
+    s_->calls.push_back("play " + std::to_string(ms));
+    if (s_->playFails) return false;
+    s_->position = ms;
+    s_->playing = true;
+    return true;
+  }
+  bool Resume() override { s_->calls.push_back("resume"); s_->playing = true; return true; }
+  bool Pause() override { s_->calls.push_back("pause"); s_->playing = false; return true; }
+  bool IsPlaying() const override { return s_->playing; }
+  bool AtEnd() const override { return s_->atEnd; }
+  uint32_t PositionMs() const override { return s_->position; }
+  bool Seek(uint32_t ms) override {
+    s_->calls.push_back("seek " + std::to_string(ms));
+    s_->position = ms;
+    s_->playing = false;
+    return true;
+  }
+  void Stop() override { s_->calls.push_back("stop"); s_->playing = false; }
+  void Close() override { s_->calls.push_back("close"); s_->open = false; s_->playing = false; }
+  void SetLevel(uint16_t amplitude) override { s_->level = amplitude; }
+
+ private:
+  std::shared_ptr<State> s_;
+};
+
+// Stands for the main window: records the status codes it is sent.
+class StatusSink : public QObject {
+ public:
+  std::vector<int> codes;
+  bool event(QEvent* e) override {
+    if (vx::IsMessage(e, WM_USER_STATUS_UPDATE)) {
+      codes.push_back(static_cast<int>(static_cast<vx::WindowMessageEvent*>(e)->lParam()));
+      return true;
+    }
+    return QObject::event(e);
+  }
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.currentFolderPath = QStringLiteral("/store/FolderA");
+    app_.currentFileName = QStringLiteral("VX_A0001.wav");
+    app_.currentFolderKind = FolderKind::FolderA;
+    engine_.SetFrame(&sink_, &timers_);
+  }
+  std::shared_ptr<ScriptedDevice::State> device_ = std::make_shared<ScriptedDevice::State>();
+  int devicesMade_ = 0;
+  AppState app_;
+  StatusSink sink_;
+  vx::TimerSet timers_;
+  CPlayCtrl engine_{app_, [this] {
+                      ++devicesMade_;
+                      return std::make_unique<ScriptedDevice>(device_);
+                    }};
+};
+
+TEST_F(EngineTest, StartsIdleWithNothingCreated) {
+  EXPECT_TRUE(engine_.stopped);
+  EXPECT_FALSE(engine_.ended);
+  EXPECT_FALSE(engine_.resumeAfterScan);
+  EXPECT_FALSE(engine_.cuePlay);
+  EXPECT_FALSE(engine_.wheelPending);
+  EXPECT_EQ(engine_.position, 0u);
+  EXPECT_EQ(engine_.length, 0u);
+  EXPECT_EQ(engine_.media, nullptr);
+}
+
+TEST_F(EngineTest, TheFirstMeasureCreatesTheDeviceOnce) {
+  EXPECT_EQ(engine_.MeasureLength(QStringLiteral("/nonexistent.wav")), 0u) << "not a readable WAVE file";
+  EXPECT_EQ(devicesMade_, 1);
+  engine_.LoadCurrentLength();
+  engine_.MeasureLength(QStringLiteral("/other.wav"));
+  EXPECT_EQ(devicesMade_, 1);
+}
+
+struct RefusedPlay {
+  const char* what;
+  const char* folder;
+  const char* file;
+  FolderKind kind;
+  int16_t recorderItem;
+};
+
+TEST_F(EngineTest, PlayIsRefusedWithoutAFileOrFolderAndReportsNothing) {
+  const RefusedPlay cases[] = {
+      {"empty file name", "/store/FolderA", "", FolderKind::FolderA, 255},
+      {"empty folder path", "", "a.wav", FolderKind::FolderA, 255},
+      {"no folder selected", "/store", "a.wav", FolderKind::None, 255},
+      {"the recorder root", "/rec", "a.wav", FolderKind::Recorder, 255},
+  };
+  for (const RefusedPlay& c : cases) {
+    app_.currentFolderPath = QLatin1String(c.folder);
+    app_.currentFileName = QLatin1String(c.file);
+    app_.currentFolderKind = c.kind;
+    app_.currentRecorderItem = c.recorderItem;
+    EXPECT_FALSE(engine_.Play()) << c.what;
+    EXPECT_TRUE(engine_.stopped) << c.what;
+  }
+  EXPECT_TRUE(sink_.codes.empty());
+  EXPECT_TRUE(device_->calls.empty());
+  // A recorder folder with an item selected passes the check.
+  app_.currentFolderPath = QStringLiteral("/rec");
+  app_.currentFileName = QStringLiteral("a.wav");
+  app_.currentRecorderItem = 0;
+  EXPECT_TRUE(engine_.Play());
+}
+
+TEST_F(EngineTest, PlayOpensAndPlaysFromThePositionAndReportsPlaying) {
+  engine_.length = 10'000;
+  engine_.position = 2'500;
+  engine_.ended = true;
+  ASSERT_TRUE(engine_.Play());
+  EXPECT_FALSE(engine_.stopped);
+  EXPECT_FALSE(engine_.ended);
+  EXPECT_EQ(device_->calls, (std::vector<std::string>{"open VX_A0001.wav", "play 2500"}));
+  EXPECT_EQ(sink_.codes, std::vector<int>{vx::kStatusPlaying});
+  EXPECT_TRUE(timers_.IsActive(vx::play::kEndPollTimer)) << "the end poll runs";
+}
+
+TEST_F(EngineTest, PlayAtTheEndStartsAgainFromZero) {
+  engine_.length = 10'000;
+  engine_.position = 10'000;
+  ASSERT_TRUE(engine_.Play());
+  EXPECT_EQ(device_->calls.back(), "play 0");
+  EXPECT_EQ(sink_.codes.back(), vx::kStatusPlaying);
+}
+
+TEST_F(EngineTest, AFailedOpenOrPlayChangesNothingAndReportsNothing) {
+  engine_.length = 10'000;
+  device_->openFails = true;
+  EXPECT_FALSE(engine_.Play());
+  device_->openFails = false;
+  device_->playFails = true;
+  EXPECT_FALSE(engine_.Play());
+  EXPECT_TRUE(engine_.stopped);
+  EXPECT_TRUE(sink_.codes.empty());
+}
+
+TEST_F(EngineTest, StopPausesRemembersThePositionAndReportsOnce) {
+  engine_.length = 10'000;
+  ASSERT_TRUE(engine_.Play());
+  device_->position = 4'321;
+  sink_.codes.clear();
+  EXPECT_TRUE(engine_.Stop());
+  EXPECT_TRUE(engine_.stopped);
+  EXPECT_EQ(engine_.position, 4'321u);
+  EXPECT_EQ(device_->calls.back(), "seek 4321");
+  EXPECT_EQ(sink_.codes, std::vector<int>{vx::kStatusFileCount});
+  EXPECT_TRUE(engine_.Stop());
+  EXPECT_EQ(sink_.codes.size(), 1u) << "Stop on a stopped engine sends no report";
+}
+
+TEST_F(EngineTest, StopDuringAScanOrDragDoesNotReport) {
+  engine_.length = 10'000;
+  ASSERT_TRUE(engine_.Play());
+  sink_.codes.clear();
+  engine_.resumeAfterScan = true;
+  engine_.Stop();
+  EXPECT_TRUE(engine_.stopped);
+  EXPECT_TRUE(sink_.codes.empty());
+}
+
+TEST_F(EngineTest, GetPositionIsLiveWhilePlayingAndStoredWhileStopped) {
+  engine_.length = 10'000;
+  engine_.position = 700;
+  EXPECT_EQ(engine_.GetPosition(), 700u);
+  EXPECT_EQ(engine_.lastPosition, 700u);
+  ASSERT_TRUE(engine_.Play());
+  engine_.position = 1;  // what the play command does
+  device_->position = 1'900;
+  EXPECT_EQ(engine_.GetPosition(), 1'900u);
+  device_->position = 10'008;  // a little more audio than the header's length
+  EXPECT_EQ(engine_.GetPosition(), 10'000u);
+  EXPECT_EQ(engine_.lastPosition, 700u) << "only taken while stopped";
+}
+
+TEST_F(EngineTest, CheckEndBelowTheLengthReArmsTheEndPoll) {
+  engine_.length = 10'000;
+  ASSERT_TRUE(engine_.Play());
+  timers_.Kill(vx::play::kEndPollTimer);
+  device_->position = 9'999;
+  EXPECT_FALSE(engine_.CheckEnd());
+  EXPECT_TRUE(timers_.IsActive(vx::play::kEndPollTimer));
+  EXPECT_FALSE(engine_.stopped);
+}
+
+TEST_F(EngineTest, CheckEndAtTheLengthEndsClosesAndReports) {
+  engine_.length = 10'000;
+  engine_.cuePlay = true;
+  ASSERT_TRUE(engine_.Play());
+  sink_.codes.clear();
+  device_->position = 10'000;
+  EXPECT_TRUE(engine_.CheckEnd());
+  EXPECT_TRUE(engine_.stopped);
+  EXPECT_TRUE(engine_.ended);
+  EXPECT_EQ(engine_.position, 10'000u);
+  EXPECT_EQ(device_->calls.back(), "close");
+  EXPECT_EQ(sink_.codes, std::vector<int>{vx::kStatusFileCount});
+  EXPECT_TRUE(timers_.IsActive(vx::play::kCueTimer)) << "cue play moves on at once";
+}
+
+TEST_F(EngineTest, CheckEndNoticesADeviceThatRanOutBeforeTheLength) {
+  // A damaged file holds less audio than its header promises.
+  engine_.length = 10'000;
+  ASSERT_TRUE(engine_.Play());
+  device_->position = 6'000;
+  device_->playing = false;
+  device_->atEnd = true;
+  EXPECT_TRUE(engine_.CheckEnd());
+  EXPECT_TRUE(engine_.ended);
+  EXPECT_EQ(engine_.position, 10'000u);
+}
+
+struct StepCase {
+  const char* what;
+  uint32_t length;
+  uint32_t from;
+  int direction;
+  uint32_t ms;
+  bool result;
+  uint32_t position;
+  bool ended;
+  bool stopped;
+  bool resume;
+};
+
+TEST_F(EngineTest, StepsAndTheirEnds) {
+  // Every case starts stopped, ended and with resumeAfterScan set; only a
+  // successful step clears ended.
+  const StepCase cases[] = {
+      {"rewind within the file", 10'000, 5'000, vx::play::kBack, 600, true, 4'400, false, true, true},
+      {"rewind of 600 from 400 stops at 0", 10'000, 400, vx::play::kBack, 600, false, 0, true, true, false},
+      {"rewind to exactly 0", 10'000, 600, vx::play::kBack, 600, true, 0, false, true, true},
+      {"forward within the file", 10'000, 5'000, vx::play::kForward, 600, true, 5'600, false, true, true},
+      {"forward of 600 from 500 before the end", 10'000, 9'500, vx::play::kForward, 600, false, 10'000, true, true,
+       false},
+      {"forward to exactly the end", 10'000, 9'400, vx::play::kForward, 600, true, 10'000, false, true, true},
+      {"another direction changes nothing", 10'000, 5'000, 7, 600, true, 5'000, true, true, true},
+  };
+  for (const StepCase& c : cases) {
+    engine_.length = c.length;
+    engine_.position = c.from;
+    engine_.stopped = true;
+    engine_.ended = true;
+    engine_.resumeAfterScan = true;
+    EXPECT_EQ(engine_.Step(c.direction, c.ms), c.result) << c.what;
+    EXPECT_EQ(engine_.position, c.position) << c.what;
+    EXPECT_EQ(engine_.ended, c.ended) << c.what;
+    EXPECT_EQ(engine_.stopped, c.stopped) << c.what;
+    EXPECT_EQ(engine_.resumeAfterScan, c.resume) << c.what;
+  }
+}
+
+TEST_F(EngineTest, SetPositionWithCloseClosesTheFileAndCloseMediaStopsFirst) {
+  engine_.LoadCurrentLength();
+  engine_.SetPosition(1'234, false);
+  EXPECT_EQ(engine_.position, 1'234u);
+  EXPECT_TRUE(device_->calls.empty()) << "no seek";
+  engine_.SetPosition(0, true);
+  EXPECT_EQ(device_->calls, std::vector<std::string>{"close"});
+  device_->calls.clear();
+  engine_.CloseMedia();
+  EXPECT_EQ(device_->calls, (std::vector<std::string>{"stop", "close"}));
+}
+
+TEST_F(EngineTest, OutputLevelReachesTheDeviceMadeLater) {
+  engine_.SetOutputLevel(4369);
+  engine_.LoadCurrentLength();
+  EXPECT_EQ(device_->level, 4369);
+  engine_.SetOutputLevel(0);
+  EXPECT_EQ(device_->level, 0);
+}
+
+}  // namespace
