@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 #include "commandids.h"
@@ -164,6 +165,16 @@ void CTreeCtrlEx::keyReleaseEvent(QKeyEvent* event) {
     return;
   }
   QTreeWidget::keyReleaseEvent(event);
+}
+
+void CTreeCtrlEx::mousePressEvent(QMouseEvent* event) {
+  // A right click only names the item the context menu acts on; the
+  // selection (and with it the folder listed) stays where it is.
+  if (event->button() == Qt::RightButton) {
+    event->accept();
+    return;
+  }
+  QTreeWidget::mousePressEvent(event);
 }
 
 void CTreeCtrlEx::contextMenuEvent(QContextMenuEvent* event) {

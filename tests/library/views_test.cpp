@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 #include <QDirIterator>
@@ -563,6 +564,34 @@ TEST_F(ViewsTest, ContextMenuCommandsFollowTheItemKind) {
     EXPECT_EQ(actions[2]->data().toInt(), 32930);
     EXPECT_EQ(actions[2]->isEnabled(), c.remove);
   }
+}
+
+TEST_F(ViewsTest, ARightClickNamesTheContextItemWithoutSelectingIt) {
+  QWindow* window = window_->windowHandle();
+  ASSERT_NE(window, nullptr);
+  CTreeCtrlEx* tree = tree_->tree();
+  QTreeWidgetItem* folderA = tree_->FixedItem(Kind::FolderA);
+  QTreeWidgetItem* folderB = tree_->FixedItem(Kind::FolderB);
+  ASSERT_EQ(tree_->CurrentItem(), folderA);
+  const QPoint at = tree->viewport()->mapTo(window_.get(), tree->visualItemRect(folderB).center());
+  // The context menu that opens is closed as soon as it shows.
+  QTimer::singleShot(0, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), QPointF(window->mapToGlobal(at)), Qt::RightButton,
+                      type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+  }
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, tree->visualItemRect(folderB).center(), window->mapToGlobal(at));
+  QTimer::singleShot(0, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  QCoreApplication::sendEvent(tree->viewport(), &menu);
+  EXPECT_EQ(tree_->ContextItem(), folderB);
+  EXPECT_EQ(tree_->CurrentItem(), folderA) << "a right click changed the selection";
+  EXPECT_EQ(app_.currentFolderPath, root_ + QStringLiteral("/FolderA"));
+  EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{folderA});
 }
 
 TEST_F(ViewsTest, TheDeleteKeyNeverLeavesTheTree) {
