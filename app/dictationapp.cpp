@@ -74,10 +74,13 @@ QString CDictationApp::ArgumentText(const QStringList& arguments) {
     if (option.compare(QLatin1String("-O"), Qt::CaseInsensitive) == 0 ||
         option.compare(QLatin1String("-P"), Qt::CaseInsensitive) == 0) {
       QString path = arguments.at(1);
-      if (!path.startsWith(QLatin1Char('"'))) {
-        path = QLatin1Char('"') + path + QLatin1Char('"');
+      if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"'))) {
+        path = path.mid(1, path.size() - 2);
       }
-      return option + QLatin1Char(' ') + path;
+      // A path relative to where the program was started from names a file
+      // there, whatever folder the program works in later.
+      path = QFileInfo(path).absoluteFilePath();
+      return option + QStringLiteral(" \"") + path + QLatin1Char('"');
     }
   }
   return arguments.join(QLatin1Char(' '));
@@ -187,8 +190,10 @@ bool CDictationApp::InitInstance() {
   const vx::SingleInstance::Result claim = instance_->Claim();
   if (claim != vx::SingleInstance::Result::First) {
     instance_.reset();
+    startupExitCode_ = 0;  // handed over to the running instance: a normal end
     return false;
   }
+  startupExitCode_ = 1;  // any later refusal is a failed start
 
   // 4. The platform version; a failure is reported and start-up goes on.
   if (!ReadPlatformVersion()) {

@@ -56,6 +56,9 @@ class CDictationApp : public QObject, public AppState, public ScheduleDateFolder
   bool InitInstance();
   // Releases what start-up acquired; the exit code of the process.
   int ExitInstance();
+  // The exit status after InitInstance returned false: 0 when the start was
+  // handed over to a running instance, 1 when start-up failed.
+  int StartupExitCode() const { return startupExitCode_; }
   // The ALSA output device start-up checks and playback uses.
   QString AudioDevice() const;
   // Puts statusText into the status bar. Called whenever the event loop is
@@ -111,4 +114,5 @@ class CDictationApp : public QObject, public AppState, public ScheduleDateFolder
   std::unique_ptr<Owned> owned_;
   QPointer<CMainFrame> frame_;
   int idleCount_ = 0;
+  int startupExitCode_ = 1;
 };

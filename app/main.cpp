@@ -95,7 +95,13 @@ int main(int argc, char* argv[]) {
   int exitCode = 0;
   {
     CDictationApp app(environment);
-    if (app.InitInstance()) {
+    if (!app.InitInstance()) {
+      exitCode = app.StartupExitCode();
+    } else if (environment.automation) {
+      // There is no automation server on Linux: such a start has nothing to
+      // serve and ends at once instead of holding the instance without a window.
+      exitCode = 0;
+    } else {
       if (CMainFrame* frame = app.MainFrame()) {
         QObject::connect(frame, &QObject::destroyed, &application, &QCoreApplication::quit);
       }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -58,6 +59,9 @@ TEST(StartArgumentText, QuotesThePathAfterAnOption) {
   const std::vector<Case> cases = {
       {{"-O", "/a b/c.wav"}, R"(-O "/a b/c.wav")"},
       {{"-p", R"("/x.wav")"}, R"(-p "/x.wav")"},
+      // Relative paths name files where the program was started from.
+      {{"-O", "rec/c.wav"}, "-O \"" + QDir::currentPath() + "/rec/c.wav\""},
+      {{"-P", "../c.wav"}, "-P \"" + QDir::cleanPath(QDir::currentPath() + "/../c.wav") + "\""},
       {{}, ""},
       {{"foo", "bar"}, "foo bar"},
   };
@@ -96,6 +100,7 @@ TEST_P(StartupFailureTest, EndsWithTheRightMessageOrSilently) {
 
   CDictationApp app(startup);
   EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(app.StartupExitCode(), 1) << "a failed start must end the process with a failure status";
   EXPECT_EQ(app.MainFrame(), nullptr);
   EXPECT_EQ(app.ratebridgeLibrary.IsLoaded(), c.converter == FailureCase::Present);
   if (c.messageId == 0) {
@@ -179,6 +184,23 @@ TEST(Startup, TheBoundConverterConvertsThroughTheSharedDeclaration) {
     EXPECT_EQ(state.endOfStream, 1);
   }
   app.ExitInstance();
+}
+
+// Run as a real process: an automation start ends at once with status 0
+// instead of holding the single instance without a window.
+TEST(Startup, AutomationStartsEndAtOnce) {
+  AppTestEnv env;
+  env.WriteMachineSettings();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("VOXTIDE_AUDIO_DEVICE"), QStringLiteral("null"));
+  for (const char* option : {"-Embedding", "-Automation"}) {
+    QProcess vxp;
+    vxp.setProcessEnvironment(environment);
+    vxp.start(QStringLiteral(VX_TEST_VXP), {QLatin1String(option)});
+    ASSERT_TRUE(vxp.waitForFinished(20000)) << option << " kept running";
+    EXPECT_EQ(vxp.exitCode(), 0) << option;
+  }
 }
 
 TEST(Startup, SecondInstanceMakesTheFirstRestoreAndEnds) {
