@@ -474,11 +474,26 @@ void CDictationListView::RunCommand(int id) {
 std::unique_ptr<QMenu> CDictationListView::CreateContextMenu() {
   if (summary_ || registry_ == nullptr) return nullptr;
   auto menu = std::make_unique<QMenu>(this);
-  for (int id : {vx::cmd::ID_RENAME_FILE, vx::cmd::ID_MOVE_TO_FOLDER, vx::cmd::ID_EDIT_CLEAR}) {
-    if (QAction* action = registry_->Action(id)) menu->addAction(action);
+  // Menu 1034 has texts of its own (no keys shown); its items run the main
+  // window's commands under their enabling rules.
+  const struct {
+    int id;
+    const char* text;
+  } items[] = {{vx::cmd::ID_RENAME_FILE, "ﾌｧｲﾙの名前を変更..."},
+               {vx::cmd::ID_MOVE_TO_FOLDER, "ﾌｫﾙﾀﾞｰへ移動..."},
+               {vx::cmd::ID_EDIT_CLEAR, "削除"}};
+  for (const auto& item : items) {
+    QAction* command = registry_->Action(item.id);
+    if (command == nullptr) continue;
+    registry_->Update(item.id);
+    QAction* action = menu->addAction(QString::fromUtf8(item.text));
+    action->setData(item.id);
+    action->setEnabled(command->isEnabled());
+    vx::CommandRegistry* registry = registry_;
+    const int id = item.id;
+    connect(action, &QAction::triggered, this, [registry, id] { registry->Execute(id); });
   }
   if (menu->isEmpty()) return nullptr;
-  registry_->WatchMenu(menu.get());
   return menu;
 }
 

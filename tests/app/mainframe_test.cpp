@@ -261,6 +261,30 @@ TEST_F(FrameTest, ViewMenuTogglesTheBars) {
   EXPECT_TRUE(commands.Action(vx::cmd::ID_VIEW_TOOLBAR)->isChecked());
 }
 
+TEST_F(FrameTest, TheFileListsContextMenuHasItsOwnTexts) {
+  auto* list = qobject_cast<CDictationListView*>(frame_->FileList());
+  ASSERT_NE(list, nullptr);
+  std::unique_ptr<QMenu> menu = list->CreateContextMenu();
+  ASSERT_NE(menu, nullptr);
+  QStringList texts;
+  QList<int> ids;
+  for (QAction* action : menu->actions()) {
+    texts << action->text();
+    ids << action->data().toInt();
+  }
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("ﾌｧｲﾙの名前を変更..."), QStringLiteral("ﾌｫﾙﾀﾞｰへ移動..."),
+                                QStringLiteral("削除")}));
+  EXPECT_EQ(ids, (QList<int>{vx::cmd::ID_RENAME_FILE, vx::cmd::ID_MOVE_TO_FOLDER, vx::cmd::ID_EDIT_CLEAR}));
+  // Each item runs the main window's command.
+  int runs = 0;
+  frame_->OnCommand(vx::cmd::ID_EDIT_CLEAR, [&runs] { ++runs; });
+  frame_->OnUpdate(vx::cmd::ID_EDIT_CLEAR, [](vx::CommandUpdate& update) { update.Enable(true); });
+  menu = list->CreateContextMenu();
+  ASSERT_TRUE(menu->actions().at(2)->isEnabled());
+  menu->actions().at(2)->trigger();
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(FrameTest, CtrlShiftMRunsTransferAllOnce) {
   int runs = 0;
   frame_->OnCommand(vx::cmd::ID_TRANSFER_ALL, [&runs] { ++runs; });
