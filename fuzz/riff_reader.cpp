@@ -13,7 +13,7 @@ namespace {
 // Reads at `offset` and compares with the input.
 void CheckRead(const vx::RiffReader& reader, const std::uint8_t* data, std::size_t size, std::uint64_t offset,
                std::size_t want) {
-  std::vector<std::uint8_t> got(want);
+  std::vector<std::uint8_t> got(want + 1);  // never a null buffer, also for 0 bytes
   const std::size_t n = reader.Read(offset, got.data(), want);
   const std::uint64_t room = offset < size ? size - offset : 0;
   VXFUZZ_CHECK(n == std::min<std::uint64_t>(want, room),
