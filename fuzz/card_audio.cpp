@@ -37,7 +37,8 @@ VXFUZZ_TARGET(card_audio) {
     VXFUZZ_CHECK(decoded.empty(), decoded.size() << " samples past the output limit");
     return 0;
   }
-  VXFUZZ_CHECK(static_cast<double>(decoded.size()) == wanted,
+  // The product of count and ratio may land either side of a half in floating point.
+  VXFUZZ_CHECK(std::fabs(static_cast<double>(decoded.size()) - wanted) <= 1.0,
                decoded.size() << " samples from " << samples.size() << " at " << rate << " Hz, expected " << wanted);
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     VXFUZZ_CHECK(std::isfinite(decoded[i]), "resampled sample " << i << " is " << decoded[i]);

@@ -33,6 +33,9 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 declare -A max_len=([codec_block]=2048 [resampling]=8192)
 declare -A dict=([riff_reader]=riff [wave_probe]=riff [voicefile_match]=riff [card_audio]=riff [card_files]=card)
 
+# Targets write each input to a file in a folder of their own under TMPDIR:
+# memory is faster than disk for that.
+if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 echo "fuzzing ${#targets[@]} targets for ${seconds} s each; load: $(uptime | sed 's/.*load average/load average/')"
