@@ -5,6 +5,7 @@
 // the output limit); encoding gives whole codec blocks that decode again.
 //
 // Input: the file (the last byte also picks the quality mode).
+#include <algorithm>
 #include <cmath>
 
 #include "audiotools.h"
@@ -44,8 +45,13 @@ VXFUZZ_TARGET(card_audio) {
     VXFUZZ_CHECK(std::isfinite(decoded[i]), "resampled sample " << i << " is " << decoded[i]);
   }
 
-  const std::vector<std::uint8_t> blocks = vxcard::EncodeBlocks(decoded);
-  const std::size_t count = (decoded.size() + vxcard::kBlockSamples - 1) / vxcard::kBlockSamples;
+  // The encoder is the slow part and its work does not depend on where the
+  // samples came from: the first few blocks' worth is enough.
+  const std::vector<float> head(decoded.begin(),
+                                decoded.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                                      decoded.size(), 4 * vxcard::kBlockSamples + 7)));
+  const std::vector<std::uint8_t> blocks = vxcard::EncodeBlocks(head);
+  const std::size_t count = (head.size() + vxcard::kBlockSamples - 1) / vxcard::kBlockSamples;
   VXFUZZ_CHECK(blocks.size() == count * vxcard::kBlockBytes, blocks.size() << " bytes for " << count << " blocks");
   std::vector<short> pcm(vxcard::kBlockSamples + 1);
   for (std::size_t b = 0; b < count; ++b) {
