@@ -26,7 +26,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_CORE_ONLY=ON \
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
-if ctest --test-dir build-asan -N -L threads | grep -q 'Test *#'; then
+# grep reads all of ctest's output: with -q it could stop early and, under
+# pipefail, ctest's broken pipe would skip this step.
+if ctest --test-dir build-asan -N -L threads | grep 'Test *#' >/dev/null; then
   echo "== ThreadSanitizer (threads) =="
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_CORE_ONLY=ON \
     -DVX_BUILD_BENCH=OFF -DVX_SANITIZE=thread >/dev/null
