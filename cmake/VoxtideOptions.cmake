@@ -11,6 +11,18 @@ if(VX_SANITIZE)
   add_link_options(-fsanitize=${VX_SANITIZE})
 endif()
 
+# Fuzzing build (fuzz/): clang only. Every target gets libFuzzer's coverage
+# instrumentation with AddressSanitizer and UndefinedBehaviorSanitizer; the
+# fuzz programs themselves link libFuzzer.
+option(VX_FUZZ "Build the libFuzzer targets in fuzz/ (needs clang)" OFF)
+if(VX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VX_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # vx_subdirs([FIRST <folder>...]): adds every direct subfolder of the current
 # folder that has a CMakeLists.txt, so that each area keeps its tests or
 # benchmarks in a folder of its own. The FIRST folders come before the others,

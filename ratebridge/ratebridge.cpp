@@ -94,42 +94,57 @@ bool Configure(int mode) {
   return true;
 }
 
-// Four doubles. They never cross a call that is not inlined, so the warning about
-// how such vectors are passed without AVX does not apply here.
+// Four doubles. They live in locals only and never cross a call, so the
+// warning about how such vectors are passed without AVX does not apply here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 using Vector = double __attribute__((vector_size(32)));
 
-__attribute__((always_inline)) inline Vector Load(const double* p) {
-  Vector v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // Writes the call's outputs. The taps of a phase are stored oldest input first,
 // so each output is a dot product of 16 contiguous inputs with 16 contiguous
-// taps, taken four lanes at a time. A processor with AVX2 gets its own copy of
-// the loop (chosen once, when the library loads); without it the same vectors
-// run as pairs of SSE2 operations. Products are never fused with additions.
-// The choice is an indirect function resolved while the library is relocated,
-// which ThreadSanitizer's run time cannot yet handle then: a build with that
-// sanitizer keeps the plain loop only.
-#if defined(__SANITIZE_THREAD__)
-#define RATEBRIDGE_FILTER_CLONES
-#else
-#define RATEBRIDGE_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-RATEBRIDGE_FILTER_CLONES
-void Filter(const double* history, const double* taps, const OutputStep* schedule, int count, short* out) {
+// taps, taken four lanes at a time. Products are never fused with additions.
+// The loop is written once and compiled twice: for processors with AVX2 and for
+// any x86-64 (where the same vectors run as pairs of SSE2 operations).
+__attribute__((always_inline)) inline void FilterLoop(const double* history, const double* taps,
+                                                      const OutputStep* schedule, int count, short* out) {
   for (int j = 0; j < count; ++j) {
     const double* x = history + schedule[j].input - (kTapsPerOutput - 1);
     const double* h = taps + schedule[j].taps;
-    const Vector sum = (Load(x) * Load(h) + Load(x + 8) * Load(h + 8)) +
-                       (Load(x + 4) * Load(h + 4) + Load(x + 12) * Load(h + 12));
+    Vector x0, x1, x2, x3, h0, h1, h2, h3;
+    std::memcpy(&x0, x, sizeof x0);
+    std::memcpy(&x1, x + 4, sizeof x1);
+    std::memcpy(&x2, x + 8, sizeof x2);
+    std::memcpy(&x3, x + 12, sizeof x3);
+    std::memcpy(&h0, h, sizeof h0);
+    std::memcpy(&h1, h + 4, sizeof h1);
+    std::memcpy(&h2, h + 8, sizeof h2);
+    std::memcpy(&h3, h + 12, sizeof h3);
+    const Vector sum = (x0 * h0 + x2 * h2) + (x1 * h1 + x3 * h3);
     out[j] = ClampSample((sum[0] + sum[2]) + (sum[1] + sum[3]));
   }
 }
 #pragma GCC diagnostic pop
+
+using FilterFunction = void (*)(const double*, const double*, const OutputStep*, int, short*);
+
+__attribute__((target("avx2"))) void FilterAvx2(const double* history, const double* taps,
+                                                const OutputStep* schedule, int count, short* out) {
+  FilterLoop(history, taps, schedule, count, out);
+}
+
+void FilterBaseline(const double* history, const double* taps, const OutputStep* schedule, int count,
+                    short* out) {
+  FilterLoop(history, taps, schedule, count, out);
+}
+
+// Chosen once, when the library is loaded: a plain function pointer rather than
+// an indirect function, so that it needs nothing from the dynamic loader and
+// works the same under every compiler and sanitizer.
+FilterFunction ChooseFilter() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? FilterAvx2 : FilterBaseline;
+}
+const FilterFunction Filter = ChooseFilter();
 
 double BlockLevel(const short* samples) {
   long sum = 0;

@@ -7,6 +7,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
+  clang libclang-rt-14-dev
   qt6-base-dev libqt6dbus6 libgl-dev
   libasound2-dev libsndfile1-dev
   fonts-noto-cjk

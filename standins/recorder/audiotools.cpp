@@ -20,24 +20,45 @@ bool LoadMono(const std::filesystem::path& path, std::vector<float>& samples, do
     if (error) *error = "cannot read " + path.string() + ": " + sf_strerror(nullptr);
     return false;
   }
-  if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
+  if (info.channels < 1 || info.frames < 0) {
     sf_close(f);
     if (error) *error = "not an audio file: " + path.string();
     return false;
   }
+  if (!(info.samplerate >= kMinInputRate && info.samplerate <= kMaxInputRate)) {
+    sf_close(f);
+    if (error) {
+      *error = "unsupported sample rate " + std::to_string(info.samplerate) + " Hz (" +
+               std::to_string(static_cast<int>(kMinInputRate)) + " to " +
+               std::to_string(static_cast<int>(kMaxInputRate)) + " Hz): " + path.string();
+    }
+    return false;
+  }
   const auto channels = static_cast<size_t>(info.channels);
   samples.clear();
-  samples.reserve(static_cast<size_t>(info.frames));
+  // The frame count is the header's word; memory grows only with what is read.
+  samples.reserve(static_cast<size_t>(std::min<sf_count_t>(info.frames, sf_count_t{1} << 20)));
   std::vector<float> buf(4096 * channels);
   sf_count_t got;
-  while ((got = sf_readf_float(f, buf.data(), 4096)) > 0) {
+  bool finite = true;
+  while (finite && (got = sf_readf_float(f, buf.data(), 4096)) > 0) {
     for (sf_count_t i = 0; i < got; ++i) {
       float sum = 0;
       for (size_t c = 0; c < channels; ++c) sum += buf[static_cast<size_t>(i) * channels + c];
-      samples.push_back(sum / static_cast<float>(channels));
+      const float mono = sum / static_cast<float>(channels);
+      if (!std::isfinite(mono)) {
+        finite = false;
+        break;
+      }
+      samples.push_back(std::clamp(mono, -1.0f, 1.0f));
     }
   }
   sf_close(f);
+  if (!finite) {
+    samples.clear();
+    if (error) *error = "samples that are not numbers (NaN or infinite): " + path.string();
+    return false;
+  }
   rate = info.samplerate;
   return true;
 }
@@ -61,6 +82,8 @@ bool SaveMonoWave(const std::filesystem::path& path, const std::vector<float>& s
 }
 
 int16_t ToPcm16(float v) {
+  // Converting NaN to an integer is undefined; silence is the only sound choice.
+  if (std::isnan(v)) return 0;
   float s = std::round(v * 32767.0f);
   return static_cast<int16_t>(std::clamp(s, -32767.0f, 32767.0f));
 }

@@ -334,6 +334,11 @@ static int64_t UtcNowMs() {
       .count();
 }
 
+namespace {
+// 9999-12-31 23:59:59.999, the last time IsValidCivil accepts.
+constexpr int64_t kLastMs = 253402300799999;
+}  // namespace
+
 CivilTime RecorderNow(const fs::path& card) {
   std::string text;
   if (ReadTextFile(card / kClockFile, text)) {
@@ -356,14 +361,19 @@ CivilTime RecorderNow(const fs::path& card) {
           haveSet = true;
         }
       } else if (w.size() >= 2 && w[0] == "at") {
+        // A PC time past the last representable date is a damaged line.
         uint64_t v = 0;
-        if (ParseUnsigned(w[1], v)) {
+        if (ParseUnsigned(w[1], v) && v <= static_cast<uint64_t>(kLastMs)) {
           at = static_cast<int64_t>(v);
           haveAt = true;
         }
       }
     }
-    if (haveSet && haveAt) return CivilFromMs(MsFromCivil(set) + (UtcNowMs() - at));
+    // Every term lies within +-kLastMs, so the sum cannot overflow; a PC clock
+    // that went far backwards or forwards since the setting ends at the range.
+    if (haveSet && haveAt) {
+      return CivilFromMs(std::clamp<int64_t>(MsFromCivil(set) + (UtcNowMs() - at), 0, kLastMs));
+    }
   }
   return CivilFromMs(LocalNowMs());
 }

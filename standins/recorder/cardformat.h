@@ -113,7 +113,9 @@ bool IsValidCivil(const CivilTime& t);
 // PC local time now, as civil milliseconds since 1970 (local, not UTC).
 int64_t LocalNowMs();
 // Recorder time now: the stored set time advanced by the PC time elapsed since
-// it was set; the PC's local time without a clock file.
+// it was set, kept within 1970-01-01 ... 9999-12-31 23:59:59.999 (always
+// IsValidCivil); the PC's local time without a usable clock file (an `at`
+// past that range makes the file unusable).
 CivilTime RecorderNow(const fs::path& card);
 bool SetRecorderClock(const fs::path& card, const CivilTime& t, std::string* error = nullptr);
 std::string FormatCivil(const CivilTime& t, bool withMs = false);

@@ -24,6 +24,10 @@ std::unique_ptr<MicStream> MicStream::Start(const MicSource& source, int mode, s
     double inRate = 0;
     if (!LoadMono(source.wave, samples, inRate, error)) return nullptr;
     s->wave_ = Resample(samples, inRate, rate);
+    if (s->wave_.empty() && !samples.empty()) {
+      if (error) *error = "microphone file too long: " + source.wave.string();
+      return nullptr;
+    }
     if (s->wave_.empty()) s->wave_.assign(kBlockSamples, 0.0f);  // an empty file is silence
     s->speed_ = source.speed;
     s->thread_ = std::thread([p = s.get()] { p->RunWave(); });

@@ -41,7 +41,7 @@ std::vector<double> KernelTable() {
 }  // namespace
 
 std::vector<float> Resample(const std::vector<float>& in, double inRate, double outRate) {
-  if (in.empty() || inRate <= 0 || outRate <= 0) return {};
+  if (in.empty() || !(inRate > 0) || !(outRate > 0)) return {};
   if (std::fabs(inRate - outRate) < 1e-9) return in;
   static const std::vector<double> table = KernelTable();
 
@@ -49,7 +49,10 @@ std::vector<float> Resample(const std::vector<float>& in, double inRate, double 
   // Kernel scale: zero crossings every `scale` input samples at the cut-off.
   const double fc = kCutoffFraction * std::min(1.0, ratio);
   const double halfWidth = kZeroCrossings / fc;  // in input samples
-  const auto outCount = static_cast<size_t>(std::llround(static_cast<double>(in.size()) * ratio));
+  // Bounded before anything is allocated: the rates come from outside files.
+  const double wanted = std::round(static_cast<double>(in.size()) * ratio);
+  if (!(wanted <= static_cast<double>(kMaxResampledSamples))) return {};
+  const auto outCount = static_cast<size_t>(wanted);
   std::vector<float> out(outCount);
   const auto inCount = static_cast<long>(in.size());
 

@@ -167,6 +167,7 @@ uint16_t AddRecording(const fs::path& card, const AddRequest& req, const std::ve
       throw Failure{"recording " + std::to_string(number) + " already exists: " + p.string()};
   }
   std::vector<float> decoded = Resample(samples, rate, kDecodedRate[static_cast<size_t>(req.quality)]);
+  if (decoded.empty() && !samples.empty()) throw Failure{"the audio is too long for one recording"};
   std::vector<uint8_t> blocks = EncodeBlocks(decoded);
   FileInfo info;
   info.bytes[0] = static_cast<uint8_t>((req.start.year - 2000) & 0xFF);
