@@ -1,8 +1,13 @@
 // vxp: the program's entry.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -61,6 +66,25 @@ void UseInstalledConfiguration(const char* argv0) {
   qputenv("XDG_CONFIG_DIRS", dirs.toLocal8Bit());
 }
 
+// Started from a plain shell (no desktop session), XDG_RUNTIME_DIR is unset
+// and Qt warns at every start before falling back to a private folder in the
+// temporary folder. The same private folder is chosen here, silently, when it
+// is the user's own and closed to others.
+void UsePrivateRuntimeFolder() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    return;
+  }
+  const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(::getuid());
+  if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
+    return;
+  }
+  struct stat st {};
+  if (::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+      (st.st_mode & 0777) == 0700) {
+    qputenv("XDG_RUNTIME_DIR", folder);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -71,6 +95,7 @@ int main(int argc, char* argv[]) {
     }
   }
   UseInstalledConfiguration(argv[0]);
+  UsePrivateRuntimeFolder();
 
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--transfer") == 0) {

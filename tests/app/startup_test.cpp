@@ -201,6 +201,15 @@ TEST(Startup, AutomationStartsEndAtOnce) {
     ASSERT_TRUE(vxp.waitForFinished(20000)) << option << " kept running";
     EXPECT_EQ(vxp.exitCode(), 0) << option;
   }
+  // From a plain shell without XDG_RUNTIME_DIR a start prints no warning.
+  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  {
+    QProcess vxp;
+    vxp.setProcessEnvironment(environment);
+    vxp.start(QStringLiteral(VX_TEST_VXP), {QStringLiteral("-Embedding")});
+    ASSERT_TRUE(vxp.waitForFinished(20000));
+    EXPECT_FALSE(vxp.readAllStandardError().contains("XDG_RUNTIME_DIR"));
+  }
 }
 
 TEST(Startup, SecondInstanceMakesTheFirstRestoreAndEnds) {
