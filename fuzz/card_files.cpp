@@ -163,6 +163,16 @@ VXFUZZ_TARGET(card_files) {
         if (strict && portRc == VX_OK) VXFUZZ_CHECK(position > files.size(), "OpenKT1File " << openRc);
         continue;
       }
+      if (!strict) {
+        // A declared fault may answer 2 without opening anything: only drive the reads.
+        std::vector<std::uint8_t> buffer(512);
+        for (int i = 0; i < 3; ++i) {
+          const std::int32_t readRc = ReadKT1File(buffer.data(), &transfer, nullptr);
+          VXFUZZ_CHECK(expected(readRc, {VX_OK, VX_COMM_ERROR, VX_NO_RESPONSE, VX_BAD_REQUEST}), "ReadKT1File " << readRc);
+        }
+        StopKT1();
+        continue;
+      }
       VXFUZZ_CHECK(position <= files.size(), "opened position " << position << " of " << files.size());
       const std::string& file = files[position - 1].second;
       const std::uint32_t blocks = BlocksOf(file);
@@ -178,7 +188,6 @@ VXFUZZ_TARGET(card_files) {
         VXFUZZ_CHECK(expected(readRc, {VX_OK, VX_COMM_ERROR, VX_NO_RESPONSE, VX_BAD_REQUEST}), "ReadKT1File " << readRc);
         if (readRc != VX_OK) break;
         VXFUZZ_CHECK(reserved == 0, "reserved output " << reserved);
-        if (!strict) continue;
         if (i < blocks) {
           VXFUZZ_CHECK(std::memcmp(buffer.data(), file.data() + 32 + 512 * std::size_t{i}, 512) == 0,
                        "block " << i << " differs from the file");
