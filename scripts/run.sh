@@ -7,9 +7,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 prefix="$root/_install"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build build -j "$(nproc)"
-cmake --install build >/dev/null
+# A build tree of its own without the tests and benchmarks: only what is
+# installed and started gets built.
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=OFF >/dev/null
+cmake --build build-run -j "$(nproc)"
+cmake --install build-run >/dev/null
 echo "run: installed into $prefix"
 
 card="$root/_demo/card"
