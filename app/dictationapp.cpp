@@ -24,6 +24,7 @@
 #include "sessionlink.h"
 #include "settings.h"
 #include "singleinstance.h"
+#include "translations.h"
 #include "audiooutput.h"
 #include "mainwindow.h"
 #include "splashwnd.h"
@@ -178,6 +179,9 @@ bool CDictationApp::InitInstance() {
   }
   // Message boxes without a caption of their own show the program's title.
   QGuiApplication::setApplicationDisplayName(vx::LoadString(vx::ids::IDS_APP_TITLE));
+  // The interface speaks Japanese; Qt's standard buttons, text field menus and
+  // file dialogs should too.
+  vx::InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan));
 
   // 2. A splash screen unless started for automation.
   CSplashWnd::EnableSplash(!environment_.automation);

@@ -1,6 +1,7 @@
 #include "helpwindow.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
@@ -15,6 +16,16 @@ CHelpWindow::CHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
   resize(640, 520);
+}
+
+void CHelpWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape closes the window, also where no window manager draws a close
+  // button. The browser passes the keys it does not use on to here.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 QString CHelpWindow::AnchorOf(int contextId) { return QStringLiteral("ctx%1").arg(contextId); }

@@ -30,6 +30,9 @@ class CHelpWindow : public QWidget {
   QString lastPath() const { return lastPath_; }
   QTextBrowser* Browser() const { return browser_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   QTextBrowser* browser_ = nullptr;
   int lastCommand_ = -1;

@@ -1,4 +1,5 @@
 #include "mainframe.h"
+#include "screenfit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -281,6 +282,14 @@ bool CMainFrame::Create() {
   });
   commands_.CreateActions(this);
   commands_.BuildMenuBar(menuBar());
+  // The listed files are checked when the user comes back to the program
+  // from another one, not each time a dialog or message box of ours closes.
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) OnApplicationActivated();
+  });
+  // The list takes its column titles, fields and widths from these settings
+  // when it is made, so they are read before the views are.
+  app_.LoadListSettings();
   if (!CreateClient()) {
     return false;
   }
@@ -298,7 +307,6 @@ bool CMainFrame::Create() {
     app_.splashTimeElapsed.store(1);
   });
 
-  app_.LoadListSettings();
   app_.LoadFolderNames();
   app_.LoadInstallSettings();
   // The store's folders are made under the program's folder, whatever folder
@@ -322,6 +330,10 @@ bool CMainFrame::Create() {
     connect(document_, &CDictationDoc::titleChanged, this, [this] { UpdateWindowTitle(); });
   }
   commands_.StartIdleUpdates();
+
+  // The wait behind the splash is idle time: the folder tree and the list of
+  // its first folder are built now, so that the window shows complete.
+  vx::app::PrepareViews(*this);
 
   // Wait for the worker behind the splash screen; the event loop keeps
   // running (polled every 10 ms, as the worker only sets a flag).
@@ -482,6 +494,18 @@ void CMainFrame::OnHelpRequest() {
   help_->Show(path, command, id);
 }
 
+void CMainFrame::OnDialogHelpRequest(QWidget* dialog) {
+  // The help opens in a window of the dialog's own: the main window's help
+  // window would sit behind a modal dialog, out of the user's reach. It goes
+  // with the dialog.
+  auto* help = dialog->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  if (help == nullptr) {
+    help = new CHelpWindow(dialog);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  help->Show(HelpFilePath(), CHelpWindow::HH_DISPLAY_TOPIC, 0);
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
@@ -491,7 +515,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
       if (!f1Down_ && !key->isAutoRepeat()) {
         f1Down_ = true;
-        OnHelpRequest();
+        QWidget* window = widget != nullptr ? widget->window() : nullptr;
+        if (window == nullptr || window == this) {
+          OnHelpRequest();
+        } else if (qobject_cast<CHelpWindow*>(window) == nullptr) {
+          OnDialogHelpRequest(window);
+        }
       }
       return false;  // the accelerator still sees the key (and does nothing)
     }
@@ -567,13 +596,20 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The size rule above knows the screen but not the window manager's frame,
+  // which is known only once the window is mapped: then the whole frame,
+  // title bar included, is kept on the screen.
+  for (const int delay : {0, 300}) {
+    QTimer::singleShot(delay, this, [this] { vx::KeepFrameOnScreen(this); });
+  }
+}
+
 void CMainFrame::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange) {
     const std::uintptr_t state = isActiveWindow() ? 1 : 0;
     vx::PostWindowMessage(playBar_, WM_USER_FRAME_ACTIVATED, state, isMinimized() ? 1 : 0);
-    if (isActiveWindow()) {
-      OnApplicationActivated();
-    }
   }
   QMainWindow::changeEvent(event);
 }

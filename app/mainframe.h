@@ -76,6 +76,8 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   // The help command 57667 and the help request of the F1 key.
   void OnHelpOpen();
   void OnHelpRequest();
+  // F1 in another window of ours (a dialog): the help from its start.
+  void OnDialogHelpRequest(QWidget* dialog);
   // The help file: helpPath + "/VXP.html".
   QString HelpFilePath() const;
   CHelpWindow* HelpWindow() const { return help_.get(); }
@@ -121,6 +123,7 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   bool CreateClient();

@@ -210,6 +210,13 @@ void RebuildFolderTree(CMainFrame& frame) {
   }
 }
 
+void PrepareViews(CMainFrame& frame) {
+  if (CDictationListView* list = FileListOf(frame); list != nullptr && !list->IsInitialized()) {
+    list->Initialize();
+  }
+  RebuildFolderTree(frame);
+}
+
 bool AddScheduleDateFolder(CMainFrame& frame, const QString& name) {
   if (CDictationTreeView* tree = FolderTreeOf(frame)) {
     return tree->AddDateFolder(name);

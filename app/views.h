@@ -37,6 +37,10 @@ void CheckListedFiles(CMainFrame& frame);
 void RefreshFileList(CMainFrame& frame);
 // Rebuilds the folder tree.
 void RebuildFolderTree(CMainFrame& frame);
+// Makes the file list and the folder tree ready before the window shows: the
+// list registers with the document, the tree is built and selects its first
+// folder, which fills the list.
+void PrepareViews(CMainFrame& frame);
 // Sorts the file list by display position `position`.
 void SortFileList(CMainFrame& frame, int position);
 // The folder tree's add-date-folder operation.

@@ -2,10 +2,42 @@
 
 #include <QTime>
 
-DateTimeFormatter::DateTimeFormatter()
-    : locale_(),
-      dateFormat_(locale_.dateFormat(QLocale::ShortFormat)),
-      timeFormat_(TimeFormatWithoutSeconds(locale_.timeFormat(QLocale::ShortFormat))) {}
+DateTimeFormatter::DateTimeFormatter() : locale_() {
+  dateFormat_ = locale_.dateFormat(QLocale::ShortFormat);
+  if (IsNumericDateFormat(dateFormat_)) {
+    timeFormat_ = TimeFormatWithoutSeconds(locale_.timeFormat(QLocale::ShortFormat));
+  } else {
+    dateFormat_ = QStringLiteral("yyyy/MM/dd");
+    timeFormat_ = QStringLiteral("HH:mm");
+  }
+}
+
+bool IsNumericDateFormat(const QString& format) {
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format[i];
+    if (c == QLatin1Char('\'')) {
+      quoted = !quoted;
+      ++i;
+      continue;
+    }
+    qsizetype run = 1;
+    while (i + run < format.size() && format[i + run] == c) ++run;
+    if (!quoted && (c == QLatin1Char('M') || c == QLatin1Char('d')) && run >= 3) {
+      return false;
+    }
+    i += run;
+  }
+  return true;
+}
+
+int64_t DateTimeKey(const QDate& date, int hour, int minute, int second) {
+  if (!date.isValid() || !QTime::isValid(hour, minute, second)) {
+    return 0;
+  }
+  return ((((int64_t{date.year()} * 100 + date.month()) * 100 + date.day()) * 100 + hour) * 100 + minute) * 100 +
+         second;
+}
 
 std::string DateTimeFormatter::FormatDateTime(const QDate& date, int hour, int minute, int second) const {
   const QTime time(hour, minute, second);

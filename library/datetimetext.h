@@ -4,11 +4,15 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <cstdint>
 #include <string>
 
 // Formats calendar dates the way the list and the tree show them: the user's
 // short date format and, for a date and time, " " and the user's time format
-// without seconds. The formats are taken from the default locale
+// without seconds. A short date format that writes a month or day name
+// ("d MMM yyyy" of the C locale) would put English words into the Japanese
+// interface, so such a locale gets the interface's own numeric form instead,
+// "yyyy/MM/dd HH:mm". The formats are taken from the default locale
 // (QLocale(), which is the system locale unless a test sets another) when the
 // formatter is made, so a scan makes one formatter and reuses it.
 class DateTimeFormatter {
@@ -28,6 +32,13 @@ class DateTimeFormatter {
   QString dateFormat_;
   QString timeFormat_;
 };
+
+// True when a QLocale date format writes only numbers and separators: no
+// month name (MMM, MMMM) and no day name (ddd, dddd) outside quoted text.
+bool IsNumericDateFormat(const QString& format);
+
+// A date and time as one sortable number, yyyyMMddhhmmss; 0 when invalid.
+int64_t DateTimeKey(const QDate& date, int hour, int minute, int second);
 
 // Removes the seconds (and any fraction) from a QLocale time format together
 // with the separator in front of them: "HH:mm:ss" -> "HH:mm", "h:mm:ss AP" -> "h:mm AP".

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <thread>
+#include <utility>
 
 #include "appstate.h"
 #include "datetimetext.h"
@@ -34,51 +34,64 @@ QString QualityLabel(int qualityCode, bool stereo) {
   }
 }
 
-// The per-file facts of one scan step: one statx of the directory entry and one
-// open of the file (by the wave reader).
+// The per-file facts of one scan step.
 struct FileFacts {
   bool haveTime = false;
   int64_t createdSeconds = 0;  // creation time where recorded, else last status change
   WaveFacts wave;
 };
 
-// `dirFd` + `name` name the entry for statx; `fullPath` is the same file for
-// the reader. Only regular files are read (a FIFO would block the scan).
-FileFacts GatherFileFacts(int dirFd, const char* name, const char* fullPath) {
+// `dirFd` + `name` name a file that the caller found to be a regular file.
+// Four system calls: open (without waiting, should the name have become a
+// FIFO since), one status call for the type, the size and the times, one read
+// of the file's start, close. Only a regular file is read.
+FileFacts GatherFileFacts(int dirFd, const char* name) {
   FileFacts facts;
+  vx::UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.IsValid()) {
+    return facts;
+  }
   struct statx st {};
-  if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_BTIME | STATX_CTIME, &st) != 0 ||
+  if (::statx(fd.Get(), "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_BTIME | STATX_CTIME, &st) != 0 ||
       !S_ISREG(st.stx_mode)) {
     return facts;
   }
   facts.haveTime = true;
   facts.createdSeconds = (st.stx_mask & STATX_BTIME) != 0 ? st.stx_btime.tv_sec : st.stx_ctime.tv_sec;
-  facts.wave = ReadWaveFacts(fullPath);
+  facts.wave = ReadWaveFacts(std::move(fd), st.stx_size);
   return facts;
 }
 
 // Fills the dates and the quality of `record` from `facts`.
 void FillFileInfo(CSortData& record, const FileFacts& facts, const DateTimeFormatter& formatter) {
   std::string transfer;
+  record.transferKey = 0;
   if (facts.wave.opened && facts.haveTime) {
     const time_t seconds = static_cast<time_t>(facts.createdSeconds);
     struct tm local {};
     if (::localtime_r(&seconds, &local) != nullptr) {
-      transfer = formatter.FormatDateTime(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                                          local.tm_hour, local.tm_min, local.tm_sec);
+      const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+      transfer = formatter.FormatDateTime(date, local.tm_hour, local.tm_min, local.tm_sec);
+      record.transferKey = DateTimeKey(date, local.tm_hour, local.tm_min, local.tm_sec);
     }
   }
   record.transferDateText.Set(transfer);
 
   std::string recording;
+  record.recordingKey = 0;
   int qualityCode = 255;
   if (facts.wave.infoOk) {
     const uint8_t* info = facts.wave.info;
-    recording = formatter.FormatDateTime(QDate(info[0] + 2000, info[1], info[2]), info[3], info[4], info[5]);
+    const QDate date(info[0] + 2000, info[1], info[2]);
+    recording = formatter.FormatDateTime(date, info[3], info[4], info[5]);
+    if (!recording.empty()) {
+      record.recordingKey = DateTimeKey(date, info[3], info[4], info[5]);
+    }
     qualityCode = info[6];
   }
   if (recording.empty()) {
     record.recordingDateText = record.transferDateText;
+    record.recordingKey = record.transferKey;
   } else {
     record.recordingDateText.Set(recording);
   }
@@ -127,9 +140,6 @@ int CDictationDoc::ScanFolder(const QString& pattern) {
   }
 
   const DateTimeFormatter formatter;
-  std::string fullPath(folder.constData(), static_cast<std::size_t>(folder.size()));
-  fullPath.push_back('/');
-  const std::size_t folderLength = fullPath.size();
   int count = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const char* name = entry->d_name;
@@ -139,21 +149,24 @@ int CDictationDoc::ScanFolder(const QString& pattern) {
     if (::fnmatch(glob.constData(), name, FNM_CASEFOLD) != 0) {
       continue;
     }
+    // Only regular files are opened: a FIFO would block, a device file may
+    // act on being opened. Other entries are listed with their name only.
+    bool regular = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       struct statx st {};
-      if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE, &st) == 0 && S_ISDIR(st.stx_mode)) {
-        continue;
+      if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE, &st) == 0) {
+        if (S_ISDIR(st.stx_mode)) {
+          continue;
+        }
+        regular = S_ISREG(st.stx_mode);
       }
     }
     CSortData& record = records.GetRecord(count);
     record.fileName.assign(name);
-    fullPath.resize(folderLength);
-    fullPath.append(name);
-    const FileFacts facts = GatherFileFacts(dirFd, name, fullPath.c_str());
+    const FileFacts facts = regular ? GatherFileFacts(dirFd, name) : FileFacts{};
     record.lengthText.Set(FormatLength(static_cast<double>(facts.wave.lengthMs / 1000)));
     FillFileInfo(record, facts, formatter);
     ++count;
-    std::this_thread::yield();
   }
   ::closedir(dir);
   return count;
@@ -162,7 +175,10 @@ int CDictationDoc::ScanFolder(const QString& pattern) {
 void CDictationDoc::BuildFileInfo(int index, const QString& fullPath) {
   const DateTimeFormatter formatter;
   const QByteArray path = QFile::encodeName(fullPath);
-  const FileFacts facts = GatherFileFacts(AT_FDCWD, path.constData(), path.constData());
+  struct statx st {};
+  const bool regular =
+      ::statx(AT_FDCWD, path.constData(), AT_STATX_SYNC_AS_STAT, STATX_TYPE, &st) == 0 && S_ISREG(st.stx_mode);
+  const FileFacts facts = regular ? GatherFileFacts(AT_FDCWD, path.constData()) : FileFacts{};
   FillFileInfo(records.GetRecord(index), facts, formatter);
 }
 
@@ -212,6 +228,8 @@ int CDictationDoc::BuildRecorderSummary() {
   char number[16];
   std::snprintf(number, sizeof number, "%3d", static_cast<int>(count));
   record.recordingDateText.Set(QString::fromLatin1(number) + vx::LoadString(vx::ids::IDS_ITEMS_SUFFIX));
+  record.recordingKey = 0;
+  record.transferKey = 0;
   recorderFileCount = count;
   return 1;
 }

@@ -48,8 +48,9 @@ class CDictationListView : public QWidget, public vx::CommandTarget {
   void SetPlaybackHooks(const LibraryPlaybackHooks* hooks) { hooks_ = hooks; }
 
   // Registers with the document and sorts by the saved sort column. Runs by
-  // itself when the view is first shown.
+  // itself when the view is first shown, unless it ran before.
   void Initialize();
+  bool IsInitialized() const { return initialized_; }
 
   // --- operations used by the trees, the frame and the commands ---
   // Rescans the current folder and fills the rows; selects the remembered row.

@@ -72,6 +72,8 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 
 constexpr std::string_view kEmptyDate = "0000/00/00 00:00";
 
+int CompareKeys(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
 }  // namespace
 
 std::size_t FitCodePageUnits(std::string_view utf8, std::size_t units) {
@@ -188,10 +190,14 @@ int CompareRecords(const CSortData& a, const CSortData& b, CSortInfo& sort,
       result = CompareNoCase(a.fileName, b.fileName);
       break;
     case COL_RECDATE:
-      result = CompareDateTexts(a.recordingDateText.view(), b.recordingDateText.view(), languageCode);
+      result = (a.recordingKey != 0 || b.recordingKey != 0)
+                   ? CompareKeys(a.recordingKey, b.recordingKey)
+                   : CompareDateTexts(a.recordingDateText.view(), b.recordingDateText.view(), languageCode);
       break;
     case COL_XFERDATE:
-      result = CompareDateTexts(a.transferDateText.view(), b.transferDateText.view(), languageCode);
+      result = (a.transferKey != 0 || b.transferKey != 0)
+                   ? CompareKeys(a.transferKey, b.transferKey)
+                   : CompareDateTexts(a.transferDateText.view(), b.transferDateText.view(), languageCode);
       break;
     case COL_LENGTH:
       result = CompareBytes(a.lengthText.view(), b.lengthText.view());

@@ -60,6 +60,11 @@ struct CSortData {
   CodePageText<25> transferDateText;     // creation of the file on this PC
   CodePageText<10> lengthText;           // "0H05M07S"
   CodePageText<16> qualityText;          // "11kHz, 標準"
+  // The two dates as numbers (yyyyMMddhhmmss), 0 when unknown. The date
+  // columns sort by these, since a date text in the user's format (5/6/01,
+  // 06.05.01) does not sort in date order by its characters.
+  int64_t recordingKey = 0;
+  int64_t transferKey = 0;
 
   QString FileNameText() const { return QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size())); }
 };

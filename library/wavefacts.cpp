@@ -1,11 +1,13 @@
 #include "wavefacts.h"
 
 #include <cstring>
+#include <utility>
 
 #include "waveprobe.h"
 
-WaveFacts ReadWaveFacts(const std::filesystem::path& path) {
-  const vx::WaveSummary summary = vx::ReadWaveSummary(path);
+namespace {
+
+WaveFacts FactsOf(const vx::WaveSummary& summary) {
   WaveFacts facts;
   facts.opened = summary.formatStatus != vx::kProbeCannotOpen;
   if (summary.formatStatus == vx::kProbeOk) {
@@ -20,4 +22,12 @@ WaveFacts ReadWaveFacts(const std::filesystem::path& path) {
     std::memcpy(facts.info, &summary.recordingInfo, sizeof(facts.info));
   }
   return facts;
+}
+
+}  // namespace
+
+WaveFacts ReadWaveFacts(const std::filesystem::path& path) { return FactsOf(vx::ReadWaveSummary(path)); }
+
+WaveFacts ReadWaveFacts(vx::UniqueFd fd, std::uint64_t length) {
+  return FactsOf(vx::ReadWaveSummary(std::move(fd), length));
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "fileio.h"
+
 // The facts of one file, each with its own success flag, so that a file that
 // is a WAVE file without recording information still shows its format.
 struct WaveFacts {
@@ -20,3 +22,5 @@ struct WaveFacts {
 // Reads the facts of the file at `path`, opening it once. Never fails as a
 // whole: missing parts keep their defaults.
 WaveFacts ReadWaveFacts(const std::filesystem::path& path);
+// The same from a regular file of `length` bytes that the caller opened.
+WaveFacts ReadWaveFacts(vx::UniqueFd fd, std::uint64_t length);

@@ -446,7 +446,7 @@ QImage Splash() {
   p.setFont(sub);
   p.setPen(QColor(0xcf, 0xe6, 0xf5));
   p.drawText(QRectF(148, 118, 240, 22), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("Dictation companion"));
+             QStringLiteral("ディクテーション コンパニオン"));
 
   // version area
   p.setPen(QPen(QColor(255, 255, 255, 90), 1.0));

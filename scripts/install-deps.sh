@@ -2,20 +2,21 @@
 # Installs the Debian 12 packages Voxtide builds, runs and tests with.
 # Quick when everything is already there: apt-get is only called for what is missing.
 #   scripts/install-deps.sh          build, run and test dependencies
-#   scripts/install-deps.sh --bench  also the peers the benchmarks compare against (sox, ffmpeg, aplay)
+#   scripts/install-deps.sh --bench  also what the benchmarks compare against or measure with
+#                                    (sox, ffmpeg, aplay, strace, xwininfo)
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
   clang libclang-rt-14-dev
-  qt6-base-dev libqt6dbus6 libgl-dev
+  qt6-base-dev libqt6dbus6 libgl-dev qt6-translations-l10n
   libasound2-dev libsndfile1-dev
   fonts-noto-cjk
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(sox ffmpeg alsa-utils)
+  packages+=(sox ffmpeg alsa-utils strace x11-utils)
 fi
 
 missing=()

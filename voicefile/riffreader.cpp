@@ -1,5 +1,7 @@
 #include "riffreader.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -9,23 +11,26 @@ namespace vx {
 
 bool RiffReader::Open(const std::filesystem::path& path) {
   // Only regular files are read: a FIFO named like a voice file would block.
-  fd_ = OpenRegularFile(path, O_RDONLY);
+  UniqueFd fd = OpenRegularFile(path, O_RDONLY);
+  if (!fd.IsValid()) return Adopt(UniqueFd(), 0);
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return Adopt(UniqueFd(), 0);
+  return Adopt(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+}
+
+bool RiffReader::Adopt(UniqueFd fd, std::uint64_t length) {
+  fd_ = std::move(fd);
   length_ = 0;
   prefix_.clear();
   if (!fd_.IsValid()) return false;
-  struct stat st {};
-  if (::fstat(fd_.Get(), &st) != 0) {
-    fd_.Reset();
-    return false;
-  }
-  length_ = static_cast<std::uint64_t>(st.st_size);
+  length_ = length;
   prefix_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length_, kPrefixBytes)));
   const std::ptrdiff_t got = ReadAt(fd_.Get(), 0, prefix_.data(), prefix_.size());
   if (got < 0) {
     fd_.Reset();
     return false;
   }
-  // The file may have shrunk since fstat; what was read is what there is.
+  // The file may have shrunk since its size was taken; what was read is what there is.
   prefix_.resize(static_cast<std::size_t>(got));
   if (prefix_.size() < kPrefixBytes) length_ = prefix_.size();
   return true;

@@ -38,6 +38,10 @@ class RiffReader {
 
   // False when the file cannot be opened or its first read fails.
   bool Open(const std::filesystem::path& path);
+  // Reads from `fd`, a regular file the caller opened and found to hold
+  // `length` bytes (a folder scan learns both from one status call). False
+  // when the first read fails.
+  bool Adopt(UniqueFd fd, std::uint64_t length);
   std::uint64_t FileLength() const { return length_; }
 
   // Reads up to `size` bytes at `offset`, never past the end of the file.

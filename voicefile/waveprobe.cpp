@@ -1,6 +1,7 @@
 #include "waveprobe.h"
 
 #include <cstring>
+#include <utility>
 
 #include "riffreader.h"
 
@@ -10,10 +11,28 @@ namespace {
 constexpr std::uint32_t kFormatFieldBytes = 16;
 }
 
+namespace {
+
+WaveSummary SummaryOf(const RiffReader& reader);
+
+}  // namespace
+
 WaveSummary ReadWaveSummary(const std::filesystem::path& path) {
-  WaveSummary summary;
   RiffReader reader;
-  if (!reader.Open(path)) return summary;  // kProbeCannotOpen
+  if (!reader.Open(path)) return WaveSummary{};  // kProbeCannotOpen
+  return SummaryOf(reader);
+}
+
+WaveSummary ReadWaveSummary(UniqueFd fd, std::uint64_t length) {
+  RiffReader reader;
+  if (!reader.Adopt(std::move(fd), length)) return WaveSummary{};  // kProbeCannotOpen
+  return SummaryOf(reader);
+}
+
+namespace {
+
+WaveSummary SummaryOf(const RiffReader& reader) {
+  WaveSummary summary;
   summary.fileLength = reader.FileLength();
 
   const std::optional<RiffForm> form = reader.ReadForm();
@@ -65,6 +84,8 @@ WaveSummary ReadWaveSummary(const std::filesystem::path& path) {
   });
   return summary;
 }
+
+}  // namespace
 
 std::uint32_t WaveLengthOf(const WaveSummary& summary) {
   if (summary.formatStatus != kProbeOk || !summary.hasData) return 0;

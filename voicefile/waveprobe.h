@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "fileio.h"
+
 #include "recordinginfo.h"
 
 namespace vx {
@@ -49,6 +51,8 @@ struct WaveSummary {
 
 // Reads what the file holds of the fmt, data and cd chunks.
 WaveSummary ReadWaveSummary(const std::filesystem::path& path);
+// The same from `fd`, a regular file of `length` bytes opened by the caller.
+WaveSummary ReadWaveSummary(UniqueFd fd, std::uint64_t length);
 
 // Playing time in ms: audio bytes x 1000 / average bytes per second, truncated.
 // 0 when the format or the data chunk is missing or the byte rate is 0.

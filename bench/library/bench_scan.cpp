@@ -2,6 +2,10 @@
 // folder of voice files, and one `soxi -D` over the same files, in the same run.
 //
 //   bench_library_scan <folder> <count> [runs]
+//   bench_library_scan <folder> <count> scan-once
+//
+// The second form makes the files, then scans the folder once and ends: run
+// under `strace -c` it shows the system calls the scan makes per file.
 //
 // Creates <count> one-second voice files in <folder> when it does not hold them
 // yet, warms the page cache, then reports the best of [runs] (default 5) for:
@@ -94,7 +98,8 @@ int main(int argc, char** argv) {
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
   const int count = std::atoi(argv[2]);
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const bool scanOnce = argc > 3 && std::string(argv[3]) == "scan-once";
+  const int runs = argc > 3 && !scanOnce ? std::max(1, std::atoi(argv[3])) : 5;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qtApp(argc, argv);
   QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
@@ -116,6 +121,12 @@ int main(int argc, char** argv) {
   if (QDir(folder).entryList(QDir::Files).size() != count) {
     std::fprintf(stderr, "%s must hold exactly the %d benchmark files\n", qPrintable(folder), count);
     return 1;
+  }
+
+  if (scanOnce) {
+    AppState app;
+    CDictationDoc doc(app);
+    return doc.ScanFolder(folder + QStringLiteral("/*.wav")) == count ? 0 : 1;
   }
 
   AppState app;

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -169,6 +171,34 @@ TEST_F(FrameTest, F1AsksForTheFocusedControlsContext) {
     EXPECT_FALSE(frame_->f1Down());
     frame_->HelpWindow()->hide();
   }
+}
+
+// F1 in a modal dialog opens the help in a window the dialog does not block,
+// not the main window's; Escape closes a help window.
+TEST_F(FrameTest, F1InADialogOpensHelpBesideTheDialogAndEscapeClosesIt) {
+  env_.InstallHelpFile();
+  QDialog dialog(frame_);
+  auto* button = new QPushButton(QStringLiteral("OK"), &dialog);
+  dialog.setModal(true);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_F1);
+
+  auto* help = dialog.findChild<CHelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->lastCommand(), CHelpWindow::HH_DISPLAY_TOPIC);
+  EXPECT_TRUE(frame_->HelpWindow() == nullptr || !frame_->HelpWindow()->isVisible());
+  // Not blocked by the modal dialog: it is one of the dialog's own windows.
+  EXPECT_EQ(help->parentWidget(), &dialog);
+
+  QPointer<CHelpWindow> alive(help);
+  help->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+  QTest::keyClick(help->Browser(), Qt::Key_Escape);
+  QTest::qWait(10);
+  EXPECT_TRUE(alive.isNull() || !alive->isVisible());
 }
 
 TEST(HelpWindow, ContextJumpsToItsAnchor) {

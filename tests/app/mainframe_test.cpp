@@ -13,12 +13,17 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QWindow>
 #include <QToolBar>
+#include <array>
 #include <memory>
 
 #include "apptestenv.h"
@@ -32,6 +37,8 @@
 #include "sessionlink.h"
 #include "settingskeys.h"
 #include "splashwnd.h"
+#include "stringids.h"
+#include "stringtable.h"
 #include "views.h"
 #include "windowmessages.h"
 
@@ -124,7 +131,19 @@ TEST_F(FrameSettingsTest, LoadFrameSizeRules) {
                                ? QSize(screen.width() - c.screenWidthMinus,
                                        screen.height() - c.screenHeightMinus)
                                : QSize(c.width, c.height);
-    EXPECT_EQ(frame_->size(), expected);
+    if (c.screenWidthMinus >= 0) {
+      // The saved size gives way to the screen: the whole frame, the window
+      // system's border included, stays on it.
+      QTest::qWait(50);
+      const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+      const QRect outer = frame_->frameGeometry();
+      EXPECT_TRUE(area.contains(outer)) << outer.width() << "x" << outer.height();
+      EXPECT_LE(frame_->width(), expected.width());
+      EXPECT_LE(frame_->height(), expected.height());
+      EXPECT_GE(frame_->width(), expected.width() - (outer.width() - frame_->width()));
+    } else {
+      EXPECT_EQ(frame_->size(), expected);
+    }
     if (expected.width() < screen.width()) {
       // Centred on the desktop (give or take the window frame, whose size is
       // not known before the window is shown).
@@ -148,6 +167,73 @@ TEST_F(FrameSettingsTest, TheStoreFoldersAreMadeUnderTheProgramFolderWhenTheWind
   }
   EXPECT_FALSE(QFileInfo::exists(elsewhere)) << "the folders go under ProgramPath, whatever DownloadPath says";
   TearDown();
+}
+
+// A saved column layout (the quality column moved to the front, own widths)
+// is what the list shows at start, and what is saved again at exit.
+TEST_F(FrameSettingsTest, SavedColumnLayoutIsShownAndKept) {
+  std::array<QString, 5> titles;
+  for (int field = 0; field < 5; ++field) titles[static_cast<std::size_t>(field)] = vx::LoadString(vx::ids::IDS_COLUMN_FILE_NAME + field);
+  // Display order: quality, name, recording date, transfer date, length.
+  const std::array<int, 5> fields = {COL_QUALITY, COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH};
+  const std::array<int, 5> widths = {111, 122, 133, 144, 155};
+  for (int i = 0; i < 5; ++i) {
+    const std::string nameKey = QStringLiteral("Column%1Name").arg(i).toStdString();
+    const std::string widthKey = QStringLiteral("Column%1Width").arg(i).toStdString();
+    env_.WriteUserSetting(s::kListViewSection, nameKey.c_str(), titles[static_cast<std::size_t>(fields[static_cast<std::size_t>(i)])]);
+    env_.WriteUserSetting(s::kListViewSection, widthKey.c_str(), widths[static_cast<std::size_t>(i)]);
+  }
+  StartProgram();
+  auto* list = qobject_cast<CDictationListView*>(frame_->FileList());
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const auto at = static_cast<std::size_t>(i);
+    EXPECT_EQ(app_->columnFields[at], fields[at]);
+    EXPECT_EQ(list->ColumnWidth(i), widths[at]);
+    EXPECT_EQ(list->findChild<QTreeView*>()->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(),
+              titles[static_cast<std::size_t>(fields[at])]);
+  }
+  TearDown();
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const std::string nameKey = QStringLiteral("Column%1Name").arg(i).toStdString();
+    const std::string widthKey = QStringLiteral("Column%1Width").arg(i).toStdString();
+    EXPECT_EQ(env_.ReadUserSetting(s::kListViewSection, nameKey.c_str()).toString(),
+              titles[static_cast<std::size_t>(fields[static_cast<std::size_t>(i)])]);
+    EXPECT_EQ(env_.ReadUserSetting(s::kListViewSection, widthKey.c_str()).toInt(), widths[static_cast<std::size_t>(i)]);
+  }
+}
+
+// The two seconds behind the splash are used: when the splash goes, the
+// folder tree has selected folder A and the list holds its files, so the
+// window shows complete instead of scanning after the wait.
+TEST_F(FrameSettingsTest, TheFirstFolderIsListedBehindTheSplash) {
+  const QString folderA = env_.root() + QStringLiteral("/data/Brightwell/Voxtide/Message/FolderA");
+  ASSERT_TRUE(QDir().mkpath(folderA));
+  for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+    QFile file(folderA + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  env_.WriteMachineSettings();
+  app_ = std::make_unique<CDictationApp>(env_.Startup());
+  int rowsWhenTheSplashWent = -1;
+  bool frameVisibleThen = true;
+  QTimer::singleShot(300, [&] {
+    CSplashWnd* splash = CSplashWnd::Current();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(splash->windowHandle(), nullptr);
+    QObject::connect(splash->windowHandle(), &QWindow::visibleChanged, [&](bool visible) {
+      if (visible) return;
+      CMainFrame* frame = app_->MainFrame();
+      auto* list = frame != nullptr ? qobject_cast<CDictationListView*>(frame->FileList()) : nullptr;
+      if (list != nullptr) rowsWhenTheSplashWent = list->model()->rowCount();
+      frameVisibleThen = frame != nullptr && frame->isVisible();
+    });
+  });
+  ASSERT_TRUE(app_->InitInstance());
+  EXPECT_EQ(rowsWhenTheSplashWent, 3);
+  EXPECT_FALSE(frameVisibleThen) << "the rows were there before the window showed";
 }
 
 TEST_F(FrameSettingsTest, SplitterSizesWithTheirMinimums) {
@@ -212,6 +298,19 @@ TEST_F(FrameTest, ScreenshotOfTheMainWindow) {
   ASSERT_FALSE(shot.isNull());
   const QString path = QStringLiteral(VX_TEST_OUTPUT_DIR) + QStringLiteral("/mainframe.png");
   EXPECT_TRUE(shot.save(path));
+}
+
+// Qt's own buttons speak the interface's language once the program started.
+TEST_F(FrameTest, StandardButtonsAreJapanese) {
+  QMessageBox box(QMessageBox::Question, vx::LoadString(vx::ids::IDS_APP_TITLE),
+                  QStringLiteral("録音ファイルを削除しますか？"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                  frame_);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("はい(&Y)"));
+  EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("いいえ(&N)"));
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  EXPECT_TRUE(box.grab().save(QStringLiteral(VX_TEST_OUTPUT_DIR) + QStringLiteral("/messagebox_ja.png")));
 }
 
 TEST_F(FrameTest, IdleProcessingShowsTheStatusText) {
@@ -404,9 +503,10 @@ TEST_F(FrameSettingsTest, ReactivationRebuildsTheListOnlyWhenAListedFileIsGone) 
   ASSERT_EQ(app_->activeTree, ActiveTree::Folders);
   frame_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
-  const auto activate = [this] {
-    QEvent activation(QEvent::ActivationChange);
-    QCoreApplication::sendEvent(frame_, &activation);
+  // The program comes back from another program.
+  const auto activate = [] {
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
   };
 
   // All files present: the list stays as it is (a row added on disk is not picked up).
@@ -416,8 +516,13 @@ TEST_F(FrameSettingsTest, ReactivationRebuildsTheListOnlyWhenAListedFileIsGone) 
   activate();
   EXPECT_EQ(list->model()->rowCount(), 3);
 
-  // A listed file deleted by someone else: the list is rebuilt from disk.
+  // A listed file deleted by someone else: the window becoming active again
+  // after one of our own dialogs changes nothing, the program becoming active
+  // rebuilds the list from disk.
   ASSERT_TRUE(QFile::remove(folderA + QStringLiteral("/b.wav")));
+  QEvent activation(QEvent::ActivationChange);
+  QCoreApplication::sendEvent(frame_, &activation);
+  EXPECT_NE(list->model()->RowOfName(QStringLiteral("b.wav"), Qt::CaseSensitive), -1);
   activate();
   EXPECT_EQ(list->model()->rowCount(), 3);  // a, c and the new d
   EXPECT_EQ(list->model()->RowOfName(QStringLiteral("b.wav"), Qt::CaseSensitive), -1);

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -220,6 +222,64 @@ TEST_F(DocumentTest, RecorderFolderWithoutRecorderSessionScansAsUnusable) {
   EXPECT_EQ(Scan(), -1);
   app_.activeTree = ActiveTree::Folders;  // the PC tree made the selection: an ordinary folder scan
   EXPECT_EQ(Scan(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The date columns under the locales a user may have: the texts are numeric
+// (the user's own short format, or the interface's yyyy/MM/dd when the
+// locale's short format writes month names) and both date columns sort in
+// date order, whatever order the texts' characters would give.
+TEST_F(DocumentTest, DateColumnsShowNumericDatesAndSortInDateOrderUnderEveryLocale) {
+  struct Dated {
+    const char* name;
+    int year, month, day, hour, minute;
+  };
+  const Dated files[] = {{"a.wav", 2024, 6, 1, 9, 0},    {"b.wav", 2024, 5, 1, 10, 0},
+                         {"c.wav", 2026, 12, 16, 15, 40}, {"d.wav", 2022, 1, 2, 8, 5},
+                         {"e.wav", 2024, 5, 1, 9, 30},    {"f.wav", 2001, 12, 31, 23, 59}};
+  for (const Dated& f : files) {
+    Write(QString::fromLatin1(f.name), QWaveBytes(VoiceFile(0, f.year, f.month, f.day, f.hour, f.minute, 0, 1)));
+  }
+  const std::vector<std::string> dateOrder = {"f.wav", "d.wav", "e.wav", "b.wav", "a.wav", "c.wav"};
+
+  const struct {
+    QLocale locale;
+    const char* newest;  // how c.wav's recording date reads
+  } locales[] = {
+      {QLocale::c(), "2026/12/16 15:40"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "12/16/26 3:40\u202fPM"},
+      {QLocale(QLocale::German, QLocale::Germany), "16.12.26 15:40"},
+      {QLocale(QLocale::Japanese, QLocale::Japan), "2026/12/16 15:40"},
+  };
+  app_.columnFields = {COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH, COL_QUALITY};
+  for (const auto& l : locales) {
+    SCOPED_TRACE(l.locale.name().toStdString());
+    QLocale::setDefault(l.locale);
+    ASSERT_EQ(Scan(), 6);
+    std::vector<const CSortData*> rows;
+    for (int i = 0; i < 6; ++i) rows.push_back(&doc_.GetRecord(i));
+
+    const QString newest = Find(QStringLiteral("c.wav"))->recordingDateText.ToQString();
+    // en_US may separate the time and AM/PM with a plain or a narrow space.
+    EXPECT_EQ(QString(newest).replace(QChar(0x202f), QLatin1Char(' ')),
+              QString::fromUtf8(l.newest).replace(QChar(0x202f), QLatin1Char(' ')));
+    for (const CSortData* row : rows) {
+      QString text = row->transferDateText.ToQString();
+      text.remove(QStringLiteral("AM")).remove(QStringLiteral("PM"));
+      EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+          << "month or day names in " << text.toStdString();
+    }
+
+    CSortInfo sort{1, false};
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const CSortData* a, const CSortData* b) { return doc_.CompareRecords(*a, *b, sort) < 0; });
+    std::vector<std::string> order;
+    for (const CSortData* row : rows) order.push_back(row->fileName);
+    EXPECT_EQ(order, dateOrder);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "messagebox.h"
 #include "resources.h"
+#include "screenfit.h"
 #include "singleinstance.h"
 #include "diskspace.h"
 #include "timers.h"
@@ -271,6 +272,36 @@ TEST(Resources, IconsDifferFromEachOther) {
           << ids[i] << " vs " << ids[j];
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole frame, title bar included, ends up inside the available area.
+TEST(ScreenFit, TheFrameIsKeptInsideTheArea) {
+  const QRect area(0, 24, 1280, 776);  // a panel of 24 pixels at the top
+  const QMargins frame(4, 30, 4, 4);   // title bar 30, borders 4
+  const struct {
+    const char* what;
+    QRect client, expected;
+  } cases[] = {
+      {"fits: unchanged", QRect(100, 100, 590, 435), QRect(100, 100, 590, 435)},
+      {"saved size of the whole screen: shrunk and moved down", QRect(0, 0, 1279, 774),
+       QRect(4, 54, 1272, 742)},
+      {"title bar above the area: moved down", QRect(200, 10, 400, 300), QRect(200, 54, 400, 300)},
+      {"past the right and bottom edges: moved back", QRect(1100, 700, 400, 300), QRect(876, 496, 400, 300)},
+      {"left of the area: moved right", QRect(-50, 100, 400, 300), QRect(4, 100, 400, 300)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect fitted = vx::FitFrameInto(c.client, frame, area);
+    EXPECT_EQ(fitted, c.expected);
+    const QRect outer = fitted.marginsAdded(frame);
+    EXPECT_TRUE(area.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+  }
+  // Without a window manager there is no frame: a client filling the area stays.
+  EXPECT_EQ(vx::FitFrameInto(QRect(0, 24, 1280, 776), QMargins(), area), QRect(0, 24, 1280, 776));
 }
 
 }  // namespace
