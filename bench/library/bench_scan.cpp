@@ -105,12 +105,15 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 
   QDir().mkpath(folder);
+  // A folder that holds its files already is left alone, so that a scan-once
+  // run makes no system calls of its own per file.
+  const bool complete = QDir(folder).entryList(QDir::Files).size() == count;
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     const QString name = QStringLiteral("VX_A%1.wav").arg(i, 5, 10, QLatin1Char('0'));
     names.push_back(name.toStdString());
     const QString path = folder + QLatin1Char('/') + name;
-    if (!QFile::exists(path)) {
+    if (!complete && !QFile::exists(path)) {
       QFile file(path);
       if (!file.open(QIODevice::WriteOnly) || file.write(VoiceFileBytes(i)) < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -125,6 +128,8 @@ int main(int argc, char** argv) {
 
   if (scanOnce) {
     AppState app;
+    app.currentFolderPath = folder;
+    app.currentFolderKind = FolderKind::FolderA;
     CDictationDoc doc(app);
     return doc.ScanFolder(folder + QStringLiteral("/*.wav")) == count ? 0 : 1;
   }

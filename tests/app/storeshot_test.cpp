@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include "apptestenv.h"
+#include "commandids.h"
+#include "commands.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "filelistmodel.h"
@@ -397,6 +400,71 @@ TEST_F(StoreScreenshotTest, StatusBarCountsTheFilesOfTheChosenFolder) {
     ChooseFolder(c.folder);
     ASSERT_EQ(list_->model()->rowCount(), c.files);
     EXPECT_TRUE(SameText(frame_->StatusPane()->text(), QStringLiteral("全部で%1件あります。").arg(c.files)));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Under each locale a user may have, the date columns of folder A show
+// numeric dates and sort in date order; a screenshot per locale and column.
+TEST_F(StoreScreenshotTest, DateColumnsSortInDateOrderUnderEveryLocale) {
+  expected_ = WriteStore();
+  std::map<QString, QDateTime> recorded;
+  for (const StoredVoice& voice : StoreContents()) {
+    if (voice.folder == QLatin1String("FolderA")) {
+      recorded[voice.name] = QDateTime(QDate(voice.year, voice.month, voice.day), QTime(voice.hour, voice.minute));
+    }
+  }
+  const struct {
+    QLocale locale;
+    const char* tag;
+  } locales[] = {{QLocale::c(), "C"},
+                 {QLocale(QLocale::English, QLocale::UnitedStates), "en_US"},
+                 {QLocale(QLocale::German, QLocale::Germany), "de_DE"},
+                 {QLocale(QLocale::Japanese, QLocale::Japan), "ja_JP"}};
+  for (const auto& l : locales) {
+    SCOPED_TRACE(l.tag);
+    QLocale::setDefault(l.locale);
+    StartProgram();
+    folders_ = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
+    list_ = qobject_cast<CDictationListView*>(frame_->FileList());
+    ASSERT_NE(list_, nullptr);
+    ChooseFolder(CDictationTreeView::ItemKind::FolderA);
+    FileListModel* model = list_->model();
+    ASSERT_EQ(model->rowCount(), static_cast<int>(expected_.size()));
+
+    const int nameColumn = model->PositionOf(COL_NAME);
+    const int recordingColumn = model->PositionOf(COL_RECDATE);
+    const int transferColumn = model->PositionOf(COL_XFERDATE);
+    ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_SORT_FIRST + recordingColumn));
+    ASSERT_EQ(list_->SortState().column, recordingColumn);
+    std::vector<QDateTime> order;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QString name = model->data(model->index(row, nameColumn), Qt::DisplayRole).toString();
+      const QString shown = model->data(model->index(row, recordingColumn), Qt::DisplayRole).toString();
+      EXPECT_FALSE(QString(shown).remove(QStringLiteral("AM")).remove(QStringLiteral("PM")).contains(
+          QRegularExpression(QStringLiteral("[A-Za-z]"))))
+          << "a month or day name in " << U8(shown);
+      // The stereo file has no recording date: it shows and sorts by its transfer time.
+      const auto found = recorded.find(name);
+      if (found != recorded.end()) {
+        order.push_back(found->second);
+      } else {
+        const QFileInfo info(MessageRoot() + QStringLiteral("/FolderA/") + name);
+        order.push_back(info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime());
+      }
+    }
+    const bool ascending = std::is_sorted(order.begin(), order.end());
+    const bool descending = std::is_sorted(order.rbegin(), order.rend());
+    EXPECT_TRUE(ascending || descending) << "rows out of date order";
+    EXPECT_NE(order.front(), order.back());
+    Grab(QSize(760, 520), (std::string("storeshot-") + l.tag + "-recording.png").c_str());
+
+    ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_SORT_FIRST + transferColumn));
+    Grab(QSize(760, 520), (std::string("storeshot-") + l.tag + "-transfer.png").c_str());
+    FrameTest::TearDown();
   }
 }
 
