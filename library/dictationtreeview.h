@@ -19,6 +19,7 @@ class CDictationListView;
 class CTreeCtrlEx;
 class ActiveViewTracker;
 class QMenu;
+class QMimeData;
 class QTreeWidgetItem;
 
 // A schedule date folder: its tree item and its name on disk (eight digits),
@@ -96,8 +97,32 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   bool RenameFolder();
   void DeleteFolder();
 
+  // What a drop on the tree needs from outside the library: the recorder
+  // folder a drag carries (empty for none), the transfer of that folder into
+  // a fixed folder (with delete-after when moved), and holding the recorder
+  // monitoring around a file operation. Each may stay empty.
+  struct DropHooks {
+    std::function<QString(const QMimeData* mime)> recorderSourceOf;
+    std::function<void(const QString& sourcePath, ItemKind target, bool move)> startRecorderTransfer;
+    std::function<void()> holdMonitoring;
+    std::function<void()> releaseMonitoring;
+  };
+  void SetDropHooks(DropHooks hooks) { dropHooks_ = std::move(hooks); }
+
+  // The effect of dropping `data` on the item at `pos` (viewport
+  // coordinates) with `keys` held: IgnoreAction when refused (no item, the
+  // top item, the tray, nothing the item takes). Recorder folders: copy, move
+  // with Ctrl; files: move, copy with Ctrl.
+  Qt::DropAction DropEffect(const QMimeData* mime, const QPoint& pos, Qt::KeyboardModifiers keys);
+  // Drops `data` on the item at `pos`: a recorder folder starts its
+  // transfer; files are moved or copied into the item's folder and the list
+  // is rebuilt. Returns the effect to report to the source (a file drop is
+  // reported as a copy: the files were moved here already and no source may
+  // delete them again), IgnoreAction when refused.
+  Qt::DropAction Drop(const QMimeData* mime, const QPoint& pos, Qt::KeyboardModifiers keys);
+
   // Asks for the name of a new folder under `parentPath`; nullopt on cancel.
-  // The default asks with an input dialog.
+  // The default asks with the new-folder dialog (CNewFolderDialog).
   using FolderNamePrompt = std::function<std::optional<QString>(QWidget* owner, const QString& parentPath)>;
   void SetFolderNamePrompt(FolderNamePrompt prompt) { prompt_ = std::move(prompt); }
 
@@ -129,6 +154,8 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   bool IsReservedName(const QString& name) const;
   bool IsUnder(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) const;
   void RegisterCommands();
+  // The accepted files of a file drag; empty for a recorder drag or nothing.
+  QStringList DroppedFiles(const QMimeData* mime) const;
 
   AppState& app_;
   CDictationDoc& doc_;
@@ -139,6 +166,7 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   ActiveViewTracker* tracker_ = nullptr;
   const LibraryPlaybackHooks* hooks_ = nullptr;
   FolderNamePrompt prompt_;
+  DropHooks dropHooks_;
 
   QTreeWidgetItem* top_ = nullptr;
   QTreeWidgetItem* tray_ = nullptr;
