@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "commands.h"
+#include "foldersinfo.h"
 #include "messagestore.h"
 #include "playbackhooks.h"
 
@@ -22,12 +23,6 @@ class QMenu;
 class QMimeData;
 class QTreeWidgetItem;
 
-// A schedule date folder: its tree item and its name on disk (eight digits),
-// which the item's text (a formatted date) does not show.
-struct _FOLDERSINFO {
-  QTreeWidgetItem* item = nullptr;
-  QString folderName;
-};
 
 // The tree of the message store: 音声ﾌｫﾙﾀﾞｰ with the transfer tray (A, B,
 // Schedule with its date folders) and Recording, plus the user's folders to

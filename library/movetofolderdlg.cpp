@@ -6,7 +6,6 @@
 
 #include "appstate.h"
 #include "datetimetext.h"
-#include "dictationlistview.h"
 #include "filedrop.h"
 #include "messagebox.h"
 #include "shellfileop.h"

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "dictationtreeview.h"  // _FOLDERSINFO
+#include "foldersinfo.h"
 #include "messagestore.h"
 
 class AppState;
