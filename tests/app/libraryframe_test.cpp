@@ -38,6 +38,7 @@
 #include "stringtable.h"
 #include "treectrlex.h"
 #include "views.h"
+#include "windowmessages.h"
 
 namespace {
 
@@ -394,6 +395,26 @@ TEST_F(LibraryFrameTest, SortSubmenuMatchesTheColumns) {
   app_->activeTree = ActiveTree::Recorder;
   emit view->aboutToShow();
   for (QAction* item : sort->actions()) EXPECT_FALSE(item->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// The restore message brings a minimised window back, except while the
+// direct recording window is open.
+TEST_F(FrameTest, RestoreWindowRestoresUnlessTheRecordingWindowIsOpen) {
+  QWidget recording;
+  frame_->recordingWindow = &recording;
+  frame_->showMinimized();
+  QTest::qWait(50);
+  ASSERT_TRUE(frame_->isMinimized());
+  vx::SendWindowMessage(frame_, WM_USER_RESTORE_WINDOW);
+  EXPECT_TRUE(frame_->isMinimized());
+  frame_->recordingWindow = nullptr;
+  vx::SendWindowMessage(frame_, WM_USER_RESTORE_WINDOW);
+  EXPECT_FALSE(frame_->isMinimized());
+  EXPECT_TRUE(frame_->isVisible());
 }
 
 }  // namespace
