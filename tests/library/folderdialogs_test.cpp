@@ -15,6 +15,7 @@
 
 #include "appstate.h"
 #include "datetimetext.h"
+#include "foldername.h"
 #include "messagebox.h"
 #include "messagestore.h"
 #include "movetofolderdlg.h"
@@ -87,6 +88,34 @@ class FolderDialogsTest : public ::testing::Test {
   AppState app_;
   std::vector<QString> messages_;
 };
+
+// The folder name check of label editing: the first of the ten characters
+// in their order is named; the semicolon is not among them; empty is refused.
+TEST_F(FolderDialogsTest, FolderNameCheckNamesTheFirstForbiddenCharacter) {
+  const struct {
+    const char* name;
+    const char* message;  // null: valid
+  } cases[] = {
+      {"", "\x01"},       {"a,b", ","},     {"a|b\\c", "\\"},  {"x*y?", "*"},   {"q\"<", "\""},
+      {"a/b:c", "/"},      {"tab:", ":"},    {"a>b<", "<"},     {"a;b", nullptr}, {"ﾒﾓ 2001.06", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.clear();
+    EXPECT_EQ(CheckFolderName(QString::fromUtf8(c.name), false), c.message == nullptr);
+    EXPECT_TRUE(messages_.empty()) << "nothing shown without show";
+    EXPECT_EQ(CheckFolderName(QString::fromUtf8(c.name), true), c.message == nullptr);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(messages_.empty());
+    } else if (c.name[0] == '\0') {
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_EQ(messages_[0], S(vx::ids::IDS_FOLDER_NAME_EMPTY));
+    } else {
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_EQ(messages_[0], S(vx::ids::IDS_FOLDER_NAME_BAD_CHAR) + QString::fromUtf8(c.message));
+    }
+  }
+}
 
 // Typing: forbidden characters go at once, with message 61775; the period
 // only in file mode.
