@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 
 #include "appstate.h"
 #include "datetimetext.h"
@@ -304,6 +307,43 @@ TEST_F(FolderDialogsTest, MoveToFolderDialogTreePathsOkRuleAndMove) {
   QFile kept(root_ + QStringLiteral("/FolderB/2.wav"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("/FolderB/2.wav"));
+}
+
+// The replace question as the user sees it: the file name, four answers and
+// "for all"; closing it without an answer cancels.
+TEST_F(FolderDialogsTest, ReplaceQuestionOffersFourAnswersAndForAll) {
+  const auto answerWith = [](const QString& button, bool forAll) {
+    QTimer::singleShot(0, [button, forAll] {
+      QWidget* dialog = nullptr;
+      for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+        dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) QTest::qWait(10);
+      }
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QCheckBox*>()->setChecked(forAll);
+      if (button.isEmpty()) {
+        Save(*dialog, "replace_question.png");
+        dialog->close();
+        return;
+      }
+      for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
+      }
+    });
+  };
+  const QString target = root_ + QStringLiteral("/FolderB/VX_A0001.wav");
+  answerWith(S(vx::ids::IDS_KEEP_BOTH_BUTTON), true);
+  vx::ReplaceAnswer answer = vx::AskReplaceQuestion(nullptr, QStringLiteral("/x/VX_A0001.wav"), target);
+  EXPECT_EQ(answer.choice, vx::ReplaceChoice::KeepBoth);
+  EXPECT_TRUE(answer.forAll);
+  answerWith(S(vx::ids::IDS_REPLACE_BUTTON), false);
+  answer = vx::AskReplaceQuestion(nullptr, QStringLiteral("/x/VX_A0001.wav"), target);
+  EXPECT_EQ(answer.choice, vx::ReplaceChoice::Replace);
+  EXPECT_FALSE(answer.forAll);
+  answerWith(QString(), true);
+  answer = vx::AskReplaceQuestion(nullptr, QStringLiteral("/x/VX_A0001.wav"), target);
+  EXPECT_EQ(answer.choice, vx::ReplaceChoice::Cancel);
+  EXPECT_FALSE(answer.forAll);
 }
 
 }  // namespace
