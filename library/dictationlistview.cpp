@@ -491,6 +491,9 @@ void CDictationListView::Paste() {
 }
 
 void CDictationListView::SelectAll() {
+  if (!view_->currentIndex().isValid() && model_->rowCount() > 0) {
+    view_->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+  }
   view_->selectAll();
   RebuildSelectedPaths();
 }

@@ -204,6 +204,17 @@ TEST_F(LibraryFrameTest, CopyPasteAndCutFilesFromAFileManager) {
             ("copy\nfile://" + QFile::encodeName(selected[0]) + "\nfile://" + QFile::encodeName(selected[1])).toStdString());
   EXPECT_TRUE(Enabled(vx::cmd::ID_EDIT_PASTE));
 
+  // The tree active: the list's current file is what goes.
+  tracker_->SetActive(tree_);
+  QString current;
+  ASSERT_TRUE(frame_->GetCurrentFilePath(current));
+  ASSERT_TRUE(Enabled(vx::cmd::ID_EDIT_COPY));
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_COPY);
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/uri-list")).toStdString(),
+            ("file://" + QFile::encodeName(current) + "\r\n").toStdString());
+  SelectRows({QStringLiteral("a.wav"), QStringLiteral("c.wav")});
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_COPY);
+
   SelectFolder(tree_->FixedItem(Kind::FolderB));
   ASSERT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
   frame_->Commands().Execute(vx::cmd::ID_EDIT_PASTE);  // routed through the tree to the list
@@ -350,8 +361,10 @@ TEST_F(LibraryFrameTest, MoveToFolderMovesTheSelectedFilesAndDropsTheirRows) {
 TEST_F(LibraryFrameTest, SelectAllSelectsEveryRowOfTheList) {
   SelectFolder(tree_->FixedItem(Kind::FolderA));
   ASSERT_TRUE(Enabled(vx::cmd::ID_EDIT_SELECT_ALL));
+  list_->listControl()->selectionModel()->clear();  // no current row either
   frame_->Commands().Execute(vx::cmd::ID_EDIT_SELECT_ALL);
   EXPECT_EQ(tracker_->Active(), list_);
+  EXPECT_EQ(list_->listControl()->currentIndex().row(), 0);
   EXPECT_EQ(list_->SelectedPathList().size(), 3);
   // Closing: the state stays as it was.
   app_->closing = 1;
