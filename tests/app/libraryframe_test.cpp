@@ -375,6 +375,28 @@ TEST_F(LibraryFrameTest, SelectAllSelectsEveryRowOfTheList) {
   frame_->Document()->fileCount = 3;
 }
 
+// While the window closes, the commands that keep their state keep it; the
+// others still follow their rule.
+TEST_F(LibraryFrameTest, EnablingWhileClosingFollowsEachCommandsRule) {
+  const struct {
+    int id;
+    bool keeps;
+  } commands[] = {{vx::cmd::ID_EDIT_SELECT_ALL, true}, {vx::cmd::ID_EDIT_COPY, true},
+                  {vx::cmd::ID_EDIT_PASTE, true},      {vx::cmd::ID_MOVE_TO_FOLDER, true},
+                  {vx::cmd::ID_RENAME_FILE, false},    {vx::cmd::ID_EDIT_CLEAR, false}};
+  SelectRows({QStringLiteral("a.wav")});
+  app_->activeTree = ActiveTree::Recorder;  // every rule says "disabled" now
+  app_->closing = 1;
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.id);
+    frame_->Commands().Action(c.id)->setEnabled(true);
+    EXPECT_EQ(Enabled(c.id), c.keeps);
+  }
+  app_->closing = 0;
+  for (const auto& c : commands) EXPECT_FALSE(Enabled(c.id)) << c.id;
+  app_->activeTree = ActiveTree::Folders;
+}
+
 // The sort submenu: in the view menu at position 4, one item per visible
 // column with its title, a check at the sort column, greyed for a recorder folder.
 TEST_F(LibraryFrameTest, SortSubmenuMatchesTheColumns) {
