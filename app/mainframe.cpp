@@ -24,6 +24,7 @@
 #include "dictationapp.h"
 #include "dictationdoc.h"
 #include "helpwindow.h"
+#include "librarycommands.h"
 #include "messagebox.h"
 #include "messagestore.h"
 #include "optionsheet.h"
@@ -133,6 +134,7 @@ void CMainFrame::RegisterCommands() {
   }
   RegisterDateTimeCommand();
   OnCommand(ID_HELP_OPEN, [this] { OnHelpOpen(); });
+  vx::app::RegisterLibraryCommands(*this, app_);
   // The sort submenu's commands sort the file list by a display position;
   // the frame takes them before any view does.
   OnCommandRange(ID_SORT_FIRST, ID_SORT_FIRST + ID_SORT_COUNT - 1, [this](int id) {
@@ -290,6 +292,7 @@ bool CMainFrame::Create() {
   // The list takes its column titles, fields and widths from these settings
   // when it is made, so they are read before the views are.
   app_.LoadListSettings();
+  vx::app::ConnectSortSubmenu(*this, app_);
   if (!CreateClient()) {
     return false;
   }
@@ -641,6 +644,9 @@ void CMainFrame::OnFrameReady(std::uintptr_t wParam) {
 
 void CMainFrame::RestoreWindow() {
   ++restoreCount_;
+  if (recordingWindow != nullptr) {
+    return;  // the recording window keeps the screen as it is
+  }
   if (!created_) {
     return;  // still behind the splash: start-up shows the window when ready
   }

@@ -13,6 +13,7 @@
 #include "dictationtreeview.h"
 #include "filelistmodel.h"
 #include "listviewex.h"
+#include "recorderfolderdrag.h"
 #include "playbacktransport.h"
 #include "sessionlink.h"
 #include "sortdata.h"
@@ -127,6 +128,37 @@ void ConnectPanes(CMainFrame& frame) {
     tree->SetRecorderTree(frame.RecorderTree());
     tree->SetActiveViewTracker(tracker);
     tracker->SetActive(tree);
+    CMainFrame* f = &frame;
+    CDictationTreeView::DropHooks hooks;
+    hooks.recorderSourceOf = [](const QMimeData* mime) { return vx::RecorderFolderSourceOf(mime); };
+    hooks.startRecorderTransfer = [f](const QString& sourcePath, CDictationTreeView::ItemKind target, bool move) {
+      // A recorder folder dropped on its fixed folder: that folder's
+      // transfer, deleting the recorder's files afterwards when moved.
+      TransferRequest request;
+      switch (target) {
+        case CDictationTreeView::ItemKind::FolderA:
+          request.folders = TransferFolders::A;
+          request.destination = TransferDestination::FolderA;
+          break;
+        case CDictationTreeView::ItemKind::FolderB:
+          request.folders = TransferFolders::B;
+          request.destination = TransferDestination::FolderB;
+          break;
+        case CDictationTreeView::ItemKind::Schedule:
+          request.folders = TransferFolders::S;
+          request.destination = TransferDestination::Schedule;
+          break;
+        default:
+          return;
+      }
+      request.sourcePath = sourcePath + QLatin1Char('/');
+      request.deleteAfter = move;
+      request.byDrop = true;
+      f->StartTransfer(request);
+    };
+    hooks.holdMonitoring = [f] { f->SuspendDeviceChecks(); };
+    hooks.releaseMonitoring = [f] { f->ResumeDeviceChecks(); };
+    tree->SetDropHooks(std::move(hooks));
   }
   if (list != nullptr) {
     list->SetFolderTree(frame.FolderTree());
@@ -146,6 +178,9 @@ void ConnectPlayback(CMainFrame& frame, CPlaybackTransport& transport) {
     return;
   }
   list->SetPlaybackHooks(&transport.ListHooks());
+  if (CDictationTreeView* tree = FolderTreeOf(frame)) {
+    tree->SetPlaybackHooks(&transport.ListHooks());
+  }
   CDictationDoc* doc = frame.Document();
   transport.SetList({
       [list] { return list->listControl()->currentIndex().row(); },

@@ -1,6 +1,10 @@
 #include "dictationlistview.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -12,12 +16,15 @@
 #include "mainwindow.h"
 #include "commandids.h"
 #include "dictationdoc.h"
+#include "filedrop.h"
 #include "filelistmodel.h"
 #include "headerctrlex.h"
 #include "listviewex.h"
 #include "resources.h"
+#include "shellfileop.h"
 #include "stringids.h"
 #include "stringtable.h"
+#include "waitcursor.h"
 #include "windowmessages.h"
 
 namespace {
@@ -97,7 +104,10 @@ CDictationListView::CDictationListView(AppState& app, CDictationDoc& doc, QWidge
   ownTracker_->Register(view_);
   SetActiveViewTracker(ownTracker_);
 
+  connect(view_, &CListViewEx::dragRequested, this, &CDictationListView::StartDrag);
+
   OnCommand(vx::cmd::ID_REFRESH, [this] { Refresh(); });
+  OnCommand(vx::cmd::ID_EDIT_PASTE, [this] { Paste(); });
 }
 
 CDictationListView::~CDictationListView() { SaveSettings(); }
@@ -433,7 +443,57 @@ QString CDictationListView::DragList() {
   return doc_.dragSourceList;
 }
 
+QMimeData* CDictationListView::CreateDragData() {
+  QStringList paths;
+  if (summary_ || !SelectedPaths(paths)) {
+    return nullptr;
+  }
+  DragList();
+  return vx::MakeFileDropData(paths, vx::kDropEffectNone);
+}
+
+void CDictationListView::StartDrag() {
+  const QModelIndex current = view_->currentIndex();
+  if (current.isValid()) {
+    rememberedRow_ = current.row();
+  }
+  QMimeData* data = CreateDragData();
+  if (data == nullptr) {
+    return;
+  }
+  auto* drag = new QDrag(view_);
+  drag->setMimeData(data);
+  drag->setPixmap(vx::Icon(vx::res::IDI_VOICE_FILE).pixmap(16, 16));
+  const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  doc_.dragSourceList.clear();
+  if (result == Qt::MoveAction) {
+    vx::WaitCursor wait;
+    Refresh();
+  }
+}
+
+void CDictationListView::Paste() {
+  QStringList files;
+  const int effect = vx::ReadClipboardFiles(files);
+  if (!app_.currentFolderPath.isEmpty() && !files.isEmpty()) {
+    const QString pathList = vx::PathListFromList(files);
+    if ((effect & vx::kDropEffectMove) != 0) {
+      // Cut files are moved once; the clipboard no longer offers what has gone.
+      if (vx::ShellMove(doc_.Store(), pathList, app_.currentFolderPath, this)) {
+        QGuiApplication::clipboard()->clear();
+      }
+    } else {
+      vx::ShellCopy(doc_.Store(), pathList, app_.currentFolderPath, this);
+    }
+  }
+  vx::WaitCursor wait;
+  Refresh();
+}
+
 void CDictationListView::SelectAll() {
+  if (!view_->currentIndex().isValid() && model_->rowCount() > 0) {
+    view_->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+  }
   view_->selectAll();
   RebuildSelectedPaths();
 }

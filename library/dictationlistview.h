@@ -18,6 +18,7 @@ class CHeaderCtrlEx;
 class CListViewEx;
 class FileListModel;
 class QMenu;
+class QMimeData;
 
 // One row per record of the document, in five columns whose titles, widths
 // and order come from the settings; or, while a recorder folder is selected,
@@ -69,6 +70,15 @@ class CDictationListView : public QWidget, public vx::CommandTarget {
   // drag list is also stored in the document's dragSourceList.
   QString DragList();
   QString DeleteList() const;
+  // The drag data of the selected rows (file URLs); also fills the
+  // document's dragSourceList. Null when nothing is selected.
+  QMimeData* CreateDragData();
+  // Drags the selected rows out (copy or move) until the drop; afterwards
+  // dragSourceList is emptied and a move refreshes the list.
+  void StartDrag();
+  // Paste 57637: the clipboard's voice files copied (moved when they were
+  // cut) into the current folder, then the list refreshed in every case.
+  void Paste();
   void SortByColumn(int position);
   void SelectAll();
   bool HasSelection() const;

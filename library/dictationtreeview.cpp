@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QInputDialog>
+#include <QMimeData>
 #include <QMenu>
 #include <QVBoxLayout>
 #include <cerrno>
@@ -15,9 +15,12 @@
 #include "datetimetext.h"
 #include "dictationdoc.h"
 #include "dictationlistview.h"
+#include "filedrop.h"
 #include "foldername.h"
 #include "messagestore.h"
 #include "messagebox.h"
+#include "newfolderdialog.h"
+#include "shellfileop.h"
 #include "stringids.h"
 #include "stringtable.h"
 #include "treectrlex.h"
@@ -69,12 +72,19 @@ CDictationTreeView::CDictationTreeView(AppState& app, CDictationDoc& doc, QWidge
   connect(tree_, &CTreeCtrlEx::transportKeyReleased, this, &CDictationTreeView::RunTransportCommand);
   tree_->SetLabelEditDecider([this](QTreeWidgetItem* item, const QString& text) { return EndLabelEdit(item, text); });
 
-  prompt_ = [](QWidget* owner, const QString& /*parentPath*/) -> std::optional<QString> {
-    bool ok = false;
-    const QString name = QInputDialog::getText(owner, vx::LoadString(vx::ids::IDS_APP_CAPTION),
-                                               QString(), QLineEdit::Normal, QString(), &ok);
-    return ok ? std::optional<QString>(name) : std::nullopt;
+  prompt_ = [this](QWidget* owner, const QString& parentPath) -> std::optional<QString> {
+    CNewFolderDialog dialog(owner);
+    dialog.parentPath = parentPath;
+    dialog.reservedNames = {app_.folderAName, app_.folderBName, app_.folderSName, app_.recordingName};
+    dialog.fileMode = false;
+    if (dialog.exec() != QDialog::Accepted) {
+      return std::nullopt;
+    }
+    return dialog.name;
   };
+  tree_->SetDropHandler([this](const QMimeData* mime, const QPoint& pos, Qt::KeyboardModifiers keys, bool drop) {
+    return drop ? Drop(mime, pos, keys) : DropEffect(mime, pos, keys);
+  });
   RegisterCommands();
 }
 
@@ -703,4 +713,111 @@ bool CDictationTreeView::AddDateFolder(const QString& name) {
   schedule_->sortChildren(0, Qt::AscendingOrder);
   schedule_->setExpanded(true);
   return true;
+}
+
+// --- drops ---
+
+namespace {
+// The recorder folder each fixed folder takes from a recorder drag.
+QString RecorderFolderFor(CDictationTreeView::ItemKind kind) {
+  switch (kind) {
+    case CDictationTreeView::ItemKind::FolderA:
+      return QStringLiteral("/DSS_FLDA");
+    case CDictationTreeView::ItemKind::FolderB:
+      return QStringLiteral("/DSS_FLDB");
+    case CDictationTreeView::ItemKind::Schedule:
+      return QStringLiteral("/DSS_FLDC");
+    default:
+      return QString();
+  }
+}
+
+bool IsUnderFolder(const QString& path, const QString& folder) {
+  return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+}  // namespace
+
+QStringList CDictationTreeView::DroppedFiles(const QMimeData* mime) const {
+  QStringList files;
+  vx::ReadFileDropData(mime, files);
+  QStringList accepted;
+  for (const QString& file : files) {
+    if (file.right(3).compare(QLatin1String("WAV"), Qt::CaseInsensitive) == 0) accepted << file;
+  }
+  return accepted;
+}
+
+Qt::DropAction CDictationTreeView::DropEffect(const QMimeData* mime, const QPoint& pos, Qt::KeyboardModifiers keys) {
+  QTreeWidgetItem* item = tree_->itemAt(pos);
+  const ItemKind kind = KindOf(item);
+  if (item == nullptr || kind == ItemKind::Top || kind == ItemKind::Tray || mime == nullptr) {
+    return Qt::IgnoreAction;
+  }
+  const bool ctrl = (keys & Qt::ControlModifier) != 0;
+  const QString recorderSource = dropHooks_.recorderSourceOf ? dropHooks_.recorderSourceOf(mime) : QString();
+  if (!recorderSource.isEmpty()) {
+    const QString folder = RecorderFolderFor(kind);
+    if (folder.isEmpty() || !recorderSource.endsWith(folder)) {
+      return Qt::IgnoreAction;
+    }
+    return ctrl ? Qt::MoveAction : Qt::CopyAction;
+  }
+  const QStringList files = DroppedFiles(mime);
+  if (files.isEmpty()) {
+    return Qt::IgnoreAction;
+  }
+  if (doc_.dragSourceList.isEmpty()) {
+    doc_.dragSourceList = vx::PathListFromList(files);  // a drag from outside the program
+  }
+  return ctrl ? Qt::CopyAction : Qt::MoveAction;
+}
+
+Qt::DropAction CDictationTreeView::Drop(const QMimeData* mime, const QPoint& pos, Qt::KeyboardModifiers keys) {
+  const Qt::DropAction effect = DropEffect(mime, pos, keys);
+  if (effect == Qt::IgnoreAction) {
+    doc_.dragSourceList.clear();
+    return Qt::IgnoreAction;
+  }
+  QTreeWidgetItem* item = tree_->itemAt(pos);
+  const ItemKind kind = KindOf(item);
+  const QString target = ItemPath(item);
+  const QString recorderSource = dropHooks_.recorderSourceOf ? dropHooks_.recorderSourceOf(mime) : QString();
+  if (target.isEmpty()) {
+    vx::ShowMessage(this, vx::LoadString(vx::ids::IDS_SPECIFY_FOLDER), vx::MessageIcon::Warning,
+                    vx::MessageButtons::Ok, vx::LoadString(vx::ids::IDS_APP_CAPTION));
+    doc_.dragSourceList.clear();
+    return Qt::IgnoreAction;
+  }
+  if (!recorderSource.isEmpty()) {
+    doc_.dragSourceList.clear();
+    if (dropHooks_.startRecorderTransfer) {
+      dropHooks_.startRecorderTransfer(recorderSource, kind, effect == Qt::MoveAction);
+    }
+    return effect;
+  }
+
+  // The files are those the drag carries now: a list left behind by an
+  // earlier drag that never dropped must not be moved instead.
+  const QStringList sources = DroppedFiles(mime);
+  const QString pathList = vx::PathListFromList(sources);
+  const bool storeDrag = !sources.isEmpty() && (IsUnderFolder(sources.first(), app_.messageRoot) ||
+                                                IsUnderFolder(sources.first(), app_.directRecordingFolder));
+  if (dropHooks_.holdMonitoring) dropHooks_.holdMonitoring();
+  if (effect == Qt::MoveAction) {
+    if (storeDrag && hooks_ != nullptr) {
+      // A file being played is let go before it moves.
+      if (hooks_->stop) hooks_->stop();
+      if (hooks_->closeDevice) hooks_->closeDevice();
+    }
+    vx::ShellMove(doc_.Store(), pathList, target, this);
+  } else {
+    vx::ShellCopy(doc_.Store(), pathList, target, this);
+  }
+  if (dropHooks_.releaseMonitoring) dropHooks_.releaseMonitoring();
+  if (CDictationListView* list = list_.data()) {
+    vx::WaitCursor wait;
+    list->Refresh();
+  }
+  doc_.dragSourceList.clear();
+  return Qt::CopyAction;
 }

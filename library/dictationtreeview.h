@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "commands.h"
+#include "foldersinfo.h"
 #include "messagestore.h"
 #include "playbackhooks.h"
 
@@ -19,14 +20,9 @@ class CDictationListView;
 class CTreeCtrlEx;
 class ActiveViewTracker;
 class QMenu;
+class QMimeData;
 class QTreeWidgetItem;
 
-// A schedule date folder: its tree item and its name on disk (eight digits),
-// which the item's text (a formatted date) does not show.
-struct _FOLDERSINFO {
-  QTreeWidgetItem* item = nullptr;
-  QString folderName;
-};
 
 // The tree of the message store: 音声ﾌｫﾙﾀﾞｰ with the transfer tray (A, B,
 // Schedule with its date folders) and Recording, plus the user's folders to
@@ -96,8 +92,32 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   bool RenameFolder();
   void DeleteFolder();
 
+  // What a drop on the tree needs from outside the library: the recorder
+  // folder a drag carries (empty for none), the transfer of that folder into
+  // a fixed folder (with delete-after when moved), and holding the recorder
+  // monitoring around a file operation. Each may stay empty.
+  struct DropHooks {
+    std::function<QString(const QMimeData* mime)> recorderSourceOf;
+    std::function<void(const QString& sourcePath, ItemKind target, bool move)> startRecorderTransfer;
+    std::function<void()> holdMonitoring;
+    std::function<void()> releaseMonitoring;
+  };
+  void SetDropHooks(DropHooks hooks) { dropHooks_ = std::move(hooks); }
+
+  // The effect of dropping `data` on the item at `pos` (viewport
+  // coordinates) with `keys` held: IgnoreAction when refused (no item, the
+  // top item, the tray, nothing the item takes). Recorder folders: copy, move
+  // with Ctrl; files: move, copy with Ctrl.
+  Qt::DropAction DropEffect(const QMimeData* mime, const QPoint& pos, Qt::KeyboardModifiers keys);
+  // Drops `data` on the item at `pos`: a recorder folder starts its
+  // transfer; files are moved or copied into the item's folder and the list
+  // is rebuilt. Returns the effect to report to the source (a file drop is
+  // reported as a copy: the files were moved here already and no source may
+  // delete them again), IgnoreAction when refused.
+  Qt::DropAction Drop(const QMimeData* mime, const QPoint& pos, Qt::KeyboardModifiers keys);
+
   // Asks for the name of a new folder under `parentPath`; nullopt on cancel.
-  // The default asks with an input dialog.
+  // The default asks with the new-folder dialog (CNewFolderDialog).
   using FolderNamePrompt = std::function<std::optional<QString>(QWidget* owner, const QString& parentPath)>;
   void SetFolderNamePrompt(FolderNamePrompt prompt) { prompt_ = std::move(prompt); }
 
@@ -129,6 +149,8 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   bool IsReservedName(const QString& name) const;
   bool IsUnder(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) const;
   void RegisterCommands();
+  // The accepted files of a file drag; empty for a recorder drag or nothing.
+  QStringList DroppedFiles(const QMimeData* mime) const;
 
   AppState& app_;
   CDictationDoc& doc_;
@@ -139,6 +161,7 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   ActiveViewTracker* tracker_ = nullptr;
   const LibraryPlaybackHooks* hooks_ = nullptr;
   FolderNamePrompt prompt_;
+  DropHooks dropHooks_;
 
   QTreeWidgetItem* top_ = nullptr;
   QTreeWidgetItem* tray_ = nullptr;

@@ -19,7 +19,9 @@ CListViewEx::CListViewEx(QWidget* parent) : QTreeView(parent), header_(new CHead
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTextElideMode(Qt::ElideRight);
-  setDragEnabled(false);  // dragging files out comes with the file-drop support
+  // Rows are dragged out as files; the list itself takes no drops.
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
   setItemDelegate(new ListRowDelegate(this));
 }
 
@@ -27,6 +29,12 @@ void CListViewEx::mousePressEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   QTreeView::mousePressEvent(event);
   emit rowPressed(index.isValid() ? index.row() : -1);
+}
+
+void CListViewEx::startDrag(Qt::DropActions /*supportedActions*/) {
+  // The owner builds the file list and runs the drag; the view's own drag
+  // would offer its model's rows, not the files.
+  emit dragRequested();
 }
 
 void CListViewEx::keyReleaseEvent(QKeyEvent* event) {

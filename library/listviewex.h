@@ -28,6 +28,8 @@ class CListViewEx : public QTreeView {
   void contextMenuRequestedAt(const QPoint& globalPos);
   void transportKeyReleased(int commandId);
   void scrolled();
+  // The user started dragging the selected rows.
+  void dragRequested();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -36,6 +38,7 @@ class CListViewEx : public QTreeView {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void startDrag(Qt::DropActions supportedActions) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -196,4 +198,76 @@ int TransportCommandOfKeyRelease(const QKeyEvent* event) {
     default:
       return 0;
   }
+}
+
+// --- drops ---
+
+void CTreeCtrlEx::SetDropHandler(DropHandler handler) {
+  dropHandler_ = std::move(handler);
+  setAcceptDrops(dropHandler_ != nullptr);
+  viewport()->setAcceptDrops(dropHandler_ != nullptr);
+  setDropIndicatorShown(false);
+}
+
+void CTreeCtrlEx::SetDropHighlight(QTreeWidgetItem* item) {
+  if (item == dropHighlight_) return;
+  const QBrush none;
+  if (dropHighlight_ != nullptr) {
+    dropHighlight_->setBackground(0, none);
+    dropHighlight_->setForeground(0, none);
+  }
+  dropHighlight_ = item;
+  if (item != nullptr) {
+    item->setBackground(0, palette().highlight());
+    item->setForeground(0, palette().highlightedText());
+  }
+}
+
+void CTreeCtrlEx::dragEnterEvent(QDragEnterEvent* event) {
+  // Entering is always taken: whether the point takes the drop is decided
+  // at each move.
+  if (!dropHandler_) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  dragMoveEvent(event);
+}
+
+void CTreeCtrlEx::dragMoveEvent(QDragMoveEvent* event) {
+  if (!dropHandler_) {
+    event->ignore();
+    return;
+  }
+  const QPoint pos = event->position().toPoint();
+  const Qt::DropAction action = dropHandler_(event->mimeData(), pos, event->modifiers(), false);
+  if (action == Qt::IgnoreAction) {
+    SetDropHighlight(nullptr);
+    event->ignore();
+    return;
+  }
+  SetDropHighlight(itemAt(pos));
+  event->setDropAction(action);
+  event->accept();
+}
+
+void CTreeCtrlEx::dragLeaveEvent(QDragLeaveEvent* event) {
+  SetDropHighlight(nullptr);
+  event->accept();
+}
+
+void CTreeCtrlEx::dropEvent(QDropEvent* event) {
+  SetDropHighlight(nullptr);
+  if (!dropHandler_) {
+    event->ignore();
+    return;
+  }
+  const Qt::DropAction action =
+      dropHandler_(event->mimeData(), event->position().toPoint(), event->modifiers(), true);
+  if (action == Qt::IgnoreAction) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(action);
+  event->accept();
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <functional>
 
+class QMimeData;
+
 class CTreeCtrlEx : public QTreeWidget {
   Q_OBJECT
 
@@ -39,6 +41,16 @@ class CTreeCtrlEx : public QTreeWidget {
   void SetLabelEditDecider(LabelEditDecider decider) { decider_ = std::move(decider); }
   bool DecideLabelEdit(QTreeWidgetItem* item, const QString& text);
 
+  // Drops: while dragging over the viewport the handler is asked for the
+  // effect at a point (Qt::IgnoreAction refuses), and on the drop it does the
+  // work and returns the effect to report to the drag's source. Without a
+  // handler no drop is taken.
+  using DropHandler =
+      std::function<Qt::DropAction(const QMimeData* data, const QPoint& pos, Qt::KeyboardModifiers keys, bool drop)>;
+  void SetDropHandler(DropHandler handler);
+  // The item shown with the drop highlight while dragging (null: none).
+  QTreeWidgetItem* DropHighlight() const { return dropHighlight_; }
+
   // Opens the label editor of `item`; false when the item cannot be edited.
   bool EditLabel(QTreeWidgetItem* item);
   bool IsEditingLabel() const { return editing_; }
@@ -59,12 +71,19 @@ class CTreeCtrlEx : public QTreeWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   int labelLimit_ = 20;
   bool editing_ = false;
   bool deciding_ = false;
   LabelEditDecider decider_;
+  DropHandler dropHandler_;
+  QTreeWidgetItem* dropHighlight_ = nullptr;
+  void SetDropHighlight(QTreeWidgetItem* item);
 };
 
 // Maps the released key of an Alt+F9/F11/F12 press to its command (rewind

@@ -122,6 +122,17 @@ inline constexpr int IDS_DISK_FULL_TRANSFER = 61789;
 // recorder maker's table, so in a range of their own).
 inline constexpr int IDS_RECORDINGS_UNREACHABLE = 61901;  // "%s" = the number of recordings
 inline constexpr int IDS_RECORDER_FILES_KEPT = 61902;     // "%s" = the folder names
+// Texts of this program's own for the file operations (replace question,
+// delete confirmation, a file that failed).
+inline constexpr int IDS_REPLACE_CAPTION = 61903;
+inline constexpr int IDS_REPLACE_QUESTION = 61904;  // "%s" = the file name
+inline constexpr int IDS_REPLACE_BUTTON = 61905;
+inline constexpr int IDS_SKIP_BUTTON = 61906;
+inline constexpr int IDS_KEEP_BOTH_BUTTON = 61907;
+inline constexpr int IDS_APPLY_TO_ALL = 61908;
+inline constexpr int IDS_DELETE_FILE_QUESTION = 61909;   // "%s" = the file name
+inline constexpr int IDS_DELETE_FILES_QUESTION = 61910;  // "%s" = the number of files
+inline constexpr int IDS_FILE_OPERATION_FAILED = 61911;  // "%s" the path, then the reason
 
 // --- direct recording ---
 inline constexpr int IDS_ENTER_FILE_NAME = 61774;

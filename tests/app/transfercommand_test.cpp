@@ -18,6 +18,12 @@
 #include "commandids.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
+#include "dictationdevicetreeview.h"
+#include "treectrlex.h"
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <memory>
 #include "dssdevicectrl.h"
 #include "filelistmodel.h"
 #include "sessionlink.h"
@@ -139,3 +145,69 @@ TEST_F(TransferCommandTest, ADateFolderAskedForFromAJobThreadIsMadeOnTheUserInte
 }
 
 }  // namespace
+
+namespace {
+
+// Sends a drag over `item` of `tree` and, when taken, the drop.
+Qt::DropAction DropRecorderFolder(QTreeWidget* tree, QTreeWidgetItem* item, const QMimeData* mime,
+                                  Qt::KeyboardModifiers keys) {
+  tree->scrollToItem(item);
+  const QPoint pos = tree->visualItemRect(item).center();
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(pos, actions, mime, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(tree->viewport(), &enter);
+  QDragMoveEvent move(pos, actions, mime, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(tree->viewport(), &move);
+  if (!move.isAccepted()) return Qt::IgnoreAction;
+  QDropEvent drop(QPointF(pos), actions, mime, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(tree->viewport(), &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+}  // namespace
+
+// Recorder folder A dragged onto the PC's folder A transfers it; onto folder
+// B it is refused; with Ctrl (a move) the recorder's files are offered for
+// deletion after the transfer.
+TEST_F(TransferCommandTest, ARecorderFolderDroppedOnFolderATransfers) {
+  Start();
+  ASSERT_NE(vx::session::DeviceCtrl()->state().present, 0);
+  auto* recorderTree = qobject_cast<CDictationDeviceTreeView*>(frame_->RecorderTree());
+  auto* folderTree = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
+  ASSERT_NE(recorderTree, nullptr);
+  ASSERT_NE(folderTree, nullptr);
+  QTreeWidgetItem* recorderA = nullptr;
+  for (int i = 0; i < 100 && recorderA == nullptr; ++i) {
+    recorderA = recorderTree->FolderItem(RecorderFolder::A);
+    if (recorderA == nullptr) QTest::qWait(20);
+  }
+  ASSERT_NE(recorderA, nullptr);
+  std::unique_ptr<QMimeData> drag(recorderTree->CreateDragData(recorderA));
+  ASSERT_NE(drag, nullptr);
+  CTreeCtrlEx* tree = folderTree->tree();
+
+  EXPECT_EQ(DropRecorderFolder(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderB), drag.get(),
+                               Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(DropRecorderFolder(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::Top), drag.get(),
+                               Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_FALSE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+
+  env_.messages.clear();
+  EXPECT_EQ(DropRecorderFolder(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderA), drag.get(),
+                               Qt::NoModifier), Qt::CopyAction);
+  EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
+  EXPECT_TRUE(env_.messages.empty()) << "a copy keeps the recorder's files without asking";
+  EXPECT_EQ(RecorderCount(1), 2u);
+
+  // With Ctrl: a move, so the recorder's files go after a transfer that saved some.
+  ASSERT_TRUE(QFile::remove(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  ASSERT_TRUE(QFile::remove(app_->messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
+  env_.answer = vx::MessageResult::Yes;
+  EXPECT_EQ(DropRecorderFolder(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderA), drag.get(),
+                               Qt::ControlModifier), Qt::MoveAction);
+  EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  ASSERT_EQ(env_.messages.size(), 1u);
+  EXPECT_EQ(env_.messages[0].text, QStringLiteral("レコーダー内のファイルを削除してもよろしいですか？"));
+  EXPECT_EQ(RecorderCount(1), 0u);
+}

@@ -1,0 +1,358 @@
+#include "fileoperation.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <vector>
+
+namespace vx {
+namespace {
+
+QByteArray Encode(const QString& path) { return QFile::encodeName(path); }
+
+QString FileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString FolderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/'))); }
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  // Closes now and reports the close's own error (a write-back failure).
+  int Close() {
+    const int rc = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// What a source is, without following a link: 0 for a regular file.
+int CheckSource(const QString& path, struct stat* st) {
+  if (::lstat(Encode(path).constData(), st) != 0) return errno;
+  if (S_ISLNK(st->st_mode)) return ELOOP;
+  if (S_ISDIR(st->st_mode)) return EISDIR;
+  if (!S_ISREG(st->st_mode)) return EINVAL;
+  return 0;
+}
+
+bool Exists(const QString& path) {
+  struct stat st {};
+  return ::lstat(Encode(path).constData(), &st) == 0;
+}
+
+// Renames within one folder descriptor without replacing anything.
+int RenameNoReplaceAt(int dirFd, const char* from, const char* to) {
+  if (::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // No such flag on this file system: a hard link fails on an existing name.
+  if (::linkat(dirFd, from, dirFd, to, 0) != 0) return errno;
+  ::unlinkat(dirFd, from, 0);
+  return 0;
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+}  // namespace
+
+FileOperation::FileOperation(const MessageStore& store, FileOperationQuestions& questions)
+    : store_(store), questions_(questions) {}
+
+QString FileOperation::KeepBothName(const QString& folder, const QString& fileName) {
+  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+  const QString base = dot > 0 ? fileName.left(dot) : fileName;
+  const QString extension = dot > 0 ? fileName.mid(dot) : QString();
+  for (int n = 2; n <= 9999; ++n) {
+    const QString name = base + QStringLiteral(" (%1)").arg(n) + extension;
+    if (!Exists(folder + QLatin1Char('/') + name)) return name;
+  }
+  return {};
+}
+
+FileOperationResult FileOperation::Copy(const QStringList& sources, const QString& destination) {
+  return Transfer(FileOperationKind::Copy, sources, destination);
+}
+
+FileOperationResult FileOperation::Move(const QStringList& sources, const QString& destination) {
+  return Transfer(FileOperationKind::Move, sources, destination);
+}
+
+FileOperationResult FileOperation::Transfer(FileOperationKind kind, const QStringList& sources,
+                                            const QString& destinationIn) {
+  FileOperationResult result;
+  if (sources.isEmpty() || destinationIn.isEmpty()) {
+    return result;
+  }
+  const QString destination = QDir::cleanPath(destinationIn);
+  struct stat destStat {};
+  if (!store_.Contains(destination) || ::stat(Encode(destination).constData(), &destStat) != 0 ||
+      !S_ISDIR(destStat.st_mode)) {
+    result.firstError = EPERM;
+    questions_.ReportError(destination, EPERM);
+    return result;
+  }
+
+  bool haveStanding = false;
+  ReplaceAnswer standing;
+  const int count = static_cast<int>(sources.size());
+  for (int index = 0; index < count; ++index) {
+    if (!questions_.Progress(index, count, 0, 0)) {
+      result.cancelled = true;
+      break;
+    }
+    const QString source = QDir::cleanPath(sources[index]);
+    int error = 0;
+    struct stat st {};
+    if (!source.startsWith(QLatin1Char('/'))) {
+      error = EINVAL;
+    } else if (source.startsWith(store_.Root() + QLatin1Char('/')) && !store_.Contains(FolderOf(source))) {
+      error = EPERM;  // a path that only looks like the store's
+    } else {
+      error = CheckSource(source, &st);
+    }
+
+    QString name = FileNameOf(source);
+    bool replace = false;
+    bool skip = false;
+    const QString target = destination + QLatin1Char('/') + name;
+    struct stat targetStat {};
+    if (error == 0 && ::lstat(Encode(target).constData(), &targetStat) == 0) {
+      if (targetStat.st_dev == st.st_dev && targetStat.st_ino == st.st_ino) {
+        // The file itself: a copy keeps both, a move has nothing to do.
+        if (kind == FileOperationKind::Move) {
+          skip = true;
+        } else {
+          name = KeepBothName(destination, name);
+          if (name.isEmpty()) error = EEXIST;
+        }
+      } else {
+        ReplaceAnswer answer = haveStanding ? standing : questions_.AskReplace(source, target);
+        if (answer.forAll && !haveStanding) {
+          haveStanding = true;
+          standing = answer;
+        }
+        switch (answer.choice) {
+          case ReplaceChoice::Cancel:
+            result.cancelled = true;
+            break;
+          case ReplaceChoice::Skip:
+            skip = true;
+            break;
+          case ReplaceChoice::KeepBoth:
+            name = KeepBothName(destination, name);
+            if (name.isEmpty()) error = EEXIST;
+            break;
+          case ReplaceChoice::Replace:
+            // Only a file (or a link, replaced as a link) gives way.
+            if (S_ISDIR(targetStat.st_mode)) {
+              error = EISDIR;
+            } else if (!S_ISREG(targetStat.st_mode) && !S_ISLNK(targetStat.st_mode)) {
+              error = EEXIST;
+            } else {
+              replace = true;
+            }
+            break;
+        }
+        if (result.cancelled) break;
+      }
+    }
+    if (error == 0 && skip) {
+      ++result.skipped;
+      continue;
+    }
+
+    const QString finalPath = destination + QLatin1Char('/') + name;
+    if (error == 0 && kind == FileOperationKind::Move) {
+      const QByteArray from = Encode(source);
+      const QByteArray to = Encode(finalPath);
+      const int rc = replace ? ::rename(from.constData(), to.constData())
+                             : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+      error = rc == 0 ? 0 : errno;
+      if (error == EINVAL && !replace) {
+        // No such flag on this file system: a hard link fails on an existing
+        // name, then the old name goes.
+        error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+        if (error == 0) ::unlink(from.constData());
+      }
+      if (error == EXDEV) {
+        error = CopyFile(source, destination, name, replace, index, count, true);
+      }
+    } else if (error == 0) {
+      error = CopyFile(source, destination, name, replace, index, count, false);
+    }
+
+    if (error == ECANCELED) {
+      result.cancelled = true;
+      break;
+    }
+    if (error != 0) {
+      if (result.firstError == 0) result.firstError = error;
+      if (!questions_.ReportError(source, error)) {
+        result.cancelled = true;
+        break;
+      }
+      continue;
+    }
+    ++result.done;
+    result.created << finalPath;
+  }
+  if (!result.cancelled) questions_.Progress(count, count, 0, 0);
+  return result;
+}
+
+int FileOperation::CopyFile(const QString& source, const QString& folder, const QString& name, bool replace,
+                            int index, int count, bool removeSource) {
+  Fd in(::open(Encode(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!in.ok()) return errno;
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;  // swapped for something else since the check
+
+  Fd dir(::open(Encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.ok()) return errno;
+
+  // A hidden temporary name in the destination folder: the file gets its
+  // real name only when it is complete.
+  QByteArray temp;
+  Fd out;
+  for (int attempt = 0; attempt < 100 && !out.ok(); ++attempt) {
+    temp = QByteArrayLiteral(".vxpart-") + QByteArray::number(static_cast<qlonglong>(::getpid())) + '-' +
+           QByteArray::number(g_tempCounter.fetch_add(1));
+    out.Reset(::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       st.st_mode & 0666));
+    if (!out.ok() && errno != EEXIST) return errno;
+  }
+  if (!out.ok()) return EEXIST;
+  const auto discard = [&dir, &temp] { ::unlinkat(dir.get(), temp.constData(), 0); };
+
+  std::vector<char> buffer(static_cast<std::size_t>(kChunkSize));
+  std::int64_t done = 0;
+  for (;;) {
+    if (!questions_.Progress(index, count, done, st.st_size)) {
+      out.Close();
+      discard();
+      return ECANCELED;
+    }
+    const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      out.Close();
+      discard();
+      return error;
+    }
+    if (got == 0) break;
+    for (ssize_t written = 0; written < got;) {
+      const ssize_t n = ::write(out.get(), buffer.data() + written, static_cast<std::size_t>(got - written));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        out.Close();
+        discard();
+        return error;
+      }
+      written += n;
+    }
+    done += got;
+  }
+  // The file times as the source has them, as a copy by a file manager keeps them.
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ::futimens(out.get(), times);
+  int error = ::fsync(out.get()) == 0 ? 0 : errno;
+  const int closeError = out.Close();
+  if (error == 0) error = closeError;
+  if (error != 0) {
+    discard();
+    return error;
+  }
+  const QByteArray finalName = Encode(name);
+  if (replace) {
+    error = ::renameat(dir.get(), temp.constData(), dir.get(), finalName.constData()) == 0 ? 0 : errno;
+  } else {
+    error = RenameNoReplaceAt(dir.get(), temp.constData(), finalName.constData());
+  }
+  if (error != 0) {
+    discard();
+    return error;
+  }
+  ::fsync(dir.get());
+
+  if (removeSource) {
+    // The source goes only when it is still the file that was copied.
+    struct stat now {};
+    const QByteArray path = Encode(source);
+    if (::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+      if (::unlink(path.constData()) != 0) return errno;
+      Fd sourceDir(::open(Encode(FolderOf(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (sourceDir.ok()) ::fsync(sourceDir.get());
+    }
+  }
+  return 0;
+}
+
+FileOperationResult FileOperation::Delete(const QStringList& pathsIn) {
+  FileOperationResult result;
+  if (pathsIn.isEmpty()) {
+    return result;
+  }
+  QStringList paths;
+  for (const QString& path : pathsIn) paths << QDir::cleanPath(path);
+  if (!questions_.ConfirmDelete(paths)) {
+    result.cancelled = true;
+    return result;
+  }
+  const int count = static_cast<int>(paths.size());
+  for (int index = 0; index < count; ++index) {
+    if (!questions_.Progress(index, count, 0, 0)) {
+      result.cancelled = true;
+      break;
+    }
+    const QString& path = paths[index];
+    int error = 0;
+    struct stat st {};
+    if (!path.startsWith(QLatin1Char('/')) || path == store_.Root() || !store_.Contains(FolderOf(path)) ||
+        !path.startsWith(store_.Root() + QLatin1Char('/'))) {
+      error = EPERM;
+    } else if (::lstat(Encode(path).constData(), &st) != 0) {
+      error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+      error = EISDIR;
+    } else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      error = EINVAL;
+    } else if (::unlink(Encode(path).constData()) != 0) {
+      error = errno;
+    }
+    if (error != 0) {
+      if (result.firstError == 0) result.firstError = error;
+      if (!questions_.ReportError(path, error)) {
+        result.cancelled = true;
+        break;
+      }
+      continue;
+    }
+    ++result.done;
+  }
+  if (!result.cancelled) questions_.Progress(count, count, 0, 0);
+  return result;
+}
+
+}  // namespace vx

@@ -1,0 +1,41 @@
+// The copy, move and delete of voice files as the user sees them: one
+// progress window (a title and a bar, no file names), the question before a
+// file is replaced, the confirmation before a permanent delete and a message
+// for each file that fails. The work itself is FileOperation's, with all its
+// rules (store only, no links followed, no silent overwrite, no half file).
+//
+// Each function takes a path list (paths each followed by a NUL, one more
+// NUL at the end) and returns true when every file was handled; false at
+// once for an empty list or destination, after a cancel or a failure (already
+// reported to the user). Modal; user-interface thread only.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "fileoperation.h"
+
+class QWidget;
+
+namespace vx {
+
+bool ShellCopy(const MessageStore& store, const QString& pathList, const QString& destination, QWidget* owner);
+bool ShellMove(const MessageStore& store, const QString& pathList, const QString& destination, QWidget* owner);
+bool ShellDelete(const MessageStore& store, const QString& pathList, QWidget* owner);
+
+// While a responder is installed the replace question is not shown: the
+// responder answers it (tests). Pass an empty function to remove it.
+using ReplaceResponder = std::function<ReplaceAnswer(const QString& source, const QString& target)>;
+void SetReplaceResponder(ReplaceResponder responder);
+
+// The replace question as a dialog: the file name, Replace, Skip, Keep both,
+// Cancel and "for all". Shown by the progress window when no responder is set.
+ReplaceAnswer AskReplaceQuestion(QWidget* owner, const QString& source, const QString& target);
+
+// The title of the progress window of each operation (strings 61649-61651).
+QString ProgressTitle(FileOperationKind kind);
+
+// The progress window of the last operation while it runs (tests look at it).
+QWidget* RunningProgressWindow();
+
+}  // namespace vx

@@ -1,0 +1,455 @@
+// The message library's commands and drops in the running program: dragging
+// rows onto the folder tree, copy and paste, delete, rename file, move to
+// folder and the sort submenu.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "activeview.h"
+#include "apptestenv.h"
+#include "qtwavefiles.h"
+#include "commandids.h"
+#include "commands.h"
+#include "dictationdoc.h"
+#include "dictationlistview.h"
+#include "dictationtreeview.h"
+#include "filedrop.h"
+#include "filelistmodel.h"
+#include "librarycommands.h"
+#include "listviewex.h"
+#include "movetofolderdlg.h"
+#include "newfolderdialog.h"
+#include "shellfileop.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "treectrlex.h"
+#include "views.h"
+#include "windowmessages.h"
+
+namespace {
+
+using Kind = CDictationTreeView::ItemKind;
+
+// Sends a drag over `item` and, when it is taken, the drop; returns the
+// effect reported to the source (IgnoreAction when refused).
+Qt::DropAction DropOn(QTreeWidget* tree, QTreeWidgetItem* item, const QMimeData* mime, Qt::KeyboardModifiers keys) {
+  tree->scrollToItem(item);
+  const QPoint pos = tree->visualItemRect(item).center();
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(pos, actions, mime, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(tree->viewport(), &enter);
+  QDragMoveEvent move(pos, actions, mime, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(tree->viewport(), &move);
+  if (!move.isAccepted()) return Qt::IgnoreAction;
+  QDropEvent drop(QPointF(pos), actions, mime, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(tree->viewport(), &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+// The program with three voice files in folder A and an empty folder B.
+class LibraryFrameTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    root_ = env_.root() + QStringLiteral("/data/Brightwell/Voxtide/Message");
+    for (const char* folder : {"/FolderA/Sub", "/FolderB", "/Recording", "/Schedule"}) {
+      ASSERT_TRUE(QDir().mkpath(root_ + QLatin1String(folder)));
+    }
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) WriteFile(QStringLiteral("/FolderA/") + QLatin1String(name), name);
+    WriteFile(QStringLiteral("/FolderA/Sub/inner.wav"), "inner");
+    StartProgram();
+    tree_ = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
+    list_ = qobject_cast<CDictationListView*>(frame_->FileList());
+    ASSERT_NE(tree_, nullptr);
+    ASSERT_NE(list_, nullptr);
+    ASSERT_EQ(app_->messageRoot, root_);
+    for (int i = 0; i < 100 && list_->model()->rowCount() != 3; ++i) QTest::qWait(20);
+    ASSERT_EQ(list_->model()->rowCount(), 3);
+    tracker_ = frame_->findChild<ActiveViewTracker*>(QStringLiteral("activeViewTracker"));
+    ASSERT_NE(tracker_, nullptr);
+  }
+  void TearDown() override {
+    vx::SetReplaceResponder({});
+    QGuiApplication::clipboard()->clear();
+    FrameTest::TearDown();
+  }
+  void WriteFile(const QString& relative, const QByteArray& bytes) {
+    QFile file(root_ + relative);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  QStringList Files(const char* folder) {
+    return QDir(root_ + QLatin1String(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
+  // Selects the rows of `names` in the list and makes the list the active view.
+  void SelectRows(const QStringList& names) {
+    tracker_->SetActive(list_);
+    list_->setFocus();
+    QItemSelectionModel* selection = list_->listControl()->selectionModel();
+    selection->clearSelection();
+    for (const QString& name : names) {
+      const int row = list_->model()->RowOfName(name, Qt::CaseSensitive);
+      ASSERT_GE(row, 0) << name.toStdString();
+      selection->select(list_->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      selection->setCurrentIndex(list_->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+  }
+  void SelectFolder(QTreeWidgetItem* item) {
+    CTreeCtrlEx* tree = tree_->tree();
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    tracker_->SetActive(tree_);
+  }
+  bool Enabled(int id) {
+    frame_->Commands().Update(id);
+    return frame_->Commands().Action(id)->isEnabled();
+  }
+  // Runs `answer` on the next modal dialog of type T once it is shown.
+  template <typename T>
+  void AnswerDialog(std::function<void(T*)> answer) {
+    QTimer::singleShot(0, frame_, [answer] {
+      T* dialog = nullptr;
+      for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+        dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) QTest::qWait(10);
+      }
+      ASSERT_NE(dialog, nullptr);
+      answer(dialog);
+    });
+  }
+
+  QString root_;
+  CDictationTreeView* tree_ = nullptr;
+  CDictationListView* list_ = nullptr;
+  ActiveViewTracker* tracker_ = nullptr;
+};
+
+// Rows dragged onto folder B move there; with Ctrl they are copied; the top
+// item and the tray take nothing.
+TEST_F(LibraryFrameTest, DraggedRowsDroppedOnFolderBMoveAndWithCtrlCopy) {
+  CTreeCtrlEx* tree = tree_->tree();
+  QTreeWidgetItem* folderB = tree_->FixedItem(Kind::FolderB);
+  SelectRows({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+  std::unique_ptr<QMimeData> rows(list_->CreateDragData());
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->urls().size(), 2);
+  QStringList dragged = vx::ListFromPathList(frame_->Document()->dragSourceList);
+  dragged.sort();
+  EXPECT_EQ(dragged.join(QLatin1Char('|')).toStdString(),
+            (root_ + QStringLiteral("/FolderA/a.wav|") + root_ + QStringLiteral("/FolderA/b.wav")).toStdString());
+
+  EXPECT_EQ(DropOn(tree, tree_->FixedItem(Kind::Top), rows.get(), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(DropOn(tree, tree_->FixedItem(Kind::Tray), rows.get(), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(Files("/FolderA").size(), 3);
+
+  EXPECT_NE(DropOn(tree, folderB, rows.get(), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("c.wav")}));
+  EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("a.wav"), QStringLiteral("b.wav")}));
+  EXPECT_EQ(list_->model()->rowCount(), 1) << "the list shows what folder A holds now";
+  EXPECT_TRUE(frame_->Document()->dragSourceList.isEmpty());
+
+  SelectRows({QStringLiteral("c.wav")});
+  std::unique_ptr<QMimeData> row(list_->CreateDragData());
+  EXPECT_NE(DropOn(tree, folderB, row.get(), Qt::ControlModifier), Qt::IgnoreAction);
+  EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("c.wav")}));
+  EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")}));
+
+  // The same file again: the question comes, and Skip keeps B's copy.
+  int asked = 0;
+  vx::SetReplaceResponder([&asked](const QString&, const QString&) {
+    ++asked;
+    return vx::ReplaceAnswer{vx::ReplaceChoice::Skip, false};
+  });
+  WriteFile(QStringLiteral("/FolderB/c.wav"), "B's own");
+  EXPECT_NE(DropOn(tree, folderB, row.get(), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(asked, 1);
+  QFile kept(root_ + QStringLiteral("/FolderB/c.wav"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("B's own"));
+  EXPECT_TRUE(QFile::exists(root_ + QStringLiteral("/FolderA/c.wav")));
+
+  // Files from a file manager: a text file is not taken.
+  QMimeData text;
+  text.setData(QStringLiteral("text/uri-list"), "file:///etc/hostname\r\n");
+  EXPECT_EQ(DropOn(tree, folderB, &text, Qt::NoModifier), Qt::IgnoreAction);
+}
+
+// Copy puts the selected files on the clipboard with the copy effect; paste
+// copies them into the current folder; files a file manager cut are moved;
+// with no current folder nothing is copied but the list is refreshed.
+TEST_F(LibraryFrameTest, CopyPasteAndCutFilesFromAFileManager) {
+  SelectRows({QStringLiteral("a.wav"), QStringLiteral("c.wav")});
+  ASSERT_TRUE(Enabled(vx::cmd::ID_EDIT_COPY));
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_COPY);
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(clip, nullptr);
+  // The selected files in the list's order, as file URLs after "copy".
+  QStringList selected;
+  list_->SelectedPaths(selected);
+  ASSERT_EQ(selected.size(), 2);
+  EXPECT_EQ(clip->data(QStringLiteral("x-special/gnome-copied-files")).toStdString(),
+            ("copy\nfile://" + QFile::encodeName(selected[0]) + "\nfile://" + QFile::encodeName(selected[1])).toStdString());
+  EXPECT_TRUE(Enabled(vx::cmd::ID_EDIT_PASTE));
+
+  // The tree active: the list's current file is what goes.
+  tracker_->SetActive(tree_);
+  QString current;
+  ASSERT_TRUE(frame_->GetCurrentFilePath(current));
+  ASSERT_TRUE(Enabled(vx::cmd::ID_EDIT_COPY));
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_COPY);
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/uri-list")).toStdString(),
+            ("file://" + QFile::encodeName(current) + "\r\n").toStdString());
+  SelectRows({QStringLiteral("a.wav"), QStringLiteral("c.wav")});
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_COPY);
+
+  SelectFolder(tree_->FixedItem(Kind::FolderB));
+  ASSERT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_PASTE);  // routed through the tree to the list
+  EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("a.wav"), QStringLiteral("c.wav")}));
+  EXPECT_EQ(Files("/FolderA").size(), 3);
+  EXPECT_EQ(list_->model()->rowCount(), 2);
+
+  // A file manager's cut from outside the store: moved in, once.
+  const QString desktop = env_.root() + QStringLiteral("/Desktop");
+  ASSERT_TRUE(QDir().mkpath(desktop));
+  QFile outside(desktop + QStringLiteral("/memo.WAV"));
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  outside.close();
+  auto* cut = new QMimeData;
+  cut->setData(QStringLiteral("x-special/gnome-copied-files"),
+               "cut\nfile://" + QFile::encodeName(desktop) + "/memo.WAV\nfile://" + QFile::encodeName(desktop) + "/notes.txt");
+  QGuiApplication::clipboard()->setMimeData(cut);
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_PASTE);
+  EXPECT_FALSE(QFile::exists(desktop + QStringLiteral("/memo.WAV")));
+  EXPECT_TRUE(QFile::exists(root_ + QStringLiteral("/FolderB/memo.WAV")));
+
+  // The top item: no current folder, nothing copied, the list refreshed.
+  vx::PutFilesOnClipboard({root_ + QStringLiteral("/FolderA/a.wav")}, vx::kDropEffectCopy);
+  SelectFolder(tree_->FixedItem(Kind::FolderA));
+  ASSERT_EQ(list_->model()->rowCount(), 3);
+  app_->currentFolderPath.clear();  // as the top item leaves it
+  list_->Paste();
+  EXPECT_EQ(list_->model()->rowCount(), 0) << "the list was rebuilt";
+  EXPECT_EQ(Files("/FolderA").size(), 3);
+  EXPECT_EQ(QDir(root_).entryList(QDir::Files).size(), 0);
+
+  // Not while the recorder tree made the selection.
+  app_->activeTree = ActiveTree::Recorder;
+  EXPECT_FALSE(Enabled(vx::cmd::ID_EDIT_PASTE));
+  EXPECT_FALSE(Enabled(vx::cmd::ID_EDIT_COPY));
+  EXPECT_FALSE(Enabled(vx::cmd::ID_MOVE_TO_FOLDER));
+  EXPECT_FALSE(Enabled(vx::cmd::ID_EDIT_SELECT_ALL));
+}
+
+// The delete command: with the tree focused its folder goes (after the
+// tree's question), with the list focused the selected files (after the
+// confirmation); the list is rescanned and the status shows the count.
+TEST_F(LibraryFrameTest, DeleteCommandDeletesTheTreesFolderOrTheListsFiles) {
+  QTreeWidgetItem* sub = nullptr;
+  QTreeWidgetItem* folderA = tree_->FixedItem(Kind::FolderA);
+  for (int i = 0; i < folderA->childCount(); ++i) {
+    if (folderA->child(i)->text(0) == QStringLiteral("Sub")) sub = folderA->child(i);
+  }
+  ASSERT_NE(sub, nullptr);
+  SelectFolder(sub);
+  ASSERT_TRUE(Enabled(vx::cmd::ID_EDIT_CLEAR));
+  env_.answer = vx::MessageResult::Yes;
+  env_.messages.clear();
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_CLEAR);
+  EXPECT_FALSE(QFileInfo::exists(root_ + QStringLiteral("/FolderA/Sub")));
+  EXPECT_EQ(Files("/FolderA").size(), 3) << "the tree's folder only";
+  ASSERT_FALSE(env_.messages.empty());
+  EXPECT_EQ(env_.messages[0].text, vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_FOLDER_QUESTION), QStringLiteral("Sub")));
+
+  // A fixed folder selected: nothing is deleted.
+  SelectFolder(folderA);
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_CLEAR);
+  EXPECT_TRUE(QFileInfo(root_ + QStringLiteral("/FolderA")).isDir());
+  EXPECT_EQ(Files("/FolderA").size(), 3);
+
+  SelectRows({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+  env_.messages.clear();
+  env_.answer = vx::MessageResult::No;
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_CLEAR);
+  EXPECT_EQ(Files("/FolderA").size(), 3) << "No keeps the files";
+  ASSERT_EQ(env_.messages.size(), 1u);
+  EXPECT_EQ(env_.messages[0].buttons, vx::MessageButtons::YesNo);
+
+  SelectRows({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+  env_.answer = vx::MessageResult::Yes;
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_CLEAR);
+  EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("c.wav")}));
+  EXPECT_EQ(list_->model()->rowCount(), 1);
+  EXPECT_EQ(app_->statusText, QStringLiteral("全部で1件あります。"));
+
+  // Not while a recorder folder is listed.
+  frame_->Document()->recorderMode = true;
+  EXPECT_FALSE(Enabled(vx::cmd::ID_EDIT_CLEAR));
+  frame_->Document()->recorderMode = false;
+}
+
+// Rename file: the dialog in file mode with the name without extension; the
+// new name N becomes N.wav; a name in use fails with 11082.
+TEST_F(LibraryFrameTest, RenameFileGivesNameDotWav) {
+  SelectRows({QStringLiteral("b.wav")});
+  ASSERT_TRUE(Enabled(vx::cmd::ID_RENAME_FILE));
+  QString shownName;
+  AnswerDialog<CNewFolderDialog>([&shownName](CNewFolderDialog* dialog) {
+    shownName = dialog->nameEdit()->text();
+    dialog->nameEdit()->setText(QStringLiteral("Meeting"));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+  });
+  frame_->Commands().Execute(vx::cmd::ID_RENAME_FILE);
+  EXPECT_EQ(shownName, QStringLiteral("b"));
+  EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("Meeting.wav"), QStringLiteral("a.wav"), QStringLiteral("c.wav")}));
+  EXPECT_EQ(list_->model()->rowCount(), 3);
+
+  SelectRows({QStringLiteral("a.wav")});
+  env_.messages.clear();
+  AnswerDialog<CNewFolderDialog>([](CNewFolderDialog* dialog) {
+    dialog->nameEdit()->setText(QStringLiteral("c"));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+  });
+  frame_->Commands().Execute(vx::cmd::ID_RENAME_FILE);
+  ASSERT_EQ(env_.messages.size(), 1u);
+  EXPECT_EQ(env_.messages[0].text, vx::LoadString(vx::ids::IDS_RENAME_FILE_FAILED));
+  QFile c(root_ + QStringLiteral("/FolderA/c.wav"));
+  ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+  EXPECT_EQ(c.readAll(), QByteArray("c.wav")) << "never replaced";
+
+  SelectRows({QStringLiteral("a.wav"), QStringLiteral("c.wav")});
+  EXPECT_FALSE(Enabled(vx::cmd::ID_RENAME_FILE)) << "only one row";
+}
+
+// Move to folder: the dialog picks folder B; the files move and their rows go.
+TEST_F(LibraryFrameTest, MoveToFolderMovesTheSelectedFilesAndDropsTheirRows) {
+  SelectRows({QStringLiteral("a.wav"), QStringLiteral("c.wav")});
+  ASSERT_TRUE(Enabled(vx::cmd::ID_MOVE_TO_FOLDER));
+  AnswerDialog<CMoveToFolderDlg>([](CMoveToFolderDlg* dialog) {
+    QTreeWidgetItem* tray = dialog->TrayItem();
+    for (int i = 0; i < tray->childCount(); ++i) {
+      if (tray->child(i)->text(0) == vx::LoadString(vx::ids::IDS_FOLDER_B)) dialog->tree()->setCurrentItem(tray->child(i));
+    }
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+  });
+  frame_->Commands().Execute(vx::cmd::ID_MOVE_TO_FOLDER);
+  EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("a.wav"), QStringLiteral("c.wav")}));
+  EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("b.wav")}));
+  EXPECT_EQ(list_->model()->rowCount(), 1);
+
+  // Cancel changes nothing.
+  SelectRows({QStringLiteral("b.wav")});
+  AnswerDialog<CMoveToFolderDlg>([](CMoveToFolderDlg* dialog) { dialog->reject(); });
+  frame_->Commands().Execute(vx::cmd::ID_MOVE_TO_FOLDER);
+  EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("b.wav")}));
+}
+
+// Select all focuses the list and selects every row.
+TEST_F(LibraryFrameTest, SelectAllSelectsEveryRowOfTheList) {
+  SelectFolder(tree_->FixedItem(Kind::FolderA));
+  ASSERT_TRUE(Enabled(vx::cmd::ID_EDIT_SELECT_ALL));
+  list_->listControl()->selectionModel()->clear();  // no current row either
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_SELECT_ALL);
+  EXPECT_EQ(tracker_->Active(), list_);
+  EXPECT_EQ(list_->listControl()->currentIndex().row(), 0);
+  EXPECT_EQ(list_->SelectedPathList().size(), 3);
+  // Closing: the state stays as it was.
+  app_->closing = 1;
+  frame_->Document()->fileCount = 0;
+  EXPECT_TRUE(Enabled(vx::cmd::ID_EDIT_SELECT_ALL));
+  app_->closing = 0;
+  EXPECT_FALSE(Enabled(vx::cmd::ID_EDIT_SELECT_ALL));
+  frame_->Document()->fileCount = 3;
+}
+
+// While the window closes, the commands that keep their state keep it; the
+// others still follow their rule.
+TEST_F(LibraryFrameTest, EnablingWhileClosingFollowsEachCommandsRule) {
+  const struct {
+    int id;
+    bool keeps;
+  } commands[] = {{vx::cmd::ID_EDIT_SELECT_ALL, true}, {vx::cmd::ID_EDIT_COPY, true},
+                  {vx::cmd::ID_EDIT_PASTE, true},      {vx::cmd::ID_MOVE_TO_FOLDER, true},
+                  {vx::cmd::ID_RENAME_FILE, false},    {vx::cmd::ID_EDIT_CLEAR, false}};
+  SelectRows({QStringLiteral("a.wav")});
+  app_->activeTree = ActiveTree::Recorder;  // every rule says "disabled" now
+  app_->closing = 1;
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.id);
+    frame_->Commands().Action(c.id)->setEnabled(true);
+    EXPECT_EQ(Enabled(c.id), c.keeps);
+  }
+  app_->closing = 0;
+  for (const auto& c : commands) EXPECT_FALSE(Enabled(c.id)) << c.id;
+  app_->activeTree = ActiveTree::Folders;
+}
+
+// The sort submenu: in the view menu at position 4, one item per visible
+// column with its title, a check at the sort column, greyed for a recorder folder.
+TEST_F(LibraryFrameTest, SortSubmenuMatchesTheColumns) {
+  QMenu* view = frame_->Commands().Popup(vx::MenuPopup::View);
+  ASSERT_NE(view, nullptr);
+  emit view->aboutToShow();
+  QMenu* sort = vx::app::SortSubmenu(*frame_);
+  ASSERT_NE(sort, nullptr);
+  EXPECT_EQ(view->actions().indexOf(sort->menuAction()), 4);
+  EXPECT_EQ(sort->title(), QStringLiteral("並べ替え"));
+  ASSERT_EQ(sort->actions().size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    QAction* item = sort->actions().at(i);
+    EXPECT_EQ(item->text(), app_->columnNames[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(item->isChecked(), i == list_->SortState().column);
+    EXPECT_TRUE(item->isEnabled());
+  }
+  sort->actions().at(2)->trigger();
+  EXPECT_EQ(list_->SortState().column, 2);
+  emit view->aboutToShow();  // opened again: rebuilt, not added to
+  ASSERT_EQ(sort->actions().size(), 5);
+  EXPECT_TRUE(sort->actions().at(2)->isChecked());
+  EXPECT_FALSE(sort->actions().at(0)->isChecked());
+
+  app_->visibleCount = 3;
+  emit view->aboutToShow();
+  EXPECT_EQ(sort->actions().size(), 3);
+  app_->visibleCount = 5;
+
+  app_->currentFolderKind = FolderKind::Recorder;
+  app_->activeTree = ActiveTree::Recorder;
+  emit view->aboutToShow();
+  for (QAction* item : sort->actions()) EXPECT_FALSE(item->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// The restore message brings a minimised window back, except while the
+// direct recording window is open.
+TEST_F(FrameTest, RestoreWindowRestoresUnlessTheRecordingWindowIsOpen) {
+  QWidget recording;
+  frame_->recordingWindow = &recording;
+  frame_->showMinimized();
+  QTest::qWait(50);
+  ASSERT_TRUE(frame_->isMinimized());
+  vx::SendWindowMessage(frame_, WM_USER_RESTORE_WINDOW);
+  EXPECT_TRUE(frame_->isMinimized());
+  frame_->recordingWindow = nullptr;
+  vx::SendWindowMessage(frame_, WM_USER_RESTORE_WINDOW);
+  EXPECT_FALSE(frame_->isMinimized());
+  EXPECT_TRUE(frame_->isVisible());
+}
+
+}  // namespace
