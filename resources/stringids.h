@@ -122,6 +122,7 @@ inline constexpr int IDS_DISK_FULL_TRANSFER = 61789;
 // recorder maker's table, so in a range of their own).
 inline constexpr int IDS_RECORDINGS_UNREACHABLE = 61901;  // "%s" = the number of recordings
 inline constexpr int IDS_RECORDER_FILES_KEPT = 61902;     // "%s" = the folder names
+inline constexpr int IDS_RECORDING_FILE_FAILED = 61903;   // "%s" = the voice file's path
 
 // --- direct recording ---
 inline constexpr int IDS_ENTER_FILE_NAME = 61774;
