@@ -18,11 +18,12 @@
 #include <optional>
 
 #include "bitbutton256.h"
+#include "hdspacedialog.h"
 #include "ratebridge.h"
 #include "recordingthread.h"
 
 class AppState;
-class CHDSpaceDialog;
+
 class CStaticEx;
 class CVX90USB;
 class QButtonGroup;
