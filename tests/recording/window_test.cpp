@@ -10,16 +10,19 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 
 #include "appstate.h"
 #include "bitbutton256.h"
 #include "hdspacedialog.h"
 #include "messagebox.h"
+#include "qtwavefiles.h"
 #include "recorderstate.h"
 #include "recordingrig.h"
 #include "settings.h"
@@ -275,13 +278,13 @@ TEST_F(RecordingWindowTest, NameRulesAndRefusals) {
 }
 
 TEST_F(RecordingWindowTest, DiskRunningOutGivesTheNoticesInOrderAndStops) {
-  // The recording's disk loses 20 s of recordable time at every space check
-  // of the window; elsewhere (the thread's check) there is room.
-  std::atomic<long long> secondsLeft{400};
+  // The disk loses 20 s of recordable time at every space check of the
+  // recording (those ask about the voice file's path); the other questions
+  // (opening, the thread's checks, after the stop) see the same disk.
+  std::atomic<long long> secondsLeft{420};
   const std::uint64_t rate = 11100;
   freeSpace_ = [&](const QString& path) -> std::optional<std::uint64_t> {
-    if (!path.endsWith(QStringLiteral(".wav"))) return 1ull << 32;
-    const long long left = secondsLeft.fetch_sub(20) - 20;
+    const long long left = path.endsWith(QStringLiteral(".wav")) ? secondsLeft -= 20 : secondsLeft.load();
     return left >= 0 ? (20ull << 20) + static_cast<std::uint64_t>(left) * rate : (20ull << 20) - 1;
   };
   CWaveFileRecDialog& dialog = Open();
@@ -307,6 +310,68 @@ TEST_F(RecordingWindowTest, DiskRunningOutGivesTheNoticesInOrderAndStops) {
   EXPECT_GT(summary.dataDeclaredSize, 0u);
   // The notice shown closes itself after two seconds.
   QTRY_VERIFY_WITH_TIMEOUT(dialog.notice() == nullptr, 4000);
+}
+
+TEST_F(RecordingWindowTest, ElapsedTimeCountsWholeSecondsAndTellsTheFreeTimeEveryTenMinutes) {
+  freeSpace_ = [](const QString&) -> std::optional<std::uint64_t> { return 100ull << 20; };
+  CWaveFileRecDialog& dialog = Open();
+  NoticeSpy spy;
+  dialog.installEventFilter(&spy);
+  Click(dialog.RecButton());
+  ASSERT_TRUE(dialog.threadRunning());
+  // The recording thread's own ticks stop while paused; an hour, a minute
+  // and a second of ticks follow, each as the thread posts them.
+  Click(dialog.PauseButton());
+  QTest::qWait(100);
+  QCoreApplication::sendPostedEvents();
+  const int before = dialog.elapsedHours * 3600 + dialog.elapsedMinutes * 60 + dialog.elapsedSeconds;
+  for (int i = 0; i < 3661; ++i) {
+    vx::SendWindowMessage(&dialog, WM_USER_REC_TICK, 1000 + static_cast<std::uintptr_t>(i % 86));
+    vx::SendWindowMessage(&dialog, WM_USER_REC_TICK, 500);  // not yet a second
+  }
+  const int after = dialog.elapsedHours * 3600 + dialog.elapsedMinutes * 60 + dialog.elapsedSeconds;
+  EXPECT_EQ(after - before, 3661);
+  EXPECT_LE(dialog.elapsedMinutes, 59);
+  EXPECT_LE(dialog.elapsedSeconds, 59);
+  // Resumed: the field shows what it showed when paused until the next tick.
+  Click(dialog.PauseButton());
+  EXPECT_EQ(Elapsed(), vx::rec::ElapsedText(0, 0, before));
+  vx::SendWindowMessage(&dialog, WM_USER_REC_TICK, 500);
+  EXPECT_EQ(Elapsed(), vx::rec::ElapsedText(dialog.elapsedHours, dialog.elapsedMinutes, dialog.elapsedSeconds));
+  QCoreApplication::sendPostedEvents();
+  // Minutes 10, 20, ... 60: six free-time notices, the first one shown.
+  EXPECT_EQ(std::count(spy.codes.begin(), spy.codes.end(), vx::rec::kNoticeFreeTime), 6);
+  ASSERT_NE(dialog.notice(), nullptr);
+  EXPECT_EQ(dialog.notice()->Text(), QStringLiteral("録音可能時間が残り2時間5分になりました"));
+  QTest::mouseClick(dialog.notice()->OkButton(), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(dialog.notice() == nullptr, 2000);
+  Click(dialog.StopButton());
+  EXPECT_EQ(Elapsed(), QStringLiteral("00H00M00S"));
+}
+
+TEST_F(RecordingWindowTest, RecorderFailureEndsTheRecordingWithItsMessage) {
+  QProcess tool;
+  tool.start(QStringLiteral(VX_TEST_VXCARD),
+             {QStringLiteral("fault"), card_, QStringLiteral("add"), QStringLiteral("vanish after-blocks 30")});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  ASSERT_EQ(tool.exitCode(), 0);
+  CWaveFileRecDialog& dialog = Open();
+  const QString path = recording_ + QStringLiteral("/VX_R0001.wav");
+  Click(dialog.RecButton());
+  ASSERT_TRUE(dialog.threadRunning());
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog.threadRunning() && dialog.lastOutcome().has_value(), 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(messages_.size(), std::size_t{1}, 5000);
+  EXPECT_EQ(messages_[0].icon, vx::MessageIcon::Warning);
+  EXPECT_TRUE(dialog.lastOutcome()->failed);
+  EXPECT_EQ(rig_->session().state().busy.load(), 0);
+  EXPECT_TRUE(dialog.NameEdit()->isEnabled());
+  EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("VX_R0002"));
+  // The main window is asked for a device check.
+  QTRY_VERIFY_WITH_TIMEOUT(mainWindow_.Count(vx::WM_DEVICECHANGE_MSG) >= 1, 2000);
+  const vx::WaveSummary summary = vx::ReadWaveSummary(fs::path(QFile::encodeName(path).toStdString()));
+  EXPECT_EQ(summary.riffDeclaredSize + 8u, summary.fileLength);
+  EXPECT_EQ(summary.recordingInfo.recorderValue, summary.dataDeclaredSize);
+  EXPECT_GT(DecodedSeconds(path), 2.0);
 }
 
 TEST_F(RecordingWindowTest, FileThatCannotBeMadeStopsTheRecorderAndLeavesNothing) {
