@@ -20,6 +20,7 @@
 #include "datetimedlg.h"
 #include "alsaplaybackdevice.h"
 #include "devicewatcher.h"
+#include "dssdevicectrl.h"
 #include "dictationdialogbar.h"
 #include "dictationapp.h"
 #include "dictationdoc.h"
@@ -32,6 +33,7 @@
 #include "playbacktransport.h"
 #include "playctrl.h"
 #include "powerwatcher.h"
+#include "recordingcommand.h"
 #include "resources.h"
 #include "sessionlink.h"
 #include "settings.h"
@@ -87,6 +89,9 @@ CMainFrame::CMainFrame(CDictationApp& app, CDictationDoc* document)
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  if (CDssDeviceCtrl* session = vx::session::DeviceCtrl(); session != nullptr && power_) {
+    vx::session::StopFollowingBusyState(session->state());
+  }
   if (transport_) {
     transport_->KillTimers();
   }
@@ -133,6 +138,7 @@ void CMainFrame::RegisterCommands() {
     OnUpdate(t.id, [](vx::CommandUpdate& update) { update.Enable(vx::app::TransferAvailable()); });
   }
   RegisterDateTimeCommand();
+  RegisterRecordingCommand();
   OnCommand(ID_HELP_OPEN, [this] { OnHelpOpen(); });
   vx::app::RegisterLibraryCommands(*this, app_);
   // The sort submenu's commands sort the file list by a display position;
@@ -364,6 +370,11 @@ bool CMainFrame::Create() {
       [this](bool sleeping) {
         OnPowerBroadcast(sleeping ? PBT_APMQUERYSUSPEND : PBT_APMRESUMESUSPEND);
       });
+  // A transfer or a recording keeps the machine awake from the moment the
+  // session turns busy, on whichever thread that happens.
+  if (CDssDeviceCtrl* session = vx::session::DeviceCtrl()) {
+    vx::session::FollowBusyState(session->state(), *power_);
+  }
 
   created_ = true;
   vx::PostWindowMessage(this, WM_USER_FRAME_READY, 0, 0);
@@ -449,6 +460,14 @@ void CMainFrame::RegisterDateTimeCommand() {
   OnCommand(vx::cmd::ID_SEND_DATE_TIME, [this] { OnSendDateTime(); });
   // Enabled while a recorder is present, like the transfer commands.
   OnUpdate(vx::cmd::ID_SEND_DATE_TIME,
+           [this](vx::CommandUpdate& update) { update.Enable(vx::session::RecorderPresent(app_)); });
+}
+
+// --- direct recording (command 32816) ---
+
+void CMainFrame::RegisterRecordingCommand() {
+  OnCommand(vx::cmd::ID_DIRECT_RECORDING, [this] { vx::app::RunDirectRecording(*this, app_); });
+  OnUpdate(vx::cmd::ID_DIRECT_RECORDING,
            [this](vx::CommandUpdate& update) { update.Enable(vx::session::RecorderPresent(app_)); });
 }
 

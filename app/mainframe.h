@@ -130,6 +130,7 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   bool CreateBars();
   void RegisterCommands();
   void RegisterDateTimeCommand();
+  void RegisterRecordingCommand();
   void SweepTemporaryFiles();
   void SaveLayout();
   void OnDeviceChange(QEvent* event);

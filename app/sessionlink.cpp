@@ -1,12 +1,14 @@
 #include "sessionlink.h"
 
 #include <QObject>
+#include <QPointer>
 #include <atomic>
 
 #include "appstate.h"
 #include "dssdevicectrl.h"
 #include "recordererror.h"
 #include "recordersummary.h"
+#include "powerwatcher.h"
 #include "voicefilewriter.h"
 
 namespace vx::session {
@@ -79,6 +81,18 @@ void SetSuspended(AppState& /*app*/, bool on) {
     Ctrl()->suspended = on;
   }
 }
+
+void FollowBusyState(RecorderState& state, CPowerWatcher& power) {
+  QPointer<CPowerWatcher> target(&power);
+  state.setBusyWatcher([target] {
+    if (target.isNull()) return;
+    QMetaObject::invokeMethod(target.data(), [target] {
+      if (!target.isNull()) target->Refresh();
+    }, Qt::QueuedConnection);
+  });
+}
+
+void StopFollowingBusyState(RecorderState& state) { state.setBusyWatcher({}); }
 
 bool Busy(AppState& /*app*/) {
   return Ctrl() != nullptr && Ctrl()->state().busy;

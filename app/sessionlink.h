@@ -2,10 +2,13 @@
 // device-check suspension, the busy flag, the port and device changes.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class AppState;
 class CDssDeviceCtrl;
+class CPowerWatcher;
+struct RecorderState;
 class QObject;
 class RecorderSummarySource;
 namespace vx {
@@ -35,6 +38,12 @@ RecorderSummarySource* SummarySource();
 void Init(AppState& app);
 // The frame's panes are known: the recorder tree becomes the notify window.
 void SetNotifyWindow(AppState& app, QObject* window);
+
+// Keeps `power`'s sleep inhibitor in step with `state`'s busy flag: every
+// change, made on whichever thread, refreshes it on the watcher's thread.
+// Until StopFollowingBusyState(state) the watcher must outlive the state's use.
+void FollowBusyState(RecorderState& state, CPowerWatcher& power);
+void StopFollowingBusyState(RecorderState& state);
 
 bool Suspended(AppState& app);
 void SetSuspended(AppState& app, bool on);

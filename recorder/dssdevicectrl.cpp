@@ -43,7 +43,7 @@ int32_t CDssDeviceCtrl::Poll() {
   // as absent; the identifier of the last one found is kept.
   state_.present = 0;
   state_.portOpen = 0;
-  state_.busy = 0;
+  state_.SetBusy(false);
   state_.deviceNumber = 0;
   uint32_t device = 0;
   const char* id = nullptr;

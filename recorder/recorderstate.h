@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 struct RecorderState {
@@ -18,6 +19,22 @@ struct RecorderState {
   // An enumeration, transfer or recording is open in the library. Set and
   // cleared by the library wrapper on worker threads; device checks wait while set.
   std::atomic<int32_t> busy{0};
+  // Sets or clears busy. A change is told to the busy watcher, on the thread
+  // that made it (a worker thread too): the watcher must only hand it on.
+  void SetBusy(bool on) {
+    const int32_t value = on ? 1 : 0;
+    if (busy.exchange(value) == value) return;
+    std::function<void()> watcher;
+    {
+      std::lock_guard lock(notifyLock_);
+      watcher = busyWatcher_;
+    }
+    if (watcher) watcher();
+  }
+  void setBusyWatcher(std::function<void()> watcher) {
+    std::lock_guard lock(notifyLock_);
+    busyWatcher_ = std::move(watcher);
+  }
   // The window that receives WM_USER_RECORDER_IDLE (read by worker threads).
   QObject* notifyWindow() const {
     std::lock_guard lock(notifyLock_);
@@ -35,6 +52,7 @@ struct RecorderState {
  private:
   mutable std::mutex notifyLock_;
   QPointer<QObject> notifyWindow_;
+  std::function<void()> busyWatcher_;
  public:
 
   // Back to the empty record (flags, device number and identifier).

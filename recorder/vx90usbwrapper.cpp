@@ -66,14 +66,14 @@ int32_t CVX90USB::CloseUSBPort(int32_t reserved) {
 
 int32_t CVX90USB::GetDSSFileInfoFirst(uint8_t folder, vx::RecorderFileInfo* info) {
   const int32_t rc = getDSSFileInfoFirst_ ? getDSSFileInfoFirst_(folder, info) : kLibraryMissing;
-  if (rc == kSuccess) state_.busy = 1;
+  if (rc == kSuccess) state_.SetBusy(true);
   return rc;
 }
 
 int32_t CVX90USB::GetDSSFileInfoNext(uint8_t folder, vx::RecorderFileInfo* info) {
   const int32_t rc = getDSSFileInfoNext_ ? getDSSFileInfoNext_(folder, info) : kLibraryMissing;
   if (rc != kSuccess) {
-    state_.busy = 0;
+    state_.SetBusy(false);
     PostIdle();
   }
   return rc;
@@ -85,7 +85,7 @@ int32_t CVX90USB::GetDSSFileNum(uint8_t folder, uint32_t* count) {
 
 int32_t CVX90USB::OpenKT1File(uint8_t folder, uint8_t position, uint32_t blockSize, VxTransferRecord* record) {
   const int32_t rc = openKT1File_ ? openKT1File_(folder, position, blockSize, record) : kLibraryMissing;
-  if (rc == kSuccess) state_.busy = 1;
+  if (rc == kSuccess) state_.SetBusy(true);
   return rc;
 }
 
@@ -98,7 +98,7 @@ int32_t CVX90USB::StopKT1() {
     return kSuccess;
   }
   const int32_t rc = stopKT1_ ? stopKT1_() : kLibraryMissing;
-  state_.busy = 0;
+  state_.SetBusy(false);
   PostIdle();
   return rc;
 }
@@ -113,7 +113,7 @@ int32_t CVX90USB::SetPCTimeToKT1(const VxSystemTime* time) {
 
 int32_t CVX90USB::StartDSSRecording(uint8_t mode, int32_t reserved) {
   const int32_t rc = startDSSRecording_ ? startDSSRecording_(mode, reserved) : kLibraryMissing;
-  if (rc == kSuccess) state_.busy = 1;
+  if (rc == kSuccess) state_.SetBusy(true);
   return rc;
 }
 

@@ -58,7 +58,7 @@ class CVX90USB {
 
   // Clears the session's busy flag without calling the library (the end of a
   // transfer during which no recorder file was left open).
-  void ClearBusy() { state_.busy = 0; }
+  void ClearBusy() { state_.SetBusy(false); }
 
  private:
   void PostIdle();

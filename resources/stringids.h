@@ -133,6 +133,7 @@ inline constexpr int IDS_APPLY_TO_ALL = 61908;
 inline constexpr int IDS_DELETE_FILE_QUESTION = 61909;   // "%s" = the file name
 inline constexpr int IDS_DELETE_FILES_QUESTION = 61910;  // "%s" = the number of files
 inline constexpr int IDS_FILE_OPERATION_FAILED = 61911;  // "%s" the path, then the reason
+inline constexpr int IDS_RECORDING_FILE_FAILED = 61912;  // "%s" = the voice file's path
 
 // --- direct recording ---
 inline constexpr int IDS_ENTER_FILE_NAME = 61774;

@@ -95,6 +95,15 @@ bool RiffFile::Flush() {
   return true;
 }
 
+bool RiffFile::SyncToDisk() {
+  if (!Flush()) return false;
+  if (!SyncData(fd_.Get())) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
 bool RiffFile::Close() {
   if (!fd_.IsValid()) return false;
   // The data reaches the disk before the file counts as written.

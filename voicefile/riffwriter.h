@@ -42,6 +42,9 @@ class RiffFile {
   std::uint64_t Position() const { return flushed_ + buffer_.size(); }
   // Hands buffered bytes to the kernel.
   bool Flush();
+  // Flushes and syncs the data written so far to the disk (fdatasync); the
+  // file stays open.
+  bool SyncToDisk();
   // Flushes, syncs the data to the disk (fdatasync) and closes. True only when
   // every write since Create succeeded and the data reached the disk.
   bool Close();

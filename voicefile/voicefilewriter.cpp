@@ -219,6 +219,26 @@ bool VoiceFileWriter::CloseVoiceFile(RiffFile& file, RiffChunk& dataChunk, RiffC
   return ok;
 }
 
+bool VoiceFileWriter::CommitSizes(RiffFile& file, const RiffChunk& riffChunk, const RiffChunk& dataChunk,
+                                  bool toDisk) {
+  if (!file.IsOpen() || !params_) return false;
+  const std::uint64_t end = file.Position();
+  const std::uint64_t dataStart = dataChunk.headerOffset + 8;
+  if (end < dataStart || end - riffChunk.headerOffset - 8 > 0xFFFFFFFFu) return false;
+  const std::uint64_t dataBytes = end - dataStart;
+  // The data reaches the file before the sizes that count it, so that the
+  // header never claims bytes the file does not hold.
+  if (!file.Flush()) return false;
+  std::uint8_t field[4];
+  StoreLe32(field, static_cast<std::uint32_t>(dataBytes));
+  if (!file.WriteAt(dataChunk.headerOffset + 4, field, 4)) return false;
+  StoreLe32(field, static_cast<std::uint32_t>(end - riffChunk.headerOffset - 8));
+  if (!file.WriteAt(riffChunk.headerOffset + 4, field, 4)) return false;
+  StoreLe32(field, static_cast<std::uint32_t>(dataBytes / params_->blockAlign * params_->samplesPerBlock));
+  if (!file.WriteAt(voicefile::kSampleCountOffset, field, 4)) return false;
+  return !toDisk || file.SyncToDisk();
+}
+
 void VoiceFileWriter::ReleaseBuffers() {
   staging_.clear();
   staging_.shrink_to_fit();

@@ -105,6 +105,15 @@ class VoiceFileWriter {
   // open and something failed to reach the disk.
   bool CloseVoiceFile(RiffFile& file, RiffChunk& dataChunk, RiffChunk& riffChunk);
 
+  // For a file that grows for a long time (a direct recording): hands what
+  // was written so far to the kernel and writes its sizes into the header as
+  // if the file ended here (RIFF size, data size, fact count of the whole
+  // blocks), so that a process killed later leaves a file that reads up to
+  // this point. With `toDisk` the file's data is also synced to the disk.
+  // The file stays open and the next append goes on after the data. False
+  // when a write failed.
+  bool CommitSizes(RiffFile& file, const RiffChunk& riffChunk, const RiffChunk& dataChunk, bool toDisk);
+
   // Frees the staging buffer (after CloseVoiceFile).
   void ReleaseBuffers();
 

@@ -14,6 +14,9 @@
 #include <functional>
 
 #include "powerwatcher.h"
+#include "recorderstate.h"
+#include "sessionlink.h"
+#include <thread>
 
 namespace {
 
@@ -121,6 +124,29 @@ TEST_F(PowerWatcherTest, BlocksDuringOperationsAndDelaysOtherwise) {
   EXPECT_FALSE(announced.at(1));
   ASSERT_TRUE(WaitFor([&] { return watcher.heldMode() == CPowerWatcher::Mode::Delay; }));
   EXPECT_EQ(manager_.modes.size(), 4);
+}
+
+TEST_F(PowerWatcherTest, FollowsTheSessionsBusyFlagSetOnAnyThread) {
+  // A recording turns the session busy on its own thread and back: the
+  // inhibitor follows without anyone asking for a refresh.
+  RecorderState state;
+  CPowerWatcher watcher([&state] { return state.busy.load() != 0; }, [](bool) {}, ProgramBus());
+  ASSERT_TRUE(watcher.connected());
+  ASSERT_TRUE(WaitFor([&] { return watcher.heldMode() == CPowerWatcher::Mode::Delay; }));
+  vx::session::FollowBusyState(state, watcher);
+  std::thread([&state] { state.SetBusy(true); }).join();
+  ASSERT_TRUE(WaitFor([&] { return watcher.heldMode() == CPowerWatcher::Mode::Block; }));
+  std::thread([&state] { state.SetBusy(false); }).join();
+  ASSERT_TRUE(WaitFor([&] { return watcher.heldMode() == CPowerWatcher::Mode::Delay; }));
+  // Setting it to what it is already is no change.
+  const int requests = manager_.modes.size();
+  state.SetBusy(false);
+  QTest::qWait(50);
+  EXPECT_EQ(manager_.modes.size(), requests);
+  vx::session::StopFollowingBusyState(state);
+  state.SetBusy(true);
+  QTest::qWait(50);
+  EXPECT_EQ(watcher.heldMode(), CPowerWatcher::Mode::Delay);
 }
 
 TEST(PowerWatcher, WithoutALoginManagerNothingHappens) {

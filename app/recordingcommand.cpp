@@ -1,0 +1,79 @@
+#include "recordingcommand.h"
+
+#include "activeview.h"
+#include "dictationapp.h"
+#include "dictationdialogbar.h"
+#include "dictationlistview.h"
+#include "dictationtreeview.h"
+#include "dssdevicectrl.h"
+#include "mainframe.h"
+#include "playbacktransport.h"
+#include "playctrl.h"
+#include "sessionlink.h"
+#include "settings.h"
+#include "settingskeys.h"
+#include "waitcursor.h"
+#include "wavefilerecdialog.h"
+
+namespace vx::app {
+
+namespace {
+RecordingWindowHook windowHook = nullptr;
+}  // namespace
+
+void SetRecordingWindowHook(RecordingWindowHook hook) { windowHook = hook; }
+
+void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
+  CDssDeviceCtrl* session = vx::session::DeviceCtrl();
+  if (session == nullptr || !vx::session::RecorderPresent(app)) return;
+  auto* tree = qobject_cast<CDictationTreeView*>(frame.FolderTree());
+  auto* list = qobject_cast<CDictationListView*>(frame.FileList());
+
+  if (frame.Transport() != nullptr) frame.Transport()->OnStopCommand();
+  const int rememberedRow = list != nullptr ? list->RememberedRow() : -1;
+
+  frame.showMinimized();
+  CWaveFileRecDialog::Services services;
+  services.app = &app;
+  services.usb = &session->usb();
+  services.recorder = &session->state();
+  services.writer = vx::session::VoiceWriter();
+  services.resampling = app.resamplingEntry;
+  services.mainWindow = &frame;
+  services.help = [&frame] { frame.OnHelpRequest(); };
+  CWaveFileRecDialog dialog(services);
+  frame.recordingWindow = &dialog;
+  dialog.SetQuality(app.recordingQuality);
+  if (windowHook != nullptr) windowHook(dialog);
+  dialog.exec();
+
+  app.recordingQuality = dialog.quality();
+  vx::WriteUserInt(vx::settings::kAnotherSection, vx::settings::kRecordingQuality, app.recordingQuality);
+  frame.recordingWindow = nullptr;
+  frame.showNormal();
+  frame.raise();
+  frame.activateWindow();
+
+  if (!dialog.recordingFileName.isEmpty() && tree != nullptr) {
+    if (auto* tracker = frame.findChild<ActiveViewTracker*>(QStringLiteral("activeViewTracker"))) {
+      tracker->SetActive(tree);
+    }
+    tree->SelectRecording();
+    app.currentFolderPath = app.directRecordingFolder;
+    if (list != nullptr) {
+      {
+        vx::WaitCursor wait;
+        list->Refresh();
+      }
+      app.currentFileName = dialog.recordingFileName;
+      list->SelectCurrentFile();
+    }
+  } else if (list != nullptr && rememberedRow >= 0) {
+    list->SelectRow(rememberedRow);
+  }
+  if (frame.PlayControlBar() != nullptr && frame.Player() != nullptr) {
+    frame.PlayControlBar()->LoadFile(frame.Player()->GetLength());
+  }
+}
+
+}  // namespace vx::app

@@ -1,0 +1,49 @@
+#include "hdspacedialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "timers.h"
+#include "windowmessages.h"
+
+CHDSpaceDialog::CHDSpaceDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("hdSpaceDialog"));
+  setProperty("vxDialogId", kDialogId);
+  setWindowTitle(QStringLiteral("ﾀﾞｲﾚｸﾄ録音"));
+  setModal(false);
+  text_ = new QLabel(QStringLiteral("録音時間が残り**分になりました"), this);
+  text_->setObjectName(QStringLiteral("noticeText"));
+  text_->setProperty("vxControlId", IDC_NOTICE_TEXT);
+  text_->setAlignment(Qt::AlignCenter);
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_->setObjectName(QStringLiteral("okButton"));
+  ok_->setDefault(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(text_);
+  layout->addWidget(ok_, 0, Qt::AlignHCenter);
+  setMinimumWidth(260);
+  connect(ok_, &QPushButton::clicked, this, [this] { Finish(); });
+  timers_ = new vx::TimerSet([this](int id) {
+    if (id == kCloseTimerId) Finish();
+  }, this);
+}
+
+CHDSpaceDialog::~CHDSpaceDialog() = default;
+
+void CHDSpaceDialog::SetText(const QString& text) { text_->setText(text); }
+
+QString CHDSpaceDialog::Text() const { return text_->text(); }
+
+void CHDSpaceDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!finished_) timers_->Start(kCloseTimerId, kCloseAfterMs);
+}
+
+void CHDSpaceDialog::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  timers_->Kill(kCloseTimerId);
+  hide();
+  vx::PostWindowMessage(parentWidget(), WM_USER_NOTICE_CLOSED, 0, 0);
+}

@@ -1,0 +1,677 @@
+#include "wavefilerecdialog.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSettings>
+#include <QThread>
+#include <QVBoxLayout>
+#include <chrono>
+#include <thread>
+
+#include "appstate.h"
+#include "diskspace.h"
+#include "hdspacedialog.h"
+#include "messagebox.h"
+#include "recordererror.h"
+#include "recorderstate.h"
+#include "recordingrules.h"
+#include "settings.h"
+#include "settingskeys.h"
+#include "staticex.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "timers.h"
+#include "voicefilewriter.h"
+#include "vx90usbwrapper.h"
+#include "waitcursor.h"
+#include "windowmessages.h"
+
+namespace {
+
+using Look = CRecordingButton::Look;
+namespace play = vx::play;
+
+std::filesystem::path FsPath(const QString& path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// True when anything (a link, a folder, a file) has this name.
+bool EntryExists(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+constexpr QSize kCloseSize(72, 26);
+
+}  // namespace
+
+// --- the owner-drawn buttons ---
+
+CRecordingButton::CRecordingButton(int controlId, QSize size, ImageSource images, QWidget* parent)
+    : QAbstractButton(parent), size_(size), images_(std::move(images)) {
+  setProperty("vxControlId", controlId);
+  setFocusPolicy(Qt::StrongFocus);
+  setFixedSize(size);
+}
+
+QImage CRecordingButton::CurrentImage() const {
+  Look look = Look::Normal;
+  if (!isEnabled() || (drawnDisabled && drawnDisabled())) {
+    look = Look::Disabled;
+  } else if (isDown()) {
+    look = Look::Pressed;
+  } else if (hasFocus()) {
+    look = Look::Focused;
+  }
+  return images_(look);
+}
+
+void CRecordingButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(QRect(QPoint(0, 0), size()), CurrentImage());
+}
+
+// --- the level meter ---
+
+CLevelMeter::CLevelMeter(QWidget* parent) : QWidget(parent) {
+  setProperty("vxControlId", CWaveFileRecDialog::IDC_LEVEL);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize CLevelMeter::sizeHint() const { return {3 + vx::rec::kMeterBars * 3 + 3, 4 + 10 + 4}; }
+
+void CLevelMeter::SetBars(int bars) {
+  bars = std::clamp(bars, 0, vx::rec::kMeterBars);
+  if (bars != bars_) {
+    bars_ = bars;
+    update();
+  }
+}
+
+void CLevelMeter::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Window));
+  const QRect inner = rect().adjusted(3, 4, -3, -4);
+  painter.fillRect(inner, Qt::black);
+  for (int i = 1; i <= bars_; ++i) {
+    const int x = inner.left() + (i - 1) * 3;
+    if (x + 2 > inner.right() + 1) break;
+    QColor color;
+    switch (vx::rec::BarColorOf(i)) {
+      case vx::rec::BarColor::Yellow:
+        color = QColor(255, 255, 0);
+        break;
+      case vx::rec::BarColor::Green:
+        color = QColor(0, 255, 0);
+        break;
+      case vx::rec::BarColor::Red:
+        color = QColor(255, 0, 0);
+        break;
+    }
+    painter.fillRect(QRect(x, inner.top(), 2, inner.height()), color);
+  }
+}
+
+// --- the window ---
+
+CWaveFileRecDialog::CWaveFileRecDialog(Services services, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)) {
+  setObjectName(QStringLiteral("waveFileRecDialog"));
+  setProperty("vxDialogId", kDialogId);
+  setWindowTitle(QStringLiteral("録音ウィンドウ"));
+  images_.Load(palette().color(QPalette::Button));
+  timers_ = new vx::TimerSet([this](int id) {
+    if (id == kBlinkTimerId) OnBlinkTimer();
+  }, this);
+  BuildControls();
+}
+
+CWaveFileRecDialog::~CWaveFileRecDialog() {
+  // A window going away while recording still ends the recording properly.
+  if (thread_) {
+    flags_.threadRunning = false;
+    thread_->Join();
+  }
+  delete notice_.data();
+}
+
+QImage CWaveFileRecDialog::CloseImage(Look look) const {
+  // The Close button's own image set: a raised face with its caption.
+  QImage image(kCloseSize, QImage::Format_ARGB32);
+  image.fill(QColor(192, 192, 192));
+  QPainter p(&image);
+  const QRect frame(0, 0, kCloseSize.width() - 1, kCloseSize.height() - 1);
+  const bool sunken = look == Look::Pressed;
+  const QColor light(255, 255, 255), shadow(128, 128, 128), dark(0, 0, 0);
+  p.setPen(sunken ? dark : light);
+  p.drawLine(frame.topLeft(), frame.topRight());
+  p.drawLine(frame.topLeft(), frame.bottomLeft());
+  p.setPen(sunken ? light : dark);
+  p.drawLine(frame.bottomLeft(), frame.bottomRight());
+  p.drawLine(frame.topRight(), frame.bottomRight());
+  p.setPen(shadow);
+  p.drawLine(1, kCloseSize.height() - 2, kCloseSize.width() - 2, kCloseSize.height() - 2);
+  p.drawLine(kCloseSize.width() - 2, 1, kCloseSize.width() - 2, kCloseSize.height() - 2);
+  QFont font = this->font();
+  font.setPixelSize(12);
+  p.setFont(font);
+  QRect text = frame.adjusted(2, 2, -2, -2);
+  if (sunken) text.translate(1, 1);
+  if (look == Look::Disabled) {
+    p.setPen(light);
+    p.drawText(text.translated(1, 1), Qt::AlignCenter, QStringLiteral("閉じる"));
+    p.setPen(shadow);
+  } else {
+    p.setPen(dark);
+  }
+  p.drawText(text, Qt::AlignCenter, QStringLiteral("閉じる"));
+  if (look == Look::Focused) {
+    QPen pen(dark);
+    pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(frame.adjusted(3, 3, -3, -3));
+  }
+  p.end();
+  return CBitButton256::ShiftToFace(image, images_.face());
+}
+
+void CWaveFileRecDialog::BuildControls() {
+  const auto label = [this](const QString& text, int id) {
+    auto* l = new QLabel(text, this);
+    l->setProperty("vxControlId", id);
+    return l;
+  };
+
+  auto* nameCaption = label(QStringLiteral("ファイル名："), IDC_NAME_CAPTION);
+  name_ = new QLineEdit(this);
+  name_->setObjectName(QStringLiteral("fileName"));
+  name_->setProperty("vxControlId", IDC_FILE_NAME);
+  connect(name_, &QLineEdit::textChanged, this, [this] { OnNameEdited(); });
+
+  auto* group = new QGroupBox(QStringLiteral("音質選択"), this);
+  qualityGroup_ = new QButtonGroup(this);
+  auto* groupLayout = new QHBoxLayout(group);
+  const struct {
+    int id;
+    const char* text;
+  } radios[] = {{IDC_HQ, "HQ"}, {IDC_SP, "SP"}, {IDC_LP, "LP"}};
+  for (int i = 0; i < 3; ++i) {
+    auto* radio = new QRadioButton(QString::fromLatin1(radios[i].text), group);
+    radio->setProperty("vxControlId", radios[i].id);
+    qualityGroup_->addButton(radio, i);
+    groupLayout->addWidget(radio);
+  }
+  qualityGroup_->button(0)->setChecked(true);
+
+  auto* elapsedCaption = label(QStringLiteral("録音時間"), IDC_ELAPSED_CAPTION);
+  elapsed_ = new CStaticEx(this);
+  elapsed_->setObjectName(QStringLiteral("elapsed"));
+  elapsed_->setProperty("vxControlId", IDC_ELAPSED);
+  elapsed_->setAlignment(Qt::AlignCenter);
+  elapsed_->setMinimumWidth(110);
+  elapsed_->setMinimumHeight(24);
+  QFont elapsedFont = elapsed_->font();
+  elapsedFont.setPixelSize(16);
+  elapsedFont.setBold(true);
+  elapsed_->setFont(elapsedFont);
+  elapsed_->setText(vx::rec::ElapsedText(0, 0, 0));
+
+  const QSize transport(CBitButton256::kWidth, CBitButton256::kHeight);
+  rec_ = new CRecordingButton(IDC_REC, transport, [this](Look look) {
+    switch (look) {
+      case Look::Disabled: return images_.Image(play::IDB_REC_DISABLED);
+      case Look::Pressed: return images_.Image(play::IDB_REC_PRESSED);
+      case Look::Focused: return images_.Image(play::IDB_REC_FOCUSED);
+      default: return images_.Image(play::IDB_REC);
+    }
+  }, this);
+  rec_->setObjectName(QStringLiteral("recButton"));
+  rec_->setToolTip(QStringLiteral("Rec"));
+  rec_->drawnDisabled = [this] { return flags_.recordLocked.load(); };
+  pause_ = new CRecordingButton(IDC_PAUSE, transport, [this](Look look) {
+    if (flags_.pauseState.load() == 1) return images_.Image(play::IDB_PAUSE_PAUSED);
+    switch (look) {
+      case Look::Pressed: return images_.Image(play::IDB_PAUSE_PRESSED);
+      case Look::Focused: return images_.Image(play::IDB_PAUSE_FOCUSED);
+      default: return images_.Image(play::IDB_PAUSE);
+    }
+  }, this);
+  pause_->setObjectName(QStringLiteral("pauseButton"));
+  pause_->setToolTip(QStringLiteral("Pause"));
+  stop_ = new CRecordingButton(IDC_STOP, transport, [this](Look look) {
+    switch (look) {
+      case Look::Disabled: return images_.Image(play::IDB_STOP_DISABLED);
+      case Look::Pressed: return images_.Image(play::IDB_STOP_PRESSED);
+      case Look::Focused: return images_.Image(play::IDB_STOP_FOCUSED);
+      default: return images_.Image(play::IDB_STOP);
+    }
+  }, this);
+  stop_->setObjectName(QStringLiteral("stopButton"));
+  stop_->setToolTip(QStringLiteral("Stop"));
+  stop_->drawnDisabled = [this] { return stopping; };
+  close_ = new CRecordingButton(IDC_CLOSE, kCloseSize, [this](Look look) { return CloseImage(look); }, this);
+  close_->setObjectName(QStringLiteral("closeButton"));
+  close_->setToolTip(QStringLiteral("閉じる"));
+  connect(rec_, &QAbstractButton::clicked, this, [this] { OnRec(); });
+  connect(pause_, &QAbstractButton::clicked, this, [this] { OnPause(); });
+  connect(stop_, &QAbstractButton::clicked, this, [this] { OnStop(); });
+  connect(close_, &QAbstractButton::clicked, this, [this] { OnCloseButton(); });
+
+  meter_ = new CLevelMeter(this);
+  meter_->setObjectName(QStringLiteral("levelMeter"));
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(nameCaption, 0, 0);
+  layout->addWidget(name_, 0, 1, 1, 3);
+  layout->addWidget(group, 1, 0, 2, 2);
+  layout->addWidget(elapsedCaption, 1, 2, 1, 2, Qt::AlignCenter);
+  layout->addWidget(elapsed_, 2, 2, 1, 2);
+  auto* buttons = new QGridLayout;
+  const struct {
+    const char* caption;
+    int id;
+    QWidget* button;
+  } columns[] = {{"録音", IDC_REC_CAPTION, rec_}, {"一時停止", IDC_PAUSE_CAPTION, pause_},
+                 {"停止", IDC_STOP_CAPTION, stop_}};
+  for (int i = 0; i < 3; ++i) {
+    buttons->addWidget(label(QString::fromUtf8(columns[i].caption), columns[i].id), 0, i, Qt::AlignCenter);
+    buttons->addWidget(columns[i].button, 1, i, Qt::AlignCenter);
+  }
+  layout->addLayout(buttons, 3, 0, 1, 3);
+  layout->addWidget(close_, 3, 3, Qt::AlignRight | Qt::AlignBottom);
+  layout->addWidget(label(QStringLiteral("録音レベル"), IDC_LEVEL_CAPTION), 4, 0, 1, 4);
+  layout->addWidget(meter_, 5, 0, 1, 4, Qt::AlignLeft);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QRadioButton* CWaveFileRecDialog::QualityButton(int radioIndex) const {
+  return qobject_cast<QRadioButton*>(qualityGroup_->button(radioIndex));
+}
+
+int CWaveFileRecDialog::quality() const { return std::max(qualityGroup_->checkedId(), 0); }
+
+void CWaveFileRecDialog::SetQuality(int radioIndex) {
+  if (radioIndex < 0 || radioIndex > 2) radioIndex = 0;
+  qualityGroup_->button(radioIndex)->setChecked(true);
+}
+
+std::optional<std::uint64_t> CWaveFileRecDialog::FreeBytes(const QString& path) const {
+  if (services_.freeSpace) return services_.freeSpace(path);
+  const std::optional<vx::DiskSpace> space = vx::QueryDiskSpace(path);
+  if (!space) return std::nullopt;
+  return space->availableBytes;
+}
+
+bool CWaveFileRecDialog::EnoughSpaceToRecord() const {
+  const std::optional<std::uint64_t> free = FreeBytes(services_.app->messageRoot);
+  return free && *free >= vx::rec::kSpaceMargin;
+}
+
+QString CWaveFileRecDialog::FreshName() const {
+  vx::WaitCursor wait;
+  return vx::rec::NextFreeName(vx::rec::FolderEntryNames(recordingFolder), nextNumber);
+}
+
+bool CWaveFileRecDialog::Initialize() {
+  if (initialized_) return initOk_;
+  initialized_ = true;
+  auto settings = vx::UserSettings();
+  const QString key = QLatin1String(vx::settings::kInstallSection) + QLatin1Char('/') +
+                      QLatin1String(vx::settings::kDownloadPath);
+  if (settings == nullptr || !settings->contains(key)) return initOk_ = false;
+  recordingFolder = settings->value(key).toString() + QStringLiteral("/Recording");
+  services_.app->directRecordingFolder = recordingFolder;
+
+  elapsed_->setText(vx::rec::ElapsedText(0, 0, 0));
+  flags_.recordLocked = services_.recorder == nullptr || services_.recorder->present.load() == 0;
+  flags_.threadRunning = false;
+  flags_.pauseState = 0;
+  stopping = false;
+  {
+    vx::WaitCursor wait;
+    const QStringList names = vx::rec::FolderEntryNames(recordingFolder);
+    nextNumber = vx::rec::FindNextNumber(names, nextNumber);
+  }
+  updatingName_ = true;
+  name_->setText(FreshName());
+  updatingName_ = false;
+  if (!EnoughSpaceToRecord()) flags_.recordLocked = true;
+  return initOk_ = true;
+}
+
+int CWaveFileRecDialog::exec() {
+  if (!Initialize()) return QDialog::Rejected;
+  return QDialog::exec();
+}
+
+void CWaveFileRecDialog::OnNameEdited() {
+  if (updatingName_) return;
+  bool removed = false;
+  const QString cleaned = vx::rec::RemoveForbiddenCharacters(name_->text(), &removed);
+  if (!removed) return;
+  vx::ShowMessage(this, vx::LoadString(vx::ids::IDS_BAD_CHARACTERS), vx::MessageIcon::Error);
+  updatingName_ = true;
+  name_->setText(cleaned);
+  updatingName_ = false;
+}
+
+void CWaveFileRecDialog::SetRecordingControlsEnabled(bool enabled) {
+  name_->setEnabled(enabled);
+  for (QAbstractButton* radio : qualityGroup_->buttons()) radio->setEnabled(enabled);
+  close_->setEnabled(enabled);
+}
+
+void CWaveFileRecDialog::OnRec() {
+  if (flags_.recordLocked.load() || services_.recorder == nullptr || services_.recorder->present.load() == 0) {
+    return;
+  }
+  const QString name = name_->text();
+  if (name.isEmpty()) {
+    vx::ShowMessage(this, vx::LoadString(vx::ids::IDS_ENTER_FILE_NAME), vx::MessageIcon::Error);
+    name_->setFocus();
+    return;
+  }
+  const QString path = vx::rec::RecordingFilePath(recordingFolder, name);
+  if (EntryExists(path)) {
+    vx::ShowMessage(this, vx::LoadString(vx::ids::IDS_FILE_EXISTS), vx::MessageIcon::Error);
+    name_->setFocus();
+    return;
+  }
+  filePath = path;
+  const QString previousName = recordingFileName;
+  recordingFileName = vx::rec::RecordingFileName(name);
+  // When nothing gets recorded the main frame must not look for this name.
+  const auto refuse = [this, &previousName] { recordingFileName = previousName; };
+
+  std::int32_t result = services_.usb->InitUSBPortEx(services_.mainWindow.data(), 0);
+  if (result != CVX90USB::kSuccess) {
+    refuse();
+    ReportRecorderError(kRecorderResultKind, result);
+    return;
+  }
+  converterState_ = ResamplerState{};
+  converterState_.reset = 1;
+  converterState_.wantLevel = 1;
+  const vx::rec::RecordingQuality& row = vx::rec::QualityOfRadio(quality());
+  rate_ = row.bytesPerSecond;
+  converterState_.mode = static_cast<std::uint8_t>(row.mode);
+
+  warningsGiven = 0;
+  if (!CheckSpace(false)) {
+    refuse();
+    return;
+  }
+  result = services_.usb->StartDSSRecording(static_cast<std::uint8_t>(row.mode), 1);
+  if (result != CVX90USB::kSuccess) {
+    refuse();
+    ReportRecorderError(kRecorderResultKind, result);
+    return;
+  }
+  // From here the recorder streams.
+  vx::VoiceFileWriter& writer = *services_.writer;
+  target_ = RecordingFile{};
+  target_.filePath = filePath;
+  writer.SetSourceFormat(nullptr, row.mode);
+  if (!writer.CreateVoiceFile(FsPath(filePath), target_.file, target_.riffChunk, target_.dataChunk, nullptr,
+                              row.mode)) {
+    refuse();
+    AbandonStart(target_.file.IsOpen());
+    return;
+  }
+  if (!writer.OpenStream(row.mode)) {
+    refuse();
+    AbandonStart(true);
+    return;
+  }
+
+  SetRecordingControlsEnabled(false);
+  flags_.threadRunning = true;
+  flags_.recordLocked = true;
+  stop_->setFocus();
+  elapsedHours = elapsedMinutes = elapsedSeconds = 0;
+  ShowElapsed();
+  update();
+
+  CRecordingThread::Services threadServices;
+  threadServices.usb = services_.usb;
+  threadServices.recorder = services_.recorder;
+  threadServices.writer = services_.writer;
+  threadServices.resampling = services_.resampling;
+  threadServices.freeSpace = services_.freeSpace;
+  threadServices.spacePath = services_.app->messageRoot;
+  threadServices.window = this;
+  threadServices.mainWindow = services_.mainWindow;
+  lastOutcome_.reset();
+  thread_ = std::make_unique<CRecordingThread>(threadServices, flags_, target_, converterState_, row.msPerGroup);
+  thread_->Start();
+}
+
+void CWaveFileRecDialog::AbandonStart(bool fileCreated) {
+  services_.usb->StopKT1();
+  services_.writer->CloseVoiceFile(target_.file, target_.dataChunk, target_.riffChunk);
+  if (fileCreated) {
+    // Only the header this window just wrote is there: no recording is lost.
+    struct stat st {};
+    const QByteArray local = QFile::encodeName(filePath);
+    if (::lstat(local.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(local.constData());
+  }
+  vx::ShowMessage(this, vx::LoadString(vx::ids::IDS_RECORDING_FILE_FAILED), filePath, vx::MessageIcon::Error);
+}
+
+void CWaveFileRecDialog::OnPause() {
+  if (services_.recorder == nullptr || services_.recorder->busy.load() == 0 || !flags_.recordLocked.load()) return;
+  if (flags_.pauseState.load() == 0) {
+    flags_.pauseState = 2;
+    savedName_ = name_->text();
+    savedElapsed_ = elapsed_->text();
+    timers_->Start(kBlinkTimerId, kBlinkFirstMs);
+  } else {
+    flags_.pauseState = 0;
+    timers_->Kill(kBlinkTimerId);
+    updatingName_ = true;
+    name_->setText(savedName_);
+    updatingName_ = false;
+    elapsed_->setText(savedElapsed_);
+  }
+  pause_->update();
+}
+
+void CWaveFileRecDialog::OnBlinkTimer() {
+  updatingName_ = true;
+  if (flags_.pauseState.load() == 1) {
+    name_->clear();
+    elapsed_->clear();
+    flags_.pauseState = 2;
+  } else if (flags_.pauseState.load() == 2) {
+    name_->setText(savedName_);
+    elapsed_->setText(savedElapsed_);
+    flags_.pauseState = 1;
+  }
+  updatingName_ = false;
+  pause_->update();
+  timers_->Start(kBlinkTimerId, kBlinkMs);
+}
+
+void CWaveFileRecDialog::OnStop() {
+  if (!flags_.recordLocked.load()) return;
+  const bool present = services_.recorder != nullptr && services_.recorder->present.load() != 0;
+  flags_.threadRunning = false;
+  stopping = true;
+  flags_.recordLocked = !present;
+  stop_->repaint();
+  vx::WaitCursor wait;
+  if (thread_) {
+    thread_->Join();
+    lastOutcome_ = thread_->outcome();
+    thread_.reset();
+    if (!lastOutcome_->prepared) {
+      // Nothing could be written: the empty file goes, and the user hears why.
+      AbandonStart(true);
+      recordingFileName.clear();
+    }
+  }
+  SetRecordingControlsEnabled(true);
+  if (flags_.pauseState.load() != 0) {
+    timers_->Kill(kBlinkTimerId);
+    updatingName_ = true;
+    name_->setText(savedName_);
+    updatingName_ = false;
+    elapsed_->setText(savedElapsed_);
+  }
+  for (int i = 0; i < kIdleWaits && services_.recorder != nullptr && services_.recorder->busy.load() != 0; ++i) {
+    flags_.recordLocked = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMs));
+  }
+  flags_.recordLocked = services_.recorder == nullptr || services_.recorder->present.load() == 0;
+  flags_.pauseState = 0;
+  stopping = false;
+  updatingName_ = true;
+  name_->setText(FreshName());
+  updatingName_ = false;
+  elapsed_->setText(vx::rec::ElapsedText(0, 0, 0));
+  if (!EnoughSpaceToRecord()) flags_.recordLocked = true;
+  update();
+  rec_->update();
+  pause_->update();
+  stop_->update();
+}
+
+void CWaveFileRecDialog::OnCloseButton() {
+  OnStop();
+  done(QDialog::Rejected);
+}
+
+void CWaveFileRecDialog::ShowElapsed() {
+  if (flags_.pauseState.load() != 0) return;  // the blink owns the field while paused
+  elapsed_->setText(flags_.threadRunning.load()
+                        ? vx::rec::ElapsedText(elapsedHours, elapsedMinutes, elapsedSeconds)
+                        : vx::rec::ElapsedText(0, 0, 0));
+}
+
+void CWaveFileRecDialog::OnTick(std::uintptr_t accumulatorMs) {
+  if (accumulatorMs >= 1000) {
+    if (++elapsedSeconds >= 60) {
+      elapsedSeconds = 0;
+      ++elapsedMinutes;
+      if (elapsedMinutes % 10 == 0) {
+        const std::optional<std::uint64_t> free = FreeBytes(services_.app->messageRoot);
+        vx::PostWindowMessage(this, WM_USER_REC_NOTICE, vx::rec::kNoticeFreeTime,
+                              static_cast<std::intptr_t>(free.value_or(0) / (1024 * 1024)));
+      }
+      if (elapsedMinutes >= 60) {
+        elapsedMinutes = 0;
+        ++elapsedHours;
+      }
+    }
+  }
+  ShowElapsed();
+  CheckSpace(true);
+}
+
+bool CWaveFileRecDialog::CheckSpace(bool notices) {
+  const vx::rec::SpaceCheck check = vx::rec::CheckSpaceRule(FreeBytes(filePath), rate_, warningsGiven);
+  if (check.notice && (notices || check.stop)) {
+    vx::PostWindowMessage(this, WM_USER_REC_NOTICE, static_cast<std::uintptr_t>(*check.notice), 0);
+  }
+  if (check.stop) {
+    QThread::yieldCurrentThread();
+    QMetaObject::invokeMethod(this, [this] { OnStop(); }, Qt::QueuedConnection);
+  }
+  return check.ok;
+}
+
+void CWaveFileRecDialog::OnLevel(std::uintptr_t wParam, std::intptr_t lParam) {
+  meter_->SetBars(vx::rec::LevelBarCount(vx::rec::LevelOf(wParam, lParam)));
+}
+
+void CWaveFileRecDialog::OnNotice(std::uintptr_t code, std::intptr_t megabytes) {
+  const QString text = vx::rec::NoticeText(code, megabytes, rate_);
+  if (text.isEmpty() || notice_ != nullptr) return;
+  notice_ = new CHDSpaceDialog(this);
+  notice_->SetText(text);
+  notice_->show();
+}
+
+void CWaveFileRecDialog::OnNoticeClosed() {
+  if (notice_ != nullptr) notice_->deleteLater();
+  notice_ = nullptr;
+}
+
+void CWaveFileRecDialog::OnRecorderChanged() {
+  if (services_.recorder == nullptr || services_.recorder->present.load() == 0) {
+    flags_.recordLocked = true;
+  } else if (!thread_) {
+    flags_.recordLocked = false;
+  }
+  update();
+  rec_->update();
+}
+
+void CWaveFileRecDialog::OnRecFailed() {
+  flags_.recordLocked = true;
+  OnStop();
+}
+
+bool CWaveFileRecDialog::event(QEvent* event) {
+  const auto* message = static_cast<const vx::WindowMessageEvent*>(event);
+  if (vx::IsMessage(event, WM_USER_REC_LEVEL)) {
+    OnLevel(message->wParam(), message->lParam());
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_REC_TICK)) {
+    OnTick(message->wParam());
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_REC_FAILED)) {
+    OnRecFailed();
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_REC_NOTICE)) {
+    OnNotice(message->wParam(), message->lParam());
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_NOTICE_CLOSED)) {
+    OnNoticeClosed();
+    return true;
+  }
+  if (vx::IsMessage(event, WM_USER_RECORDER_CHANGED)) {
+    OnRecorderChanged();
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void CWaveFileRecDialog::closeEvent(QCloseEvent* event) {
+  if (flags_.recordLocked.load() && flags_.threadRunning.load()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  done(QDialog::Rejected);
+}
+
+void CWaveFileRecDialog::reject() {
+  if (flags_.recordLocked.load()) return;
+  QDialog::reject();
+}
+
+void CWaveFileRecDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && services_.help) {
+    services_.help();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,207 @@
+// CWaveFileRecDialog (dialog 1182, "録音ウィンドウ"): the direct recording
+// window. The recorder becomes a microphone for the PC: the window chooses the
+// file name (the next free "VX_R%04d" in the store's Recording folder) and the
+// quality, starts the recorder's stream and the recording thread, pauses and
+// stops them, shows the elapsed time and a level meter, and warns when the
+// disk is running out (CHDSpaceDialog), stopping when it is full.
+//
+// Threads: user-interface thread. The recording thread talks back by posting
+// WM_USER_REC_LEVEL, WM_USER_REC_TICK and WM_USER_REC_FAILED; Stop waits for
+// it without a time limit.
+#pragma once
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "bitbutton256.h"
+#include "hdspacedialog.h"
+#include "ratebridge.h"
+#include "recordingthread.h"
+
+class AppState;
+
+class CStaticEx;
+class CVX90USB;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+struct RecorderState;
+namespace vx {
+class TimerSet;
+class VoiceFileWriter;
+}  // namespace vx
+
+// An owner-drawn button that shows the image its owner picks for its state.
+class CRecordingButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  enum class Look { Normal, Disabled, Focused, Pressed };
+  using ImageSource = std::function<QImage(Look look)>;
+  CRecordingButton(int controlId, QSize size, ImageSource images, QWidget* parent);
+  QSize sizeHint() const override { return size_; }
+  QImage CurrentImage() const;
+  // Drawn disabled while this says so (the button still takes clicks).
+  std::function<bool()> drawnDisabled;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QSize size_;
+  ImageSource images_;
+};
+
+// The level meter (control 1176): black, with bars from the left.
+class CLevelMeter : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CLevelMeter(QWidget* parent);
+  void SetBars(int bars);
+  int bars() const { return bars_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int bars_ = 0;
+};
+
+class CWaveFileRecDialog : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kDialogId = 1182;
+  // Controls.
+  static constexpr int IDC_NAME_CAPTION = 1162, IDC_FILE_NAME = 1077, IDC_CLOSE = 1177;
+  static constexpr int IDC_HQ = 1163, IDC_SP = 1164, IDC_LP = 1165;
+  static constexpr int IDC_ELAPSED_CAPTION = 1166, IDC_ELAPSED = 1168;
+  static constexpr int IDC_REC_CAPTION = 1169, IDC_PAUSE_CAPTION = 1171, IDC_STOP_CAPTION = 1173;
+  static constexpr int IDC_REC = 1170, IDC_PAUSE = 1172, IDC_STOP = 1174;
+  static constexpr int IDC_LEVEL_CAPTION = 1175, IDC_LEVEL = 1176;
+  // The Close button's own images.
+  static constexpr int IDB_CLOSE = 1204, IDB_CLOSE_DISABLED = 1205, IDB_CLOSE_FOCUSED = 1206,
+                       IDB_CLOSE_PRESSED = 1207;
+  // The pause blink.
+  static constexpr int kBlinkTimerId = 10;
+  static constexpr int kBlinkFirstMs = 10;
+  static constexpr int kBlinkMs = 500;
+  // Stop waits at most this often this long for the recorder to go idle.
+  static constexpr int kIdleWaits = 200;
+  static constexpr int kIdleWaitMs = 10;
+
+  struct Services {
+    AppState* app = nullptr;               // messageRoot; directRecordingFolder is set here
+    CVX90USB* usb = nullptr;
+    RecorderState* recorder = nullptr;     // present and busy
+    vx::VoiceFileWriter* writer = nullptr;
+    ResamplingFunction resampling = nullptr;
+    CRecordingThread::FreeSpaceQuery freeSpace;  // empty: the platform's query
+    QPointer<QObject> mainWindow;          // the recorder port's window; device checks after a failure
+    std::function<void()> help;            // the main frame's help
+  };
+
+  CWaveFileRecDialog(Services services, QWidget* parent = nullptr);
+  ~CWaveFileRecDialog() override;
+
+  // The opening steps (also run by exec() when not run yet): false when the
+  // store's folder setting cannot be read, and the window is to close at once.
+  bool Initialize();
+  int exec() override;
+
+  // The radio index of the quality (0 HQ, 1 SP, 2 LP).
+  int quality() const;
+  void SetQuality(int radioIndex);
+
+  // Window state, as the main frame and tests read it.
+  QString recordingFolder;
+  QString recordingFileName;  // the name of the last started recording, with ".wav"
+  QString filePath;
+  bool stopping = false;
+  int nextNumber = 9999;
+  int elapsedHours = 0, elapsedMinutes = 0, elapsedSeconds = 0;
+  std::uint16_t warningsGiven = 0;
+  bool recordLocked() const { return flags_.recordLocked.load(); }
+  bool threadRunning() const { return flags_.threadRunning.load(); }
+  int pauseState() const { return flags_.pauseState.load(); }
+  CHDSpaceDialog* notice() const { return notice_; }
+  // The outcome of the last recording thread (after Stop).
+  const std::optional<CRecordingThread::Outcome>& lastOutcome() const { return lastOutcome_; }
+
+  // The commands.
+  void OnRec();
+  void OnPause();
+  void OnStop();
+  void OnCloseButton();
+  // CheckSpace: the free space of the recording's disk against the recordable
+  // time; posts the notices due (with `notices`, or always the disk-full one)
+  // and a stop when the disk is full. False when it cannot be read or is full.
+  bool CheckSpace(bool notices);
+
+  // Controls (for the main frame's tests and screenshots).
+  QLineEdit* NameEdit() const { return name_; }
+  CStaticEx* ElapsedField() const { return elapsed_; }
+  CLevelMeter* LevelMeter() const { return meter_; }
+  CRecordingButton* RecButton() const { return rec_; }
+  CRecordingButton* PauseButton() const { return pause_; }
+  CRecordingButton* StopButton() const { return stop_; }
+  CRecordingButton* CloseButton() const { return close_; }
+  QRadioButton* QualityButton(int radioIndex) const;
+
+ public slots:
+  // The cancel key: closes only when recordLocked is clear.
+  void reject() override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void BuildControls();
+  std::optional<std::uint64_t> FreeBytes(const QString& path) const;
+  bool EnoughSpaceToRecord() const;
+  QString FreshName() const;
+  void SetRecordingControlsEnabled(bool enabled);
+  void ShowElapsed();
+  void OnNameEdited();
+  void OnBlinkTimer();
+  void OnTick(std::uintptr_t accumulatorMs);
+  void OnLevel(std::uintptr_t wParam, std::intptr_t lParam);
+  void OnNotice(std::uintptr_t code, std::intptr_t megabytes);
+  void OnNoticeClosed();
+  void OnRecorderChanged();
+  void OnRecFailed();
+  // Undoes a start whose file could not be made: stops the recorder's
+  // stream, closes and removes the file, tells the user.
+  void AbandonStart(bool fileCreated);
+  QImage CloseImage(CRecordingButton::Look look) const;
+
+  Services services_;
+  RecordingFlags flags_;
+  RecordingFile target_;
+  ResamplerState converterState_{};
+  std::uint32_t rate_ = 0;  // voice file bytes per second of the current quality
+  std::unique_ptr<CRecordingThread> thread_;
+  std::optional<CRecordingThread::Outcome> lastOutcome_;
+  QPointer<CHDSpaceDialog> notice_;
+  QString savedName_, savedElapsed_;
+  bool initialized_ = false;
+  bool initOk_ = false;
+  bool updatingName_ = false;
+
+  CBitButton256Dictation images_;
+  QLineEdit* name_ = nullptr;
+  QButtonGroup* qualityGroup_ = nullptr;
+  CStaticEx* elapsed_ = nullptr;
+  CLevelMeter* meter_ = nullptr;
+  CRecordingButton* rec_ = nullptr;
+  CRecordingButton* pause_ = nullptr;
+  CRecordingButton* stop_ = nullptr;
+  CRecordingButton* close_ = nullptr;
+  vx::TimerSet* timers_ = nullptr;
+};

@@ -1,0 +1,139 @@
+// Direct recording from the main window (command 32816) with the virtual
+// recorder's demo microphone: enabling, the main window minimised while the
+// modal recording window runs, and afterwards the new file selected.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "apptestenv.h"
+#include "commandids.h"
+#include "dictationlistview.h"
+#include "dictationtreeview.h"
+#include "dssdevicectrl.h"
+#include "recordingcommand.h"
+#include "sessionlink.h"
+#include "settingskeys.h"
+#include "staticex.h"
+#include "treectrlex.h"
+#include "wavefilerecdialog.h"
+
+namespace {
+
+int Vxcard(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
+  if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit) return -1;
+  return tool.exitCode();
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QTest::qWait(5);
+  return done();
+}
+
+// What the test does with the recording window once it runs.
+std::function<void(CWaveFileRecDialog&)> driveWindow;
+void DriveWindowHook(CWaveFileRecDialog& dialog) {
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    if (driveWindow) driveWindow(dialog);
+  });
+}
+
+class DirectRecordingFrameTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    card_ = env_.root() + QStringLiteral("/card");
+    ASSERT_EQ(Vxcard({QStringLiteral("demo"), card_}), 0);
+    ASSERT_EQ(Vxcard({QStringLiteral("mic"), card_, QStringLiteral("wave"), card_ + QStringLiteral("/mic.wav"),
+                      QStringLiteral("--speed"), QStringLiteral("4")}),
+              0);
+    ASSERT_EQ(Vxcard({QStringLiteral("unplug"), card_}), 0);
+    qputenv("VOXTIDE_CARD", card_.toLocal8Bit());
+    vx::app::SetRecordingWindowHook(&DriveWindowHook);
+    StartProgram();
+  }
+  void TearDown() override {
+    vx::app::SetRecordingWindowHook(nullptr);
+    driveWindow = nullptr;
+    FrameTest::TearDown();
+    qunsetenv("VOXTIDE_CARD");
+  }
+  bool CommandEnabled(int id) {
+    frame_->Commands().Update(id);
+    return frame_->Commands().Action(id)->isEnabled();
+  }
+  QString card_;
+};
+
+TEST_F(DirectRecordingFrameTest, RecordsIntoTheRecordingFolderAndSelectsTheNewFile) {
+  EXPECT_FALSE(CommandEnabled(vx::cmd::ID_DIRECT_RECORDING));
+  ASSERT_EQ(Vxcard({QStringLiteral("plug"), card_}), 0);
+  ASSERT_TRUE(WaitFor([&] { return CommandEnabled(vx::cmd::ID_DIRECT_RECORDING); }));
+
+  bool minimised = false, modal = false, linked = false, busyWhileRecording = false;
+  QString name;
+  driveWindow = [&](CWaveFileRecDialog& dialog) {
+    minimised = frame_->isMinimized();
+    modal = QApplication::activeModalWidget() == &dialog;
+    linked = frame_->recordingWindow == &dialog;
+    name = dialog.NameEdit()->text();
+    QTest::mouseClick(dialog.QualityButton(2), Qt::LeftButton);
+    QTest::mouseClick(dialog.RecButton(), Qt::LeftButton);
+    WaitFor([&] { return dialog.ElapsedField()->text() == QStringLiteral("00H00M02S"); }, 10000);
+    busyWhileRecording = vx::session::Busy(*app_);
+    QTest::mouseClick(dialog.StopButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+  };
+  const QString recording = app_->messageRoot + QStringLiteral("/Recording");
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_DIRECT_RECORDING));
+
+  EXPECT_TRUE(minimised);
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(linked);
+  EXPECT_TRUE(busyWhileRecording);
+  EXPECT_EQ(name, QStringLiteral("VX_R0001"));
+  EXPECT_TRUE(env_.messages.empty());
+  // Afterwards: the main window back, the Recording folder current, the new
+  // file selected, the quality's radio index kept.
+  EXPECT_FALSE(frame_->isMinimized());
+  EXPECT_EQ(frame_->recordingWindow, nullptr);
+  EXPECT_FALSE(vx::session::Busy(*app_));
+  EXPECT_TRUE(QFileInfo(recording + QStringLiteral("/VX_R0001.wav")).isFile());
+  EXPECT_EQ(app_->currentFolderPath, recording);
+  EXPECT_EQ(app_->directRecordingFolder, recording);
+  EXPECT_EQ(app_->currentFileName, QStringLiteral("VX_R0001.wav"));
+  auto* tree = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(tree->CurrentItem(), nullptr);
+  EXPECT_EQ(tree->CurrentItem(), tree->tree()->currentItem());
+  auto* list = qobject_cast<CDictationListView*>(frame_->FileList());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->RememberedRow(), 0);
+  EXPECT_EQ(app_->recordingQuality, 2);
+  EXPECT_EQ(env_.ReadUserSetting(vx::settings::kAnotherSection, vx::settings::kRecordingQuality).toInt(), 2);
+  frame_->grab().save(QStringLiteral(VX_TEST_OUTPUT_DIR "/frame_after_recording.png"));
+
+  // The main window cannot close while the recording window is open.
+  driveWindow = [&](CWaveFileRecDialog& dialog) {
+    EXPECT_FALSE(frame_->close());
+    EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("VX_R0002"));
+    QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+  };
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_DIRECT_RECORDING));
+  EXPECT_FALSE(frame_->isMinimized());
+  EXPECT_EQ(app_->currentFileName, QStringLiteral("VX_R0001.wav"));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "recordingrig.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include "audiotools.h"
+#include "windowmessages.h"
+
+int MessageLog::Count(int message) const {
+  int n = 0;
+  for (const Entry& e : entries) n += e.message == message ? 1 : 0;
+  return n;
+}
+
+bool MessageLog::event(QEvent* event) {
+  if (event->type() > QEvent::User) {
+    const auto* m = static_cast<vx::WindowMessageEvent*>(event);
+    entries.push_back({m->message(), m->wParam(), m->lParam()});
+    if (onMessage) onMessage(entries.back());
+    return true;
+  }
+  return QObject::event(event);
+}
+
+bool RecordingRig::MakeCard(const QString& vxcard, const QString& card, const QString& micWave, double seconds,
+                            double speed, QString* error) {
+  const auto run = [&](const QStringList& arguments) {
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(vxcard, arguments);
+    const bool ok = tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (!ok && error != nullptr) *error = QString::fromLocal8Bit(tool.readAll());
+    return ok;
+  };
+  std::string saveError;
+  if (!vxcard::SaveMonoWave(QFile::encodeName(micWave).toStdString(), vxcard::SynthesizeSpeech(seconds, 16000, 7),
+                            16000, &saveError)) {
+    if (error != nullptr) *error = QString::fromStdString(saveError);
+    return false;
+  }
+  return run({QStringLiteral("create"), card, QStringLiteral("--id"), QStringLiteral("QL7300A1")}) &&
+         run({QStringLiteral("mic"), card, QStringLiteral("wave"), micWave, QStringLiteral("--speed"),
+              QString::number(speed)});
+}
+
+RecordingRig::RecordingRig(const QString& recorderLibDir, const QString& ratebridgeDir) {
+  if (converter_.Load(ratebridgeDir, QStringLiteral("libratebridge.so")) &&
+      converter_.Bind("Resampling", resampling_)) {
+    session_ = std::make_unique<CDssDeviceCtrl>(recorderLibDir);
+  }
+}
+
+bool RecordingRig::Begin(int radioIndex, const QString& path, QString* step) {
+  radio = radioIndex;
+  const vx::rec::RecordingQuality& quality = vx::rec::QualityOfRadio(radio);
+  const auto fail = [step](const char* what) {
+    if (step != nullptr) *step = QString::fromLatin1(what);
+    return false;
+  };
+  if (session_->usb().InitUSBPortEx(nullptr, 0) != VX_OK) return fail("InitUSBPortEx");
+  state = ResamplerState{};
+  state.reset = 1;
+  state.wantLevel = 1;
+  state.mode = static_cast<std::uint8_t>(quality.mode);
+  if (session_->usb().StartDSSRecording(static_cast<std::uint8_t>(quality.mode), 1) != VX_OK) {
+    return fail("StartDSSRecording");
+  }
+  file.filePath = path;
+  const std::filesystem::path fsPath(QFile::encodeName(path).toStdString());
+  if (!writer.SetSourceFormat(nullptr, quality.mode) ||
+      !writer.CreateVoiceFile(fsPath, file.file, file.riffChunk, file.dataChunk, nullptr, quality.mode)) {
+    return fail("CreateVoiceFile");
+  }
+  if (!writer.OpenStream(quality.mode)) return fail("OpenStream");
+  return true;
+}
+
+void RecordingRig::RunThread(const std::function<bool(const MessageLog&)>& keepGoing) {
+  CRecordingThread::Services services;
+  services.usb = &session_->usb();
+  services.recorder = &session_->state();
+  services.writer = &writer;
+  services.resampling = resampling_;
+  services.freeSpace = freeSpace;
+  services.spacePath = QFileInfo(file.filePath).absolutePath();
+  services.window = &window;
+  services.mainWindow = &mainWindow;
+  services.reportError = [this](std::uint16_t, std::int32_t code) {
+    std::lock_guard guard(errorLock);
+    errors.push_back(code);
+  };
+  flags.recordLocked = true;
+  flags.threadRunning = true;
+  window.onMessage = [this, keepGoing](const MessageLog::Entry&) {
+    if (!keepGoing(window)) flags.threadRunning = false;
+  };
+  thread = std::make_unique<CRecordingThread>(services, flags, file, state,
+                                              vx::rec::QualityOfRadio(radio).msPerGroup);
+  thread->Start();
+  QElapsedTimer guard;
+  guard.start();
+  // Handle the posts while the thread runs; a runaway thread is stopped.
+  while (flags.threadRunning.load()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (guard.elapsed() > 120000) flags.threadRunning = false;
+    QThread::msleep(1);
+  }
+  thread->Join();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+}
