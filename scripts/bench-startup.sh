@@ -44,9 +44,9 @@ measure() {
     "$vxp" >/dev/null 2>&1 &
   local pid=$!
   while :; do
-    if xwininfo -display "$display" -root -tree 2>/dev/null | grep -q '" - .*": ("vxp"'; then
+    if xwininfo -display "$display" -root -tree 2>/dev/null | grep -q ' - [^"]*": ("vxp"'; then
       local id
-      id=$(xwininfo -display "$display" -root -tree | grep '" - .*": ("vxp"' | awk '{print $1}' | head -n 1)
+      id=$(xwininfo -display "$display" -root -tree | grep ' - [^"]*": ("vxp"' | awk '{print $1}' | head -n 1)
       if xwininfo -display "$display" -id "$id" 2>/dev/null | grep -q 'IsViewable'; then
         end=$(date +%s%N)
         break
