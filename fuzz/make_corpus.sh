@@ -35,4 +35,20 @@ if command -v ffmpeg >/dev/null; then
 else
   echo "make_corpus: ffmpeg not installed, no ffmpeg seeds"
 fi
+# File lists as file managers offer them (drop_data): one byte of flags for the
+# formats present (1 URI list, 2 GNOME form, 4 KDE form), then each present
+# format as a 16-bit little-endian length and its bytes.
+segment() { printf "\\x$(printf %02x $((${#1} & 255)))\\x$(printf %02x $((${#1} >> 8)))"; printf '%s' "$1"; }
+drop=$corpus/drop_data
+mkdir -p "$drop"
+urls=(file:///home/user/Dictations/VX_A0001.wav file:///home/user/Dictations/memo%20one.WAV
+      file:///tmp/notes.txt file:///tmp/x.dss)
+crlf=""
+for url in "${urls[@]}"; do crlf+="$url"$'\r\n'; done
+lf=$(printf '%s\n' "${urls[@]}")  # the last newline goes with the $(...)
+{ printf '\x03'; segment "$crlf"; segment "copy"$'\n'"$lf"; } >"$drop/gnome_copy"
+{ printf '\x03'; segment "$crlf"; segment "cut"$'\n'"$lf"; } >"$drop/gnome_cut"
+{ printf '\x05'; segment "$crlf"; segment "1"; } >"$drop/kde_cut"
+{ printf '\x01'; segment "# comment"$'\r\n'"${urls[0]}"$'\r\n'"http://example.invalid/a.wav"$'\r\n'; } >"$drop/uri_only"
+{ printf '\x02'; segment "copy"$'\n'"${urls[1]}"; } >"$drop/gnome_only"
 du -sh "$corpus"/*

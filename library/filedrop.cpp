@@ -9,14 +9,18 @@ namespace vx {
 namespace {
 
 // The local files of a list of URL lines; other lines (comments, remote
-// URLs) are skipped.
+// URLs, paths no file system can hold) are skipped.
 QStringList LocalFilesOf(const QList<QByteArray>& lines) {
   QStringList files;
   for (QByteArray line : lines) {
     line = line.trimmed();
     if (line.isEmpty() || line.startsWith('#')) continue;
     const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
-    if (url.isValid() && url.isLocalFile()) files << url.toLocalFile();
+    if (!url.isValid() || !url.isLocalFile()) continue;
+    // A NUL (raw, or %00 decoded) cannot be part of a file name: the path
+    // would end there on its way to the file system and name another file.
+    const QString path = url.toLocalFile();
+    if (!path.contains(QChar(0))) files << path;
   }
   return files;
 }

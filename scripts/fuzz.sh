@@ -21,7 +21,8 @@ jobs=${VX_JOBS:-$(nproc)}
 if (($# > 0)); then
   targets=("$@")
 else
-  read -r -a targets < <(sed -n 's/^set(vx_fuzz_targets \(.*\))$/\1/p' "$root/fuzz/CMakeLists.txt")
+  read -r -a targets < <(sed -n -e 's/^set(vx_fuzz_targets \(.*\))$/\1/p' \
+    -e 's/^ *list(APPEND vx_fuzz_targets \(.*\))$/\1/p' "$root/fuzz/CMakeLists.txt" | tr '\n' ' '; echo)
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -31,7 +32,7 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 # Input size limits and dictionaries per target.
 declare -A max_len=([codec_block]=2048 [resampling]=8192)
-declare -A dict=([riff_reader]=riff [wave_probe]=riff [voicefile_match]=riff [card_audio]=riff [card_files]=card)
+declare -A dict=([drop_data]=drop [riff_reader]=riff [wave_probe]=riff [voicefile_match]=riff [card_audio]=riff [card_files]=card)
 
 # Targets write each input to a file in a folder of their own under TMPDIR:
 # memory is faster than disk for that.

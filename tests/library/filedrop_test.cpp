@@ -88,6 +88,10 @@ TEST(FileDropTest, FileManagerDataIsRead) {
       {"only files the filter drops", {{"x-special/gnome-copied-files", "cut\nfile:///d/song.mp3"}},
        vx::kDropEffectNone, {}},
       {"text only", {{"text/plain", "/d/a.wav"}}, vx::kDropEffectNone, {"kept"}},
+      // A NUL would end the path early on its way to the file system: /d/secret.
+      {"a NUL inside a path, encoded or raw",
+       {{"text/uri-list", QByteArray("file:///d/secret%00.wav\r\nfile:///d/x\0y.wav\r\nfile:///d/a.wav\r\n", 61)}},
+       vx::kDropEffectCopy, {"/d/a.wav"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
