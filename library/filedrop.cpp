@@ -17,10 +17,15 @@ QStringList LocalFilesOf(const QList<QByteArray>& lines) {
     if (line.isEmpty() || line.startsWith('#')) continue;
     const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
     if (!url.isValid() || !url.isLocalFile()) continue;
-    // A NUL (raw, or %00 decoded) cannot be part of a file name: the path
-    // would end there on its way to the file system and name another file.
-    const QString path = url.toLocalFile();
-    if (!path.contains(QChar(0))) files << path;
+    // Files of this machine only: no host, or "localhost".
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) continue;
+    const QString path = url.path(QUrl::FullyDecoded);
+    // A relative path ("file:a.wav") would name a file of whatever folder the
+    // program runs in. A NUL (raw, or %00 decoded) cannot be part of a file
+    // name: the path would end there on its way to the file system and name
+    // another file.
+    if (path.startsWith(QLatin1Char('/')) && !path.contains(QChar(0))) files << path;
   }
   return files;
 }

@@ -92,6 +92,9 @@ TEST(FileDropTest, FileManagerDataIsRead) {
       {"a NUL inside a path, encoded or raw",
        {{"text/uri-list", QByteArray("file:///d/secret%00.wav\r\nfile:///d/x\0y.wav\r\nfile:///d/a.wav\r\n", 61)}},
        vx::kDropEffectCopy, {"/d/a.wav"}},
+      {"files of other machines and relative paths are not ours",
+       {{"text/uri-list", "file://server/d/b.wav\r\nfile:d/c.wav\r\nfile://localhost/d/a.wav\r\n"}},
+       vx::kDropEffectCopy, {"/d/a.wav"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
