@@ -1,6 +1,7 @@
 #include "filedrop.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -20,7 +21,9 @@ QStringList LocalFilesOf(const QList<QByteArray>& lines) {
     // Files of this machine only: no host, or "localhost".
     const QString host = url.host();
     if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) continue;
-    const QString path = url.path(QUrl::FullyDecoded);
+    // Clean: "//d/a.wav" is /d/a.wav here, and would read as a file of host
+    // "d" once offered again.
+    const QString path = QDir::cleanPath(url.path(QUrl::FullyDecoded));
     // A relative path ("file:a.wav") would name a file of whatever folder the
     // program runs in. A NUL (raw, or %00 decoded) cannot be part of a file
     // name: the path would end there on its way to the file system and name

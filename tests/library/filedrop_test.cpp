@@ -95,6 +95,7 @@ TEST(FileDropTest, FileManagerDataIsRead) {
       {"files of other machines and relative paths are not ours",
        {{"text/uri-list", "file://server/d/b.wav\r\nfile:d/c.wav\r\nfile://localhost/d/a.wav\r\n"}},
        vx::kDropEffectCopy, {"/d/a.wav"}},
+      {"paths are cleaned", {{"text/uri-list", "file:////d/./e/../a.wav\r\n"}}, vx::kDropEffectCopy, {"/d/a.wav"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
