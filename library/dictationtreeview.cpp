@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMimeData>
 #include <QMenu>
+#include <QSet>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstring>
@@ -648,14 +650,34 @@ void CDictationTreeView::DeleteFolder() {
     vx::WaitCursor wait;
     error = doc_.Store().DeleteFolder(ItemPath(item), &removed);
   }
-  // Folders are reported deepest first, the deleted folder itself last: each
-  // item found is forgotten before its parent.
-  for (const QString& path : removed) {
-    QTreeWidgetItem* gone = ItemForPath(path);
-    if (gone != nullptr && ItemPath(gone) == path && KindOf(gone) != ItemKind::Top &&
-        (KindOf(gone) == ItemKind::UserFolder || KindOf(gone) == ItemKind::DateFolder)) {
-      ForgetItem(gone);
+  // Every removed folder lies in the deleted item's branch: its items are
+  // looked up in one walk of that branch. An item whose parent goes too is
+  // deleted with the parent, so only the topmost removed items are forgotten
+  // (one item when everything went, more after a partial failure).
+  QHash<QString, QTreeWidgetItem*> branch;
+  for (std::vector<QTreeWidgetItem*> stack{item}; !stack.empty();) {
+    QTreeWidgetItem* it = stack.back();
+    stack.pop_back();
+    branch.insert(ItemPath(it), it);
+    for (int i = 0; i < it->childCount(); ++i) {
+      stack.push_back(it->child(i));
     }
+  }
+  QSet<QTreeWidgetItem*> gone;
+  for (const QString& path : removed) {
+    QTreeWidgetItem* found = branch.value(path);
+    if (found != nullptr && (KindOf(found) == ItemKind::UserFolder || KindOf(found) == ItemKind::DateFolder)) {
+      gone.insert(found);
+    }
+  }
+  std::vector<QTreeWidgetItem*> topmost;
+  for (QTreeWidgetItem* it : std::as_const(gone)) {
+    if (!gone.contains(it->parent())) {
+      topmost.push_back(it);
+    }
+  }
+  for (QTreeWidgetItem* it : topmost) {
+    ForgetItem(it);
   }
   if (error != 0) {
     vx::ShowMessage(this, vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_FOLDER_FAILED), text),
