@@ -5,10 +5,10 @@
 #include <QHash>
 #include <QMimeData>
 #include <QMenu>
-#include <QSet>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "activeview.h"
@@ -651,33 +651,28 @@ void CDictationTreeView::DeleteFolder() {
     error = doc_.Store().DeleteFolder(ItemPath(item), &removed);
   }
   // Every removed folder lies in the deleted item's branch: its items are
-  // looked up in one walk of that branch. An item whose parent goes too is
-  // deleted with the parent, so only the topmost removed items are forgotten
-  // (one item when everything went, more after a partial failure).
+  // looked up in one walk of that branch. Folders are reported deepest first,
+  // the deleted folder itself last: each item found is forgotten before its
+  // parent, so the selection moves the way it would by hand.
   QHash<QString, QTreeWidgetItem*> branch;
-  for (std::vector<QTreeWidgetItem*> stack{item}; !stack.empty();) {
-    QTreeWidgetItem* it = stack.back();
-    stack.pop_back();
-    branch.insert(ItemPath(it), it);
-    for (int i = 0; i < it->childCount(); ++i) {
-      stack.push_back(it->child(i));
+  const auto walk = [](QTreeWidgetItem* top, const std::function<void(QTreeWidgetItem*)>& visit) {
+    for (std::vector<QTreeWidgetItem*> stack{top}; !stack.empty();) {
+      QTreeWidgetItem* it = stack.back();
+      stack.pop_back();
+      visit(it);
+      for (int i = 0; i < it->childCount(); ++i) {
+        stack.push_back(it->child(i));
+      }
     }
-  }
-  QSet<QTreeWidgetItem*> gone;
+  };
+  walk(item, [this, &branch](QTreeWidgetItem* it) { branch.insert(ItemPath(it), it); });
   for (const QString& path : removed) {
-    QTreeWidgetItem* found = branch.value(path);
-    if (found != nullptr && (KindOf(found) == ItemKind::UserFolder || KindOf(found) == ItemKind::DateFolder)) {
-      gone.insert(found);
+    QTreeWidgetItem* gone = branch.value(path);
+    if (gone != nullptr && (KindOf(gone) == ItemKind::UserFolder || KindOf(gone) == ItemKind::DateFolder)) {
+      // What goes with it is no longer there to be found.
+      walk(gone, [this, &branch](QTreeWidgetItem* it) { branch.remove(ItemPath(it)); });
+      ForgetItem(gone);
     }
-  }
-  std::vector<QTreeWidgetItem*> topmost;
-  for (QTreeWidgetItem* it : std::as_const(gone)) {
-    if (!gone.contains(it->parent())) {
-      topmost.push_back(it);
-    }
-  }
-  for (QTreeWidgetItem* it : topmost) {
-    ForgetItem(it);
   }
   if (error != 0) {
     vx::ShowMessage(this, vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_FOLDER_FAILED), text),
@@ -704,9 +699,13 @@ void CDictationTreeView::ForgetItem(QTreeWidgetItem* item) {
   if (item == nullptr || KindOf(item) == ItemKind::Top) {
     return;
   }
-  for (int i = dateFolders_.size() - 1; i >= 0; --i) {
-    if (IsUnder(dateFolders_[i].item, item)) {
-      dateFolders_.remove(i);
+  // Date folders stand only right under the schedule folder: a user folder
+  // never holds one, so its removal needs no look through them.
+  if (KindOf(item) != ItemKind::UserFolder) {
+    for (int i = dateFolders_.size() - 1; i >= 0; --i) {
+      if (IsUnder(dateFolders_[i].item, item)) {
+        dateFolders_.remove(i);
+      }
     }
   }
   if (IsUnder(contextItem_, item)) {
