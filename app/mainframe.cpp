@@ -39,6 +39,7 @@
 #include "settings.h"
 #include "settingskeys.h"
 #include "splashwnd.h"
+#include "storesetup.h"
 #include "stringids.h"
 #include "stringtable.h"
 #include "transfercommand.h"
@@ -318,9 +319,7 @@ bool CMainFrame::Create() {
 
   app_.LoadFolderNames();
   app_.LoadInstallSettings();
-  // The store's folders are made under the program's folder, whatever folder
-  // the settings name as the message root.
-  vx::MessageStore(app_.programPath + QLatin1Char('/') + QLatin1String(vx::settings::kMessageFolder)).CreateOnDisk();
+  vx::app::CreateProgramMessageStore(app_);
   app_.LoadAudioSettings();
   app_.LoadFrameSize(this);
 

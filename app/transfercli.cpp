@@ -18,6 +18,7 @@
 #include "runtimelibrary.h"
 #include "scheduledatefolders.h"
 #include "settingskeys.h"
+#include "storesetup.h"
 #include "stringids.h"
 #include "stringtable.h"
 #include "transferjob.h"
@@ -192,7 +193,7 @@ int RunTransferCommandLine(const QStringList& arguments) {
   if (!options.to.isEmpty()) {
     storeRoot = QDir::cleanPath(QFileInfo(options.to).absoluteFilePath());
   } else {
-    vx::MessageStore(app.programPath + QLatin1Char('/') + QLatin1String(vx::settings::kMessageFolder)).CreateOnDisk();
+    vx::app::CreateProgramMessageStore(app);
   }
   if (!vx::MessageStore(storeRoot).CreateOnDisk()) {
     PrintError(QStringLiteral("cannot make the message store folders in %1").arg(storeRoot));

@@ -429,13 +429,7 @@ bool CDictationListView::SelectedPaths(QStringList& paths, int limit) const {
 QString CDictationListView::DeleteList() const {
   QStringList paths;
   SelectedPaths(paths);
-  QString list;
-  for (const QString& path : paths) {
-    list += path;
-    list += QChar(0);
-  }
-  list += QChar(0);
-  return list;
+  return vx::PathListFromList(paths);
 }
 
 QString CDictationListView::DragList() {

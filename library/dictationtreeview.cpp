@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMimeData>
 #include <QMenu>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "activeview.h"
@@ -648,12 +650,27 @@ void CDictationTreeView::DeleteFolder() {
     vx::WaitCursor wait;
     error = doc_.Store().DeleteFolder(ItemPath(item), &removed);
   }
-  // Folders are reported deepest first, the deleted folder itself last: each
-  // item found is forgotten before its parent.
+  // Every removed folder lies in the deleted item's branch: its items are
+  // looked up in one walk of that branch. Folders are reported deepest first,
+  // the deleted folder itself last: each item found is forgotten before its
+  // parent, so the selection moves the way it would by hand.
+  QHash<QString, QTreeWidgetItem*> branch;
+  const auto walk = [](QTreeWidgetItem* top, const std::function<void(QTreeWidgetItem*)>& visit) {
+    for (std::vector<QTreeWidgetItem*> stack{top}; !stack.empty();) {
+      QTreeWidgetItem* it = stack.back();
+      stack.pop_back();
+      visit(it);
+      for (int i = 0; i < it->childCount(); ++i) {
+        stack.push_back(it->child(i));
+      }
+    }
+  };
+  walk(item, [this, &branch](QTreeWidgetItem* it) { branch.insert(ItemPath(it), it); });
   for (const QString& path : removed) {
-    QTreeWidgetItem* gone = ItemForPath(path);
-    if (gone != nullptr && ItemPath(gone) == path && KindOf(gone) != ItemKind::Top &&
-        (KindOf(gone) == ItemKind::UserFolder || KindOf(gone) == ItemKind::DateFolder)) {
+    QTreeWidgetItem* gone = branch.value(path);
+    if (gone != nullptr && (KindOf(gone) == ItemKind::UserFolder || KindOf(gone) == ItemKind::DateFolder)) {
+      // What goes with it is no longer there to be found.
+      walk(gone, [this, &branch](QTreeWidgetItem* it) { branch.remove(ItemPath(it)); });
       ForgetItem(gone);
     }
   }
@@ -682,9 +699,13 @@ void CDictationTreeView::ForgetItem(QTreeWidgetItem* item) {
   if (item == nullptr || KindOf(item) == ItemKind::Top) {
     return;
   }
-  for (int i = dateFolders_.size() - 1; i >= 0; --i) {
-    if (IsUnder(dateFolders_[i].item, item)) {
-      dateFolders_.remove(i);
+  // Date folders stand only right under the schedule folder: a user folder
+  // never holds one, so its removal needs no look through them.
+  if (KindOf(item) != ItemKind::UserFolder) {
+    for (int i = dateFolders_.size() - 1; i >= 0; --i) {
+      if (IsUnder(dateFolders_[i].item, item)) {
+        dateFolders_.remove(i);
+      }
     }
   }
   if (IsUnder(contextItem_, item)) {

@@ -84,14 +84,24 @@ bool MessageStore::IsPlainName(const QString& name) {
 }
 
 QStringList MessageStore::RealRoots() const {
-  QStringList roots;
   const QString realRoot = files_.Canonical(root_);
   if (realRoot.isEmpty()) {
-    return roots;
+    return {};
   }
-  roots << realRoot;
+  QStringList roots{realRoot};
   for (StoreFolderKind kind : kFixedKinds) {
-    const QString real = files_.Canonical(FixedPath(kind));
+    const QString fixed = FixedPath(kind);
+    QString real;
+    switch (files_.TypeOf(fixed)) {
+      case EntryType::Missing:
+        continue;
+      case EntryType::Folder:
+        real = (realRoot.endsWith(kSep) ? realRoot : realRoot + kSep) + FixedFolderName(kind);
+        break;
+      default:
+        real = files_.Canonical(fixed);
+        break;
+    }
     if (!real.isEmpty() && !roots.contains(real)) {
       roots << real;
     }

@@ -100,6 +100,8 @@ class MessageStore {
  private:
   // Canonical paths of the root and the fixed folders (the places a path may
   // really lie in), recomputed on each call: links may change at any time.
+  // Only the root and the fixed folders that are links are resolved: a fixed
+  // folder that is a folder itself lies where the root's real path says.
   QStringList RealRoots() const;
   bool IsLexicallyInside(const QString& path) const;
   bool IsFixedByIdentity(const QString& path) const;

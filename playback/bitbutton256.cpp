@@ -90,6 +90,20 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& colour
 
 }  // namespace
 
+namespace vx::play {
+
+void DrawButtonBevel(QPainter& p, const QRect& frame, bool sunken) {
+  const QColor light(255, 255, 255), dark(0, 0, 0);
+  p.setPen(sunken ? dark : light);
+  p.drawLine(frame.topLeft(), frame.topRight());
+  p.drawLine(frame.topLeft(), frame.bottomLeft());
+  p.setPen(sunken ? light : dark);
+  p.drawLine(frame.bottomLeft(), frame.bottomRight());
+  p.drawLine(frame.topRight(), frame.bottomRight());
+}
+
+}  // namespace vx::play
+
 QImage CBitButton256::ShiftToFace(const QImage& image, const QColor& face) {
   QImage out = image.convertToFormat(QImage::Format_ARGB32);
   if (face.red() == 192 && face.green() == 192 && face.blue() == 192) {
@@ -141,14 +155,8 @@ QImage CBitButton256Dictation::Draw(int id) const {
   QPainter p(&image);
   const QRect frame(0, 0, kWidth - 1, kHeight - 1);
   const bool sunken = row->look == Look::Pressed || row->look == Look::Held;
-  // Bevel: light top-left and dark bottom-right when raised, the other way when pressed.
   const QColor light(255, 255, 255), shadow(128, 128, 128), dark(0, 0, 0);
-  p.setPen(sunken ? dark : light);
-  p.drawLine(frame.topLeft(), frame.topRight());
-  p.drawLine(frame.topLeft(), frame.bottomLeft());
-  p.setPen(sunken ? light : dark);
-  p.drawLine(frame.bottomLeft(), frame.bottomRight());
-  p.drawLine(frame.topRight(), frame.bottomRight());
+  vx::play::DrawButtonBevel(p, frame, sunken);
   p.setPen(shadow);
   if (sunken) {
     p.drawLine(1, 1, kWidth - 2, 1);

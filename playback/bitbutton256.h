@@ -6,7 +6,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <map>
+
+class QPainter;
 
 // Bitmap ids of the button images.
 namespace vx::play {
@@ -17,6 +20,10 @@ inline constexpr int IDB_FF = 146, IDB_FF_DISABLED = 145, IDB_FF_FOCUSED = 190, 
 inline constexpr int IDB_REC = 141, IDB_REC_DISABLED = 142, IDB_REC_FOCUSED = 200, IDB_REC_PRESSED = 201;
 inline constexpr int IDB_PAUSE = 1196, IDB_PAUSE_FOCUSED = 1198, IDB_PAUSE_PRESSED = 1197,
                      IDB_PAUSE_PAUSED = 1199;
+
+// The one-pixel bevel of a button face inside `frame`: light top-left and
+// dark bottom-right when raised, the other way round when sunken.
+void DrawButtonBevel(QPainter& p, const QRect& frame, bool sunken);
 }  // namespace vx::play
 
 // One image set; the bar embeds one, the recording window borrows it.

@@ -29,9 +29,10 @@ bool IsRegularFile(const QString& path) {
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsFolder(const QString& path) {
+// A folder itself, not a link to one.
+bool IsRealFolder(const QString& path) {
   struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
@@ -122,16 +123,13 @@ QString CFileDownloader::ScheduleFolderName(const vx::RecorderFileInfo& info) {
 QString CFileDownloader::ScheduleDestination(const QString& scheduleFolder, const vx::RecorderFileInfo& info) const {
   const QString name = ScheduleFolderName(info);
   const QString folder = Join(scheduleFolder, name);
-  if (IsFolder(folder)) {
+  // A link in the date folder's place is never written through: it may lead
+  // out of the store. The recording then goes into the schedule folder itself.
+  if (IsRealFolder(folder)) {
     return folder;
   }
-  bool made = false;
-  if (services_.dateFolders != nullptr) {
-    made = services_.dateFolders->AddScheduleDateFolder(name);
-  } else {
-    made = ::mkdir(QFile::encodeName(folder).constData(), 0755) == 0;
-  }
-  return made && IsFolder(folder) ? folder : scheduleFolder;
+  const bool made = services_.dateFolders != nullptr && services_.dateFolders->AddScheduleDateFolder(name);
+  return made && IsRealFolder(folder) ? folder : scheduleFolder;
 }
 
 bool CFileDownloader::IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item) {
@@ -215,8 +213,10 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
   outputBytes_ = 0;
   vx::VoiceFileWriter& writer = *services_.writer;
   const auto mode = static_cast<vx::QualityMode>(item.info.quality);
+  // The name was free a moment ago; a file that has taken it since is not
+  // this transfer's to replace, so only a new file is made.
   if (!writer.SetSourceFormat(&item.info, mode) ||
-      !writer.CreateVoiceFile(FsPath(destinationPath), file_, riff_, data_, &item.info, mode) ||
+      !writer.CreateVoiceFile(FsPath(destinationPath), file_, riff_, data_, &item.info, mode, false) ||
       !writer.OpenStream(mode) || !writer.PrepareBuffers(pcm_, sizeof pcm_, output_, outputBytes_)) {
     return 0;
   }

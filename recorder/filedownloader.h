@@ -44,7 +44,7 @@ class CFileDownloader {
     CVX90USB* usb = nullptr;
     vx::VoiceFileWriter* writer = nullptr;
     ResamplingFunction resampling = nullptr;
-    ScheduleDateFolders* dateFolders = nullptr;  // null: date folders made here directly
+    ScheduleDateFolders* dateFolders = nullptr;  // null: no date folders are made
     FreeSpaceQuery freeSpace;                    // empty: the platform's query
     QObject* window = nullptr;                   // handed to the library's port open
   };
@@ -80,8 +80,8 @@ class CFileDownloader {
   // date comes before the recording's month and day.
   static QString ScheduleFolderName(const vx::RecorderFileInfo& info);
   // The folder a schedule recording goes to inside `scheduleFolder`: its date
-  // folder when it exists or can be made (through the folder tree when there
-  // is one), else the schedule folder itself.
+  // folder when it is a real folder (not a link) or can be made through the
+  // date folder service, else the schedule folder itself.
   QString ScheduleDestination(const QString& scheduleFolder, const vx::RecorderFileInfo& info) const;
   // True when `folder`/item name exists and was made from this recording.
   static bool IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item);

@@ -156,12 +156,7 @@ QImage CWaveFileRecDialog::CloseImage(Look look) const {
   const QRect frame(0, 0, kCloseSize.width() - 1, kCloseSize.height() - 1);
   const bool sunken = look == Look::Pressed;
   const QColor light(255, 255, 255), shadow(128, 128, 128), dark(0, 0, 0);
-  p.setPen(sunken ? dark : light);
-  p.drawLine(frame.topLeft(), frame.topRight());
-  p.drawLine(frame.topLeft(), frame.bottomLeft());
-  p.setPen(sunken ? light : dark);
-  p.drawLine(frame.bottomLeft(), frame.bottomRight());
-  p.drawLine(frame.topRight(), frame.bottomRight());
+  play::DrawButtonBevel(p, frame, sunken);
   p.setPen(shadow);
   p.drawLine(1, kCloseSize.height() - 2, kCloseSize.width() - 2, kCloseSize.height() - 2);
   p.drawLine(kCloseSize.width() - 2, 1, kCloseSize.width() - 2, kCloseSize.height() - 2);
@@ -425,8 +420,10 @@ void CWaveFileRecDialog::OnRec() {
   target_ = RecordingFile{};
   target_.filePath = filePath;
   writer.SetSourceFormat(nullptr, row.mode);
+  // Only a new file: a file that took the name since it was checked is
+  // someone's recording and stays as it is.
   if (!writer.CreateVoiceFile(FsPath(filePath), target_.file, target_.riffChunk, target_.dataChunk, nullptr,
-                              row.mode)) {
+                              row.mode, false)) {
     refuse();
     AbandonStart(target_.file.IsOpen());
     return;

@@ -34,11 +34,11 @@ RiffFile& RiffFile::operator=(RiffFile&& other) noexcept {
   return *this;
 }
 
-bool RiffFile::Create(const std::filesystem::path& path) {
+bool RiffFile::Create(const std::filesystem::path& path, bool replace) {
   Close();
   // A regular file only, never through a link; it is emptied only once that
   // is known (truncating first would empty whatever the name stood for).
-  fd_ = OpenRegularFile(path, O_WRONLY | O_CREAT);
+  fd_ = OpenRegularFile(path, O_WRONLY | O_CREAT | (replace ? 0 : O_EXCL));
   if (fd_.IsValid() && ::ftruncate(fd_.Get(), 0) != 0) fd_.Reset();
   failed_ = !fd_.IsValid();
   flushed_ = 0;

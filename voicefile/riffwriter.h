@@ -30,7 +30,9 @@ class RiffFile {
 
   // Creates or truncates `path` for writing. False when it cannot be created,
   // or when `path` is a link or anything but a regular file (left untouched).
-  bool Create(const std::filesystem::path& path);
+  // With `replace` false only a new file is made: anything already at `path`
+  // makes it fail (EEXIST) and stays as it is.
+  bool Create(const std::filesystem::path& path, bool replace = true);
   bool IsOpen() const { return fd_.IsValid(); }
   bool Failed() const { return failed_; }
 

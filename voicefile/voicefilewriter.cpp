@@ -69,7 +69,7 @@ bool VoiceFileWriter::SetSourceFormat(const RecorderFileInfo* info, QualityMode 
 
 bool VoiceFileWriter::CreateVoiceFile(const std::filesystem::path& path, RiffFile& file,
                                       RiffChunk& riffChunk, RiffChunk& dataChunk,
-                                      const RecorderFileInfo* info, QualityMode mode) {
+                                      const RecorderFileInfo* info, QualityMode mode, bool replace) {
   const std::uint8_t code = info ? info->quality : static_cast<std::uint8_t>(mode);
   if (!ApplyMode(code)) return false;
   imaFormat_ = WaveFormat{};
@@ -83,7 +83,7 @@ bool VoiceFileWriter::CreateVoiceFile(const std::filesystem::path& path, RiffFil
   imaFormat_.samplesPerBlock = params_->samplesPerBlock;
   stagingBytes_ = params_->stagingBytes;
 
-  if (!file.Create(path)) return false;
+  if (!file.Create(path, replace)) return false;
   if (!CreateChunk(file, riffChunk, FourCc("RIFF"), FourCc("WAVE"))) return false;
 
   std::uint8_t record[voicefile::kFormatRecordBytes];

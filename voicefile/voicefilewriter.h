@@ -78,8 +78,10 @@ class VoiceFileWriter {
   // created, also when a later step fails; the caller closes it then. The
   // RecordingInfo takes date, time and recorder value from `info`, or the local
   // time from the clock when info is null. False on the first failed step.
+  // With `replace` false an existing file is never touched: it fails instead.
   bool CreateVoiceFile(const std::filesystem::path& path, RiffFile& file, RiffChunk& riffChunk,
-                       RiffChunk& dataChunk, const RecorderFileInfo* info, QualityMode mode);
+                       RiffChunk& dataChunk, const RecorderFileInfo* info, QualityMode mode,
+                       bool replace = true);
 
   // Opens the conversion from the PCM input format to the IMA ADPCM format set by
   // SetSourceFormat and CreateVoiceFile. `mode` is not consulted.

@@ -14,8 +14,6 @@
 //
 // The speech blocks are made once (not timed) from speech-like audio and used
 // cyclically, so the run needs the same memory whatever its length.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -25,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchcommon.h"
 #include "ratebridge.h"
 #include "riffwriter.h"
 #include "sndcore.h"
@@ -35,29 +34,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Decoded rate of the speech blocks per mode: the output rate x M / L.
-double DecodedRate(int mode) {
-  switch (mode) {
-    case 0: return 11025.0 * 78 / 83;
-    case 1: return 8000.0 * 21 / 43;
-    default: return 22050.0 * 73 / 103;
-  }
-}
-
-// CPU time (user + system) of this process: on a shared machine wall time
-// mostly measures waiting for a core.
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-long MaxRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using vxbench::DecodedRate;
+using vxbench::MaxRssKb;
+using vxbench::ProcessCpuSeconds;
 
 struct Options {
   int mode = 0;

@@ -7,8 +7,6 @@
 // on the same decoded samples (see scripts/bench-transfer.sh).
 //
 //   bench_transfer --mode 0|1|2 --seconds N --work DIR [--dump-decoded FILE]
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchcommon.h"
 #include "dssdevicectrl.h"
 #include "filedownloader.h"
 #include "ratebridge.h"
@@ -30,20 +29,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double DecodedRate(int mode) {
-  switch (mode) {
-    case 0: return 11025.0 * 78 / 83;
-    case 1: return 8000.0 * 21 / 43;
-    default: return 22050.0 * 73 / 103;
-  }
-}
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
+using vxbench::DecodedRate;
+using vxbench::ProcessCpuSeconds;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -139,10 +126,10 @@ int main(int argc, char** argv) {
   QuietContext context;
   TransferOutcome outcome;
   auto start = Clock::now();
-  double cpu = CpuSeconds();
+  double cpu = ProcessCpuSeconds();
   const int result = RunTransferJob(setup, downloader, context, outcome);
   const double transferWall = Since(start);
-  const double transferCpu = CpuSeconds() - cpu;
+  const double transferCpu = ProcessCpuSeconds() - cpu;
   if (result != 1 || outcome.counts[0] != 1) {
     std::fprintf(stderr, "transfer failed (%d, error %d)\n", result, downloader.errorCode);
     return 1;
@@ -153,12 +140,12 @@ int main(int argc, char** argv) {
   std::vector<short> decoded(SNDCORE_BLOCK_SAMPLES + 1);
   FILE* raw = dump.isEmpty() ? nullptr : std::fopen(QFile::encodeName(dump).constData(), "wb");
   start = Clock::now();
-  cpu = CpuSeconds();
+  cpu = ProcessCpuSeconds();
   for (uint32_t b = 0; b < blocks; ++b) {
     convpcm(blockSet.data() + (b % kSetBlocks) * 512, decoded.data(), 16);
     if (raw != nullptr) std::fwrite(decoded.data(), 2, SNDCORE_BLOCK_SAMPLES, raw);
   }
-  const double decodeCpu = CpuSeconds() - cpu;
+  const double decodeCpu = ProcessCpuSeconds() - cpu;
   if (raw != nullptr) std::fclose(raw);
 
   // 3. Conversion, encoding and writing without the library: the converter
@@ -172,7 +159,7 @@ int main(int argc, char** argv) {
   const auto quality = static_cast<vx::QualityMode>(mode);
   std::vector<short> pcm(RATEBRIDGE_MAX_OUTPUT);
   start = Clock::now();
-  cpu = CpuSeconds();
+  cpu = ProcessCpuSeconds();
   bool ok = writer.SetSourceFormat(nullptr, quality) &&
             writer.CreateVoiceFile(QFile::encodeName(path).toStdString(), file, riff, data, nullptr, quality) &&
             writer.OpenStream(quality) && writer.PrepareBuffers(nullptr, 0, output, outputBytes);
@@ -192,7 +179,7 @@ int main(int argc, char** argv) {
        writer.WritePcmBlock(file, static_cast<uint32_t>(state.outputCount) * 2, pcm.data(), true);
   ok = writer.CloseVoiceFile(file, data, riff) && ok;
   writer.ReleaseBuffers();
-  const double shareCpu = CpuSeconds() - cpu - decodeCpu;
+  const double shareCpu = ProcessCpuSeconds() - cpu - decodeCpu;
   if (!ok) {
     std::fprintf(stderr, "conversion failed\n");
     return 1;

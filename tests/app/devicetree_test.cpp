@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +26,7 @@
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "dssdevicectrl.h"
+#include "guitesttools.h"
 #include "filelistmodel.h"
 #include "sessionlink.h"
 #include "settingskeys.h"
@@ -39,41 +39,10 @@
 
 namespace {
 
-int Vxcard(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
-  if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit) return -1;
-  return tool.exitCode();
-}
+using vx::testing::ModalWatcher;
+using vx::testing::WaitFor;
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QTest::qWait(5);
-  return done();
-}
-
-// Hands each modal dialog of type T that comes up to `act` (which closes it).
-template <class T>
-class ModalWatcher {
- public:
-  explicit ModalWatcher(std::function<void(T*)> act) : act_(std::move(act)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog != nullptr && dialog != last_) {
-        last_ = dialog;
-        ++seen;
-        act_(dialog);
-      }
-    });
-    timer_.start(10);
-  }
-  int seen = 0;
-
- private:
-  QTimer timer_;
-  QPointer<T> last_;
-  std::function<void(T*)> act_;
-};
+int Vxcard(const QStringList& arguments) { return vx::testing::RunProgram(QStringLiteral(VX_TEST_VXCARD), arguments); }
 
 class RecordingStarter : public TransferStarter {
  public:
@@ -108,14 +77,7 @@ class RecorderFrameTest : public FrameTest {
     card_ = env_.root() + QStringLiteral("/card");
     ASSERT_EQ(Vxcard({QStringLiteral("create"), card_, QStringLiteral("--id"), QStringLiteral("QL7300A1")}), 0);
     tone_ = env_.root() + QStringLiteral("/tone.wav");
-    vx::testing::WaveLayout pcm;
-    pcm.formatTag = 1;
-    pcm.rate = 8000;
-    pcm.avgBytesPerSecond = 16000;
-    pcm.blockAlign = 2;
-    pcm.bits = 16;
-    pcm.dataBytes = 1600;
-    ASSERT_TRUE(vx::testing::WriteWave(tone_, pcm));
+    ASSERT_TRUE(vx::testing::WriteWave(tone_, vx::testing::PcmWave(1, 8000, 1600)));
     qputenv("VOXTIDE_CARD", card_.toLocal8Bit());
   }
   void TearDown() override {

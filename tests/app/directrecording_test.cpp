@@ -5,11 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +18,7 @@
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "dssdevicectrl.h"
+#include "guitesttools.h"
 #include "recordingcommand.h"
 #include "sessionlink.h"
 #include "settingskeys.h"
@@ -29,19 +28,9 @@
 
 namespace {
 
-int Vxcard(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
-  if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit) return -1;
-  return tool.exitCode();
-}
+using vx::testing::WaitFor;
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QTest::qWait(5);
-  return done();
-}
+int Vxcard(const QStringList& arguments) { return vx::testing::RunProgram(QStringLiteral(VX_TEST_VXCARD), arguments); }
 
 // What the test does with the recording window once it runs.
 std::function<void(CWaveFileRecDialog&)> driveWindow;

@@ -21,6 +21,7 @@
 
 #include "activeview.h"
 #include "apptestenv.h"
+#include "guitesttools.h"
 #include "qtwavefiles.h"
 #include "commandids.h"
 #include "commands.h"
@@ -44,21 +45,7 @@ namespace {
 
 using Kind = CDictationTreeView::ItemKind;
 
-// Sends a drag over `item` and, when it is taken, the drop; returns the
-// effect reported to the source (IgnoreAction when refused).
-Qt::DropAction DropOn(QTreeWidget* tree, QTreeWidgetItem* item, const QMimeData* mime, Qt::KeyboardModifiers keys) {
-  tree->scrollToItem(item);
-  const QPoint pos = tree->visualItemRect(item).center();
-  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-  QDragEnterEvent enter(pos, actions, mime, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(tree->viewport(), &enter);
-  QDragMoveEvent move(pos, actions, mime, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(tree->viewport(), &move);
-  if (!move.isAccepted()) return Qt::IgnoreAction;
-  QDropEvent drop(QPointF(pos), actions, mime, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(tree->viewport(), &drop);
-  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
-}
+using vx::testing::DropOnItem;
 
 // The program with three voice files in folder A and an empty folder B.
 class LibraryFrameTest : public FrameTest {
@@ -151,11 +138,11 @@ TEST_F(LibraryFrameTest, DraggedRowsDroppedOnFolderBMoveAndWithCtrlCopy) {
   EXPECT_EQ(dragged.join(QLatin1Char('|')).toStdString(),
             (root_ + QStringLiteral("/FolderA/a.wav|") + root_ + QStringLiteral("/FolderA/b.wav")).toStdString());
 
-  EXPECT_EQ(DropOn(tree, tree_->FixedItem(Kind::Top), rows.get(), Qt::NoModifier), Qt::IgnoreAction);
-  EXPECT_EQ(DropOn(tree, tree_->FixedItem(Kind::Tray), rows.get(), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(DropOnItem(tree, tree_->FixedItem(Kind::Top), rows.get(), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(DropOnItem(tree, tree_->FixedItem(Kind::Tray), rows.get(), Qt::NoModifier), Qt::IgnoreAction);
   EXPECT_EQ(Files("/FolderA").size(), 3);
 
-  EXPECT_NE(DropOn(tree, folderB, rows.get(), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_NE(DropOnItem(tree, folderB, rows.get(), Qt::NoModifier), Qt::IgnoreAction);
   EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("c.wav")}));
   EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("a.wav"), QStringLiteral("b.wav")}));
   EXPECT_EQ(list_->model()->rowCount(), 1) << "the list shows what folder A holds now";
@@ -163,7 +150,7 @@ TEST_F(LibraryFrameTest, DraggedRowsDroppedOnFolderBMoveAndWithCtrlCopy) {
 
   SelectRows({QStringLiteral("c.wav")});
   std::unique_ptr<QMimeData> row(list_->CreateDragData());
-  EXPECT_NE(DropOn(tree, folderB, row.get(), Qt::ControlModifier), Qt::IgnoreAction);
+  EXPECT_NE(DropOnItem(tree, folderB, row.get(), Qt::ControlModifier), Qt::IgnoreAction);
   EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("c.wav")}));
   EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")}));
 
@@ -174,7 +161,7 @@ TEST_F(LibraryFrameTest, DraggedRowsDroppedOnFolderBMoveAndWithCtrlCopy) {
     return vx::ReplaceAnswer{vx::ReplaceChoice::Skip, false};
   });
   WriteFile(QStringLiteral("/FolderB/c.wav"), "B's own");
-  EXPECT_NE(DropOn(tree, folderB, row.get(), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_NE(DropOnItem(tree, folderB, row.get(), Qt::NoModifier), Qt::IgnoreAction);
   EXPECT_EQ(asked, 1);
   QFile kept(root_ + QStringLiteral("/FolderB/c.wav"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -184,7 +171,7 @@ TEST_F(LibraryFrameTest, DraggedRowsDroppedOnFolderBMoveAndWithCtrlCopy) {
   // Files from a file manager: a text file is not taken.
   QMimeData text;
   text.setData(QStringLiteral("text/uri-list"), "file:///etc/hostname\r\n");
-  EXPECT_EQ(DropOn(tree, folderB, &text, Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(DropOnItem(tree, folderB, &text, Qt::NoModifier), Qt::IgnoreAction);
 }
 
 // Copy puts the selected files on the clipboard with the copy effect; paste

@@ -31,15 +31,8 @@ class RecorderSummaryTest : public ::testing::Test {
     card_ = dir_.path() + QStringLiteral("/card");
     ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_}));
     // A short mono PCM file as the source of the recordings.
-    vx::testing::WaveLayout pcm;
-    pcm.formatTag = 1;
-    pcm.rate = 8000;
-    pcm.avgBytesPerSecond = 16000;
-    pcm.blockAlign = 2;
-    pcm.bits = 16;
-    pcm.dataBytes = 1600;
     const QString wave = dir_.path() + QStringLiteral("/tone.wav");
-    ASSERT_TRUE(vx::testing::WriteWave(wave, pcm));
+    ASSERT_TRUE(vx::testing::WriteWave(wave, vx::testing::PcmWave(1, 8000, 1600)));
     for (int i = 0; i < 12; ++i) {
       ASSERT_TRUE(Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("B"), wave}));
     }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "apptestenv.h"
+#include "guitesttools.h"
 #include "qtwavefiles.h"
 #include "speechsignal.h"
 #include "commandids.h"
@@ -148,21 +149,7 @@ TEST_F(TransferCommandTest, ADateFolderAskedForFromAJobThreadIsMadeOnTheUserInte
 
 namespace {
 
-// Sends a drag over `item` of `tree` and, when taken, the drop.
-Qt::DropAction DropRecorderFolder(QTreeWidget* tree, QTreeWidgetItem* item, const QMimeData* mime,
-                                  Qt::KeyboardModifiers keys) {
-  tree->scrollToItem(item);
-  const QPoint pos = tree->visualItemRect(item).center();
-  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-  QDragEnterEvent enter(pos, actions, mime, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(tree->viewport(), &enter);
-  QDragMoveEvent move(pos, actions, mime, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(tree->viewport(), &move);
-  if (!move.isAccepted()) return Qt::IgnoreAction;
-  QDropEvent drop(QPointF(pos), actions, mime, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(tree->viewport(), &drop);
-  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
-}
+using vx::testing::DropOnItem;
 
 }  // namespace
 
@@ -186,14 +173,14 @@ TEST_F(TransferCommandTest, ARecorderFolderDroppedOnFolderATransfers) {
   ASSERT_NE(drag, nullptr);
   CTreeCtrlEx* tree = folderTree->tree();
 
-  EXPECT_EQ(DropRecorderFolder(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderB), drag.get(),
+  EXPECT_EQ(DropOnItem(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderB), drag.get(),
                                Qt::NoModifier), Qt::IgnoreAction);
-  EXPECT_EQ(DropRecorderFolder(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::Top), drag.get(),
+  EXPECT_EQ(DropOnItem(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::Top), drag.get(),
                                Qt::NoModifier), Qt::IgnoreAction);
   EXPECT_FALSE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
 
   env_.messages.clear();
-  EXPECT_EQ(DropRecorderFolder(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderA), drag.get(),
+  EXPECT_EQ(DropOnItem(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderA), drag.get(),
                                Qt::NoModifier), Qt::CopyAction);
   EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
   EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
@@ -204,7 +191,7 @@ TEST_F(TransferCommandTest, ARecorderFolderDroppedOnFolderATransfers) {
   ASSERT_TRUE(QFile::remove(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
   ASSERT_TRUE(QFile::remove(app_->messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
   env_.answer = vx::MessageResult::Yes;
-  EXPECT_EQ(DropRecorderFolder(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderA), drag.get(),
+  EXPECT_EQ(DropOnItem(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderA), drag.get(),
                                Qt::ControlModifier), Qt::MoveAction);
   EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
   ASSERT_EQ(env_.messages.size(), 1u);

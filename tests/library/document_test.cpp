@@ -64,14 +64,7 @@ TEST_F(DocumentTest, FileInformationOfVoiceFilesAndOtherFiles) {
   WaveLayout longCd = VoiceFile(2, 2003, 12, 31, 7, 59, 0, 2);
   longCd.cd->insert(longCd.cd->end(), {9, 9, 9, 9});
   WaveLayout badDate = VoiceFile(0, 2001, 13, 6, 22, 5, 9, 1);
-  WaveLayout pcm;
-  pcm.formatTag = 1;
-  pcm.channels = 2;
-  pcm.rate = 44100;
-  pcm.avgBytesPerSecond = 176400;
-  pcm.blockAlign = 4;
-  pcm.bits = 16;
-  pcm.dataBytes = 176400 * 3 + 100;
+  const WaveLayout pcm = vx::testing::PcmWave(2, 44100, 176400 * 3 + 100);
 
   Write("standard.wav", QWaveBytes(VoiceFile(0, 2001, 5, 6, 22, 5, 9, 307)));
   Write("longplay.wav", QWaveBytes(VoiceFile(1, 2001, 5, 6, 22, 5, 9, 3725)));

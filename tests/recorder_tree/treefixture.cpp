@@ -1,9 +1,7 @@
 #include "treefixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <QtEndian>
 
@@ -16,15 +14,7 @@
 namespace treetest {
 
 int Vxcard(const QStringList& arguments, QString* output) {
-  QProcess tool;
-  tool.start(QStringLiteral(VXCARD_PATH), arguments);
-  if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit) {
-    return -1;
-  }
-  if (output != nullptr) {
-    *output = QString::fromUtf8(tool.readAllStandardOutput());
-  }
-  return tool.exitCode();
+  return vx::testing::RunProgram(QStringLiteral(VXCARD_PATH), arguments, output);
 }
 
 bool WriteTone(const QString& path) {
@@ -56,15 +46,6 @@ bool WriteTone(const QString& path) {
   }
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) {
-    QTest::qWait(10);
-  }
-  return done();
 }
 
 int MessageLog::Count(int message) const {

@@ -19,6 +19,7 @@
 #include "devicetreehost.h"
 #include "dictationdevicetreeview.h"
 #include "dssdevicectrl.h"
+#include "guitesttools.h"
 #include "messagebox.h"
 #include "transferrequest.h"
 
@@ -28,8 +29,8 @@ namespace treetest {
 int Vxcard(const QStringList& arguments, QString* output = nullptr);
 // Writes a short 16-bit mono PCM tone as a WAVE file.
 bool WriteTone(const QString& path);
-// Processes events until `done` holds or `ms` have passed; returns `done()`.
-bool WaitFor(const std::function<bool()>& done, int ms = 3000);
+using vx::testing::ModalWatcher;
+using vx::testing::WaitFor;
 
 // A window that records the window messages it receives.
 class MessageLog : public QWidget {
@@ -68,31 +69,6 @@ class RecordingStarter : public TransferStarter {
  public:
   void StartTransfer(const TransferRequest& request) override { requests.push_back(request); }
   std::vector<TransferRequest> requests;
-};
-
-// While it lives, hands each modal dialog of type T that comes up to `act`
-// (which must close it). Checks every 10 ms.
-template <class T>
-class ModalWatcher {
- public:
-  explicit ModalWatcher(std::function<void(T*)> act) : act_(std::move(act)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-        if (dialog != last_) {
-          last_ = dialog;
-          ++seen;
-          act_(dialog);
-        }
-      }
-    });
-    timer_.start(10);
-  }
-  int seen = 0;
-
- private:
-  QTimer timer_;
-  QPointer<T> last_;
-  std::function<void(T*)> act_;
 };
 
 class RecorderFixture : public ::testing::Test {

@@ -390,6 +390,29 @@ TEST_F(RecordingWindowTest, FileThatCannotBeMadeStopsTheRecorderAndLeavesNothing
   EXPECT_FALSE(QFileInfo::exists(recording_));
 }
 
+TEST_F(RecordingWindowTest, AFileThatTakesTheNameAfterTheCheckIsKept) {
+  // Another program writes VX_R0001.wav after Rec checked the name and before
+  // the file is made (the free-space question falls in between).
+  const QString taken = recording_ + QStringLiteral("/VX_R0001.wav");
+  bool armed = false;
+  freeSpace_ = [&armed, taken](const QString&) {
+    QFile other(taken);
+    if (armed && !other.exists() && other.open(QIODevice::WriteOnly)) other.write("someone else's file");
+    return std::optional<std::uint64_t>(std::uint64_t{1} << 40);
+  };
+  CWaveFileRecDialog& dialog = Open();
+  ASSERT_EQ(dialog.NameEdit()->text(), QStringLiteral("VX_R0001"));
+  armed = true;
+  Click(dialog.RecButton());
+  EXPECT_FALSE(dialog.threadRunning());
+  EXPECT_EQ(rig_->session().state().busy.load(), 0) << "the recorder's stream was ended";
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].icon, vx::MessageIcon::Error);
+  QFile other(taken);
+  ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+  EXPECT_EQ(other.readAll(), QByteArray("someone else's file"));
+}
+
 TEST_F(RecordingWindowTest, WithoutTheStoreSettingTheWindowClosesAtOnce) {
   QSettings(vx::UserSettingsPath(), QSettings::NativeFormat).clear();
   CWaveFileRecDialog dialog(Services());

@@ -68,6 +68,18 @@ Bytes RecordingInfoBytes(int year, int month, int day, int hour, int minute, int
           0,                                      0};
 }
 
+WaveLayout PcmWave(std::uint16_t channels, std::uint32_t rate, std::uint32_t dataBytes) {
+  WaveLayout layout;
+  layout.formatTag = 1;
+  layout.channels = channels;
+  layout.rate = rate;
+  layout.blockAlign = static_cast<std::uint16_t>(channels * 2);
+  layout.avgBytesPerSecond = rate * layout.blockAlign;
+  layout.bits = 16;
+  layout.dataBytes = dataBytes;
+  return layout;
+}
+
 WaveLayout VoiceFile(int quality, int year, int month, int day, int hour, int minute, int second, double seconds) {
   // Rate, average bytes per second and block size of the three quality modes.
   static constexpr std::uint32_t kRate[] = {11025, 8000, 22050};

@@ -52,6 +52,9 @@ Bytes RecordingInfoBytes(int year, int month, int day, int hour, int minute, int
 // A voice file of quality mode 0, 1 or 2 recorded at the given time, `seconds` long.
 WaveLayout VoiceFile(int quality, int year, int month, int day, int hour, int minute, int second, double seconds);
 
+// A 16-bit PCM file of silence: `channels` at `rate`, `dataBytes` of samples.
+WaveLayout PcmWave(std::uint16_t channels, std::uint32_t rate, std::uint32_t dataBytes);
+
 // Whole-file write (replacing what is there) and read; false / empty on failure.
 bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadBytes(const std::filesystem::path& path);

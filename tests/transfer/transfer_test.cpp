@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -232,6 +234,22 @@ TEST_F(TransferTest, AllFoldersAreFiledWithTheRecordersInformationAndASecondTran
   EXPECT_EQ(second.onPc[0].size(), 2u);
 }
 
+TEST_F(TransferTest, ALinkInTheDateFoldersPlaceIsNotWrittenThrough) {
+  // Schedule/20060105 leads out of the store: the recording stays in the store.
+  const QString outside = temp_.filePath(QStringLiteral("outside"));
+  ASSERT_TRUE(QDir().mkpath(outside));
+  ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                      QFile::encodeName(store_ + QStringLiteral("/Schedule/20060105")).constData()),
+            0);
+  Add({"--folder", "S", "--date", "2005-12-12", "--time", "09:00:00", "--schedule", "01-05"}, Source(0.5, 1));
+  RecordingContext context;
+  const TransferOutcome outcome = Transfer(TransferFolders::S, &context);
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_TRUE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
+  EXPECT_TRUE(QFileInfo(store_ + QStringLiteral("/Schedule/VX_S0001.wav")).isFile());
+  EXPECT_TRUE(QFileInfo(store_ + QStringLiteral("/Schedule/20060105")).isSymLink());
+}
+
 TEST_F(TransferTest, TheVoiceFilesDecodeToTheSourceAudio) {
   const QString src = Source(3.0, 5);
   for (const char* quality : {"SP", "LP", "HQ"}) {
@@ -422,6 +440,24 @@ TEST_F(TransferTest, TooLittleFreeSpaceStopsBeforeAnythingIsWritten) {
   // Just enough: it goes through.
   freeSpace_ = [size](const QString&) { return std::optional<uint64_t>(CFileDownloader::kSpaceMargin + size); };
   EXPECT_EQ(Transfer(TransferFolders::A).result, 1);
+}
+
+TEST_F(TransferTest, AFileThatTakesTheNameWhileTheRecordingOpensIsKept) {
+  Add({"--folder", "A"}, Source(0.5, 9));
+  // Another program writes VX_A0001.wav after the name was found free and
+  // before the voice file is made (the free-space question falls in between).
+  const QString taken = store_ + QStringLiteral("/FolderA/VX_A0001.wav");
+  freeSpace_ = [taken](const QString&) {
+    QFile other(taken);
+    if (!other.exists() && other.open(QIODevice::WriteOnly)) other.write("someone else's file");
+    return std::optional<uint64_t>(uint64_t{1} << 40);
+  };
+  const TransferOutcome outcome = Transfer(TransferFolders::A);
+  EXPECT_EQ(outcome.result, 2);
+  QFile other(taken);
+  ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+  EXPECT_EQ(other.readAll(), QByteArray("someone else's file"));
+  EXPECT_EQ(StoreFiles(), QStringList{"FolderA/VX_A0001.wav"});
 }
 
 TEST_F(TransferTest, RecordingsPastTheLibrarysPositionLimitAreCountedNotSkippedSilently) {

@@ -1,0 +1,14 @@
+#include "storesetup.h"
+
+#include "appstate.h"
+#include "messagestore.h"
+#include "settingskeys.h"
+
+namespace vx::app {
+
+bool CreateProgramMessageStore(const AppState& app) {
+  return vx::MessageStore(app.programPath + QLatin1Char('/') + QLatin1String(vx::settings::kMessageFolder))
+      .CreateOnDisk();
+}
+
+}  // namespace vx::app
