@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "childprocess.h"
 #include "apptestenv.h"
 #include "commandids.h"
 #include "dictationlistview.h"
@@ -30,10 +31,11 @@
 namespace {
 
 int Vxcard(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
-  if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit) return -1;
-  return tool.exitCode();
+  vx::test::ChildOptions options;
+  options.timeoutMs = 60000;
+  const vx::test::ChildRun run = vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), arguments, options);
+  if (!run.finished || !run.normalExit) return -1;
+  return run.exitCode;
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms = 5000) {

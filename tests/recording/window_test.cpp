@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "childprocess.h"
 #include "appstate.h"
 #include "bitbutton256.h"
 #include "hdspacedialog.h"
@@ -350,11 +351,11 @@ TEST_F(RecordingWindowTest, ElapsedTimeCountsWholeSecondsAndTellsTheFreeTimeEver
 }
 
 TEST_F(RecordingWindowTest, RecorderFailureEndsTheRecordingWithItsMessage) {
-  QProcess tool;
-  tool.start(QStringLiteral(VX_TEST_VXCARD),
-             {QStringLiteral("fault"), card_, QStringLiteral("add"), QStringLiteral("vanish after-blocks 30")});
-  ASSERT_TRUE(tool.waitForFinished(60000));
-  ASSERT_EQ(tool.exitCode(), 0);
+  const vx::test::ChildRun tool = vx::test::RunChild(
+      QStringLiteral(VX_TEST_VXCARD),
+      {QStringLiteral("fault"), card_, QStringLiteral("add"), QStringLiteral("vanish after-blocks 30")});
+  ASSERT_TRUE(tool.finished);
+  ASSERT_EQ(tool.exitCode, 0);
   CWaveFileRecDialog& dialog = Open();
   const QString path = recording_ + QStringLiteral("/VX_R0001.wav");
   Click(dialog.RecButton());
