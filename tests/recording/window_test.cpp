@@ -167,6 +167,9 @@ TEST_F(RecordingWindowTest, RecPauseStopClose) {
   // Pause for two seconds: the fields blink, the time and the file stand still.
   Click(dialog.PauseButton());
   ASSERT_NE(dialog.pauseState(), 0);
+  // The field keeps what it showed at the click, even when a group already
+  // converted still lands in the count afterwards.
+  const QString shownAtPause = Elapsed();
   QTest::qWait(200);  // a group already converted may still land
   const int secondsAtPause = dialog.elapsedSeconds;
   const qint64 sizeAtPause = QFileInfo(path).size();
@@ -177,7 +180,7 @@ TEST_F(RecordingWindowTest, RecPauseStopClose) {
     if (shown.isEmpty()) sawEmpty = true;
     if (!shown.isEmpty()) {
       sawText = true;
-      EXPECT_EQ(shown, QStringLiteral("00H00M%1S").arg(secondsAtPause, 2, 10, QLatin1Char('0')));
+      EXPECT_EQ(shown, shownAtPause);
     }
     EXPECT_EQ(dialog.elapsedSeconds, secondsAtPause);
     EXPECT_EQ(QFileInfo(path).size(), sizeAtPause);
