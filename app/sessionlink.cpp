@@ -1,5 +1,6 @@
 #include "sessionlink.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <atomic>
@@ -83,10 +84,16 @@ void SetSuspended(AppState& /*app*/, bool on) {
 }
 
 void FollowBusyState(RecorderState& state, CPowerWatcher& power) {
+  // The call goes through the application object, not the watcher: a worker
+  // thread that took the hook just before StopFollowingBusyState may call it
+  // while the watcher is being destroyed, and posting to a dying object is a
+  // use after free. Whether the watcher still lives is asked on the
+  // user-interface thread, where it is destroyed.
   QPointer<CPowerWatcher> target(&power);
   state.setBusyWatcher([target] {
-    if (target.isNull()) return;
-    QMetaObject::invokeMethod(target.data(), [target] {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return;
+    QMetaObject::invokeMethod(app, [target] {
       if (!target.isNull()) target->Refresh();
     }, Qt::QueuedConnection);
   });

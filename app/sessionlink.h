@@ -40,7 +40,8 @@ void Init(AppState& app);
 void SetNotifyWindow(AppState& app, QObject* window);
 
 // Keeps `power`'s sleep inhibitor in step with `state`'s busy flag: every
-// change, made on whichever thread, refreshes it on the watcher's thread.
+// change, made on whichever thread, refreshes it on the user-interface thread
+// (where the watcher must live).
 // Until StopFollowingBusyState(state) the watcher must outlive the state's use.
 void FollowBusyState(RecorderState& state, CPowerWatcher& power);
 void StopFollowingBusyState(RecorderState& state);

@@ -405,6 +405,7 @@ void CWaveFileRecDialog::OnRec() {
   converterState_.mode = static_cast<std::uint8_t>(row.mode);
 
   warningsGiven = 0;
+  spaceStopAsked_ = false;
   if (!CheckSpace(false)) {
     refuse();
     return;
@@ -580,6 +581,10 @@ void CWaveFileRecDialog::OnTick(std::uintptr_t accumulatorMs) {
 
 bool CWaveFileRecDialog::CheckSpace(bool notices) {
   const vx::rec::SpaceCheck check = vx::rec::CheckSpaceRule(FreeBytes(filePath), rate_, warningsGiven);
+  // Ticks posted by the thread before the stop was asked for still arrive
+  // before the stop runs: the disk-full notice and the stop go out once.
+  if (check.stop && spaceStopAsked_) return check.ok;
+  if (check.stop) spaceStopAsked_ = true;
   if (check.notice && (notices || check.stop)) {
     vx::PostWindowMessage(this, WM_USER_REC_NOTICE, static_cast<std::uintptr_t>(*check.notice), 0);
   }

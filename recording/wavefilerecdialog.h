@@ -193,6 +193,7 @@ class CWaveFileRecDialog : public QDialog {
   bool initialized_ = false;
   bool initOk_ = false;
   bool updatingName_ = false;
+  bool spaceStopAsked_ = false;  // the space check asked for the stop of this recording
 
   CBitButton256Dictation images_;
   QLineEdit* name_ = nullptr;

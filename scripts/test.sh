@@ -3,7 +3,10 @@
 #   1. the whole program and its tests (GUI tests offscreen, audio on ALSA "null");
 #   2. the parts without Qt (converter, codec, voice files, recorder stand-in)
 #      again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the threaded parts under ThreadSanitizer (tests labelled "threads");
+#   3. every test that runs threads under ThreadSanitizer (tests labelled
+#      "threads": the recorder stand-in's stream, the transfer and delete jobs,
+#      direct recording, playback, the session's busy state and its watchers),
+#      building only the test programs that hold them;
 #   4. the whole program and its tests again, built with clang;
 #   5. every fuzz target for 20 seconds (scripts/fuzz.sh).
 # VX_JOBS sets the build and test jobs (default: the number of processors).
@@ -26,15 +29,16 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_CORE_ONLY=ON \
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
-# grep reads all of ctest's output: with -q it could stop early and, under
-# pipefail, ctest's broken pipe would skip this step.
-if ctest --test-dir build-asan -N -L threads | grep 'Test *#' >/dev/null; then
-  echo "== ThreadSanitizer (threads) =="
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_CORE_ONLY=ON \
-    -DVX_BUILD_BENCH=OFF -DVX_SANITIZE=thread >/dev/null
-  cmake --build build-tsan -j "$jobs"
+echo "== ThreadSanitizer (threads) =="
+# The Qt-based libraries are built too, but only the test programs holding
+# tests labelled "threads" (target vx_thread_tests). Qt itself is not
+# instrumented: scripts/tsan.supp suppresses, one by one with the reason, the
+# reports whose other side is only Qt's own synchronisation.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_CORE_ONLY=OFF \
+  -DVX_BUILD_BENCH=OFF -DVX_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j "$jobs" --target vx_thread_tests
+TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 900
-fi
 echo "== clang build and test =="
 cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVX_CORE_ONLY=OFF -DVX_BUILD_BENCH=OFF >/dev/null

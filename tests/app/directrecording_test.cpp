@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "childprocess.h"
 #include "apptestenv.h"
 #include "commandids.h"
 #include "dictationlistview.h"

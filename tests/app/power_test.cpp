@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <functional>
 
+#include "childprocess.h"
 #include "powerwatcher.h"
 #include "recorderstate.h"
 #include "sessionlink.h"
@@ -48,13 +51,22 @@ class FakeLoginManager : public QObject {
 class PowerWatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address=1")});
-    if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) {
+    // The daemon goes to the background and tells its address and process id.
+    vx::test::ChildOptions options;
+    options.timeoutMs = 5000;
+    const vx::test::ChildRun run = vx::test::RunChild(
+        QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
+         QStringLiteral("--print-pid=1")},
+        options);
+    const QList<QByteArray> lines = run.output.trimmed().split('\n');
+    bool pidOk = false;
+    if (run.ok() && lines.size() == 2) daemonPid_ = lines.at(1).trimmed().toInt(&pidOk);
+    if (!pidOk || daemonPid_ <= 0) {
+      daemonPid_ = 0;
       GTEST_SKIP() << "no dbus-daemon to run a private bus";
     }
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    address_ = QString::fromUtf8(lines.at(0)).trimmed();
     service_ = std::make_unique<QDBusConnection>(
         QDBusConnection::connectToBus(address_, QStringLiteral("vx-login-manager")));
     ASSERT_TRUE(service_->isConnected());
@@ -68,8 +80,7 @@ class PowerWatcherTest : public ::testing::Test {
       service_.reset();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("vx-program"));
-    daemon_.kill();
-    daemon_.waitForFinished(2000);
+    if (daemonPid_ > 0) ::kill(static_cast<pid_t>(daemonPid_), SIGKILL);
   }
 
   QDBusConnection ProgramBus() const {
@@ -91,7 +102,7 @@ class PowerWatcherTest : public ::testing::Test {
     return done();
   }
 
-  QProcess daemon_;
+  int daemonPid_ = 0;  // the private bus daemon
   QString address_;
   std::unique_ptr<QDBusConnection> service_;
   FakeLoginManager manager_;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <cstring>
 
+#include "childprocess.h"
 #include "apptestenv.h"
 #include "guitesttools.h"
 #include "qtwavefiles.h"
@@ -38,9 +39,7 @@ namespace {
 namespace s = vx::settings;
 
 bool Vxcard(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
-  return tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+  return vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), arguments).ok();
 }
 
 class TransferCommandTest : public ::testing::Test {

@@ -1,9 +1,9 @@
 // Recorder results, injected into the real library stand-in, turned into
 // messages: text, icon and the device check that follows some of them.
 #include <QCoreApplication>
-#include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "dssdevicectrl.h"
 #include "linkfixture.h"
@@ -109,10 +109,10 @@ TEST_F(LinkTest, OlderFamiliesCheckAtOnceAfterLiftingTheSuspension) {
 
 TEST_F(LinkTest, ReportFromAWorkerThreadIsShownOnTheUserInterfaceThread) {
   bool shownOnWorker = true;
-  QThread* worker = QThread::create([&] { shownOnWorker = ReportRecorderError(1, 4); });
-  worker->start();
-  worker->wait();
-  delete worker;
+  // A plain thread: its join is a hand-off ThreadSanitizer sees, unlike the
+  // wait of a QThread inside Qt.
+  std::thread worker([&] { shownOnWorker = ReportRecorderError(1, 4); });
+  worker.join();
   EXPECT_FALSE(shownOnWorker);
   EXPECT_TRUE(boxes_.empty());
   QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "audiotools.h"
+#include "childprocess.h"
 #include "windowmessages.h"
 
 int MessageLog::Count(int message) const {
@@ -29,12 +30,12 @@ bool MessageLog::event(QEvent* event) {
 bool RecordingRig::MakeCard(const QString& vxcard, const QString& card, const QString& micWave, double seconds,
                             double speed, QString* error) {
   const auto run = [&](const QStringList& arguments) {
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(vxcard, arguments);
-    const bool ok = tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    if (!ok && error != nullptr) *error = QString::fromLocal8Bit(tool.readAll());
-    return ok;
+    vx::test::ChildOptions options;
+    options.timeoutMs = 60000;
+    options.mergeOutput = true;
+    const vx::test::ChildRun tool = vx::test::RunChild(vxcard, arguments, options);
+    if (!tool.ok() && error != nullptr) *error = QString::fromLocal8Bit(tool.output);
+    return tool.ok();
   };
   std::string saveError;
   if (!vxcard::SaveMonoWave(QFile::encodeName(micWave).toStdString(), vxcard::SynthesizeSpeech(seconds, 16000, 7),

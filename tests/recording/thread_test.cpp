@@ -19,6 +19,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "childprocess.h"
 #include "audiotools.h"
 #include "recorderstate.h"
 #include "recordingrig.h"
@@ -106,10 +107,11 @@ class RecordingThreadTest : public ::testing::Test {
     qunsetenv("VOXTIDE_CARD");
   }
   void Vxcard(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    vx::test::ChildOptions options;
+    options.timeoutMs = 60000;
+    const vx::test::ChildRun run = vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), arguments, options);
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
   }
 
   // The microphone streams this many times faster than real time, so that
@@ -329,10 +331,11 @@ long long DecodeWithTool(const QString& program, const QStringList& arguments) {
     std::printf("%s is not installed: not tried\n", program.toLocal8Bit().constData());
     return -2;
   }
-  QProcess tool;
-  tool.start(executable, arguments);
-  if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return -1;
-  return tool.readAllStandardOutput().size() / 2;
+  vx::test::ChildOptions options;
+  options.timeoutMs = 60000;
+  const vx::test::ChildRun run = vx::test::RunChild(executable, arguments, options);
+  if (!run.ok()) return -1;
+  return run.output.size() / 2;
 }
 
 TEST_F(RecordingThreadTest, KilledMidRecordingLeavesAReadableFile) {

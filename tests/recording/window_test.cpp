@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "childprocess.h"
 #include "appstate.h"
 #include "bitbutton256.h"
 #include "hdspacedialog.h"
@@ -166,6 +167,9 @@ TEST_F(RecordingWindowTest, RecPauseStopClose) {
   // Pause for two seconds: the fields blink, the time and the file stand still.
   Click(dialog.PauseButton());
   ASSERT_NE(dialog.pauseState(), 0);
+  // The field keeps what it showed at the click, even when a group already
+  // converted still lands in the count afterwards.
+  const QString shownAtPause = Elapsed();
   QTest::qWait(200);  // a group already converted may still land
   const int secondsAtPause = dialog.elapsedSeconds;
   const qint64 sizeAtPause = QFileInfo(path).size();
@@ -176,7 +180,7 @@ TEST_F(RecordingWindowTest, RecPauseStopClose) {
     if (shown.isEmpty()) sawEmpty = true;
     if (!shown.isEmpty()) {
       sawText = true;
-      EXPECT_EQ(shown, QStringLiteral("00H00M%1S").arg(secondsAtPause, 2, 10, QLatin1Char('0')));
+      EXPECT_EQ(shown, shownAtPause);
     }
     EXPECT_EQ(dialog.elapsedSeconds, secondsAtPause);
     EXPECT_EQ(QFileInfo(path).size(), sizeAtPause);
@@ -350,11 +354,11 @@ TEST_F(RecordingWindowTest, ElapsedTimeCountsWholeSecondsAndTellsTheFreeTimeEver
 }
 
 TEST_F(RecordingWindowTest, RecorderFailureEndsTheRecordingWithItsMessage) {
-  QProcess tool;
-  tool.start(QStringLiteral(VX_TEST_VXCARD),
-             {QStringLiteral("fault"), card_, QStringLiteral("add"), QStringLiteral("vanish after-blocks 30")});
-  ASSERT_TRUE(tool.waitForFinished(60000));
-  ASSERT_EQ(tool.exitCode(), 0);
+  const vx::test::ChildRun tool = vx::test::RunChild(
+      QStringLiteral(VX_TEST_VXCARD),
+      {QStringLiteral("fault"), card_, QStringLiteral("add"), QStringLiteral("vanish after-blocks 30")});
+  ASSERT_TRUE(tool.finished);
+  ASSERT_EQ(tool.exitCode, 0);
   CWaveFileRecDialog& dialog = Open();
   const QString path = recording_ + QStringLiteral("/VX_R0001.wav");
   Click(dialog.RecButton());

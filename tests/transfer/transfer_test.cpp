@@ -21,6 +21,7 @@
 #include <functional>
 #include <mutex>
 
+#include "childprocess.h"
 #include "audiotools.h"
 #include "dssdevicectrl.h"
 #include "fileopedlg.h"
@@ -38,12 +39,11 @@ namespace fs = std::filesystem;
 fs::path Fs(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
 bool Vxcard(const QStringList& arguments, QString* output = nullptr) {
-  QProcess tool;
-  tool.setProcessChannelMode(QProcess::MergedChannels);
-  tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
-  const bool ok = tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-  if (output != nullptr) *output = QString::fromLocal8Bit(tool.readAll());
-  return ok;
+  vx::test::ChildOptions options;
+  options.mergeOutput = true;
+  const vx::test::ChildRun run = vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), arguments, options);
+  if (output != nullptr) *output = QString::fromLocal8Bit(run.output);
+  return run.ok();
 }
 
 // A job context without a window: records what the job shows and can ask the
