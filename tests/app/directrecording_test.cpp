@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <functional>
 
-#include "childprocess.h"
 #include "apptestenv.h"
 #include "commandids.h"
 #include "dictationlistview.h"
