@@ -23,6 +23,24 @@ if(VX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# vx_fuzz_plain_compares(<target> [<source>...]): in the fuzzing build, the
+# signal-processing code of a target (all of it, or the sources named) is built
+# without comparison tracing. Its compares are loop counters and sample values
+# that guide the search nowhere, and tracing each of them halves the speed of
+# every fuzzer that runs through a filter or a codec. Edge coverage and the
+# sanitizers stay.
+function(vx_fuzz_plain_compares target)
+  if(NOT VX_FUZZ)
+    return()
+  endif()
+  if(ARGN)
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+      PROPERTIES COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
+  else()
+    target_compile_options(${target} PRIVATE -fno-sanitize-coverage=trace-cmp)
+  endif()
+endfunction()
+
 # vx_subdirs([FIRST <folder>...]): adds every direct subfolder of the current
 # folder that has a CMakeLists.txt, so that each area keeps its tests or
 # benchmarks in a folder of its own. The FIRST folders come before the others,

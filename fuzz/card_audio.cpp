@@ -46,10 +46,10 @@ VXFUZZ_TARGET(card_audio) {
   }
 
   // The encoder is the slow part and its work does not depend on where the
-  // samples came from: the first few blocks' worth is enough.
+  // samples came from: one whole block and the start of a second are enough.
   const std::vector<float> head(decoded.begin(),
                                 decoded.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
-                                                      decoded.size(), 4 * vxcard::kBlockSamples + 7)));
+                                                      decoded.size(), vxcard::kBlockSamples + 7)));
   const std::vector<std::uint8_t> blocks = vxcard::EncodeBlocks(head);
   const std::size_t count = (head.size() + vxcard::kBlockSamples - 1) / vxcard::kBlockSamples;
   VXFUZZ_CHECK(blocks.size() == count * vxcard::kBlockBytes, blocks.size() << " bytes for " << count << " blocks");

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "audiotools.h"
@@ -36,11 +37,37 @@ const fs::path& Card() {
   static const fs::path card = [] {
     const fs::path scratch = vxfuzz::ScratchDir();
     fs::create_directories(scratch / "config");
+    fs::create_directories(scratch / "card" / "DSS_FLDA");
+    fs::create_directories(scratch / "card" / "DSS_FLDB");
+    fs::create_directories(scratch / "card" / "DSS_FLDC");
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     ::setenv("VOXTIDE_CARD", (scratch / "card").c_str(), 1);
     return scratch / "card";
   }();
   return card;
+}
+
+// The recording each folder code holds for this input: folder A the section
+// written to DSS_FLDA/00001.dss, folder C the one in DSS_FLDC/00007.DSS.
+struct CardRecording {
+  std::uint16_t number = 0;
+  std::string_view bytes;
+};
+
+// The listing record a recording file gives: its header's 15 bytes when the
+// header is whole and of this version, otherwise empty but for its number.
+vx::RecorderFileInfo ExpectedRecord(const CardRecording& file) {
+  const auto* h = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+  vxcard::FileInfo info;
+  if (file.bytes.size() >= 32 && std::memcmp(h, "VXRC", 4) == 0 && vxfuzz::Le16(h + 4) == 1 &&
+      vxfuzz::Le16(h + 6) == 32) {
+    std::memcpy(info.bytes.data(), h + 8, info.bytes.size());
+  } else {
+    info.setNumber(file.number);
+  }
+  vx::RecorderFileInfo record{};
+  std::memcpy(&record, info.bytes.data(), sizeof record);
+  return record;
 }
 
 std::vector<std::string_view> Sections(const std::uint8_t* data, std::size_t size) {
@@ -69,12 +96,8 @@ std::uint32_t BlocksOf(std::string_view file) {
 
 VXFUZZ_TARGET(card_files) {
   const fs::path& card = Card();
-  // Start from an empty card and an idle library (no faults file: the calls run).
-  std::error_code ec;
-  fs::remove_all(card, ec);
-  fs::create_directories(card / "DSS_FLDA");
-  fs::create_directories(card / "DSS_FLDB");
-  fs::create_directories(card / "DSS_FLDC");
+  // The card holds exactly the files this input names (the folders stay, see
+  // below) and the library is idle.
   StopKT1();
   CloseUSBPort(0);
 
@@ -89,10 +112,16 @@ VXFUZZ_TARGET(card_files) {
   for (const auto& [name, ms] : faults.slowMs) {
     VXFUZZ_CHECK(vxcard::IsExportName(name) && ms >= 0 && ms <= 60000, "slow " << name << " " << ms << " ms");
   }
-  for (std::size_t i = 0; i < sections.size(); ++i) {
+  // Each file is made anew: the library knows the faults file by its inode,
+  // size and time, which a rewrite in place within a clock tick may keep.
+  // A declared vanish leaves the identity file under another name.
+  ::unlink((card / vxcard::kUnpluggedIdentityFile).c_str());
+  for (std::size_t i = 0; i < kSectionFiles.size(); ++i) {
+    ::unlink((card / kSectionFiles[i]).c_str());
     // A declared delay would only make the run slow; its parsing is checked above.
-    if (i == 2 && !faults.slowMs.empty()) continue;
-    vxfuzz::WriteFileBytes(card / kSectionFiles[i], sections[i]);
+    if (i < sections.size() && !(i == 2 && !faults.slowMs.empty())) {
+      vxfuzz::WriteFileBytes(card / kSectionFiles[i], sections[i]);
+    }
   }
   const bool strict = faults.rules.empty() && !faults.vanishAfterBlocks;
   std::set<std::int32_t> injected;
@@ -123,12 +152,9 @@ VXFUZZ_TARGET(card_files) {
   // Listings and transfers, for the three folders and two codes that are none.
   for (std::uint8_t folder = 0; folder <= 4; ++folder) {
     const bool realFolder = folder >= 1 && folder <= 3;
-    std::vector<std::pair<fs::path, std::string>> files;  // the well-named recordings, in order
-    if (realFolder) {
-      for (const fs::path& p : vxcard::ListRecordingPaths(vxcard::FolderPath(card, folder))) {
-        files.emplace_back(p, vxfuzz::ReadFileBytes(p));
-      }
-    }
+    std::vector<CardRecording> files;  // the folder's recordings, in order
+    if (folder == 1 && sections.size() > 4) files.push_back({1, sections[4]});
+    if (folder == 3 && sections.size() > 5) files.push_back({7, sections[5]});
     std::uint32_t count = 0xFFFFFFFF;
     const std::int32_t numRc = GetDSSFileNum(folder, &count);
     VXFUZZ_CHECK(expected(numRc, {VX_OK, VX_NO_RESPONSE, VX_BAD_REQUEST}), "GetDSSFileNum " << numRc);
@@ -142,9 +168,8 @@ VXFUZZ_TARGET(card_files) {
     std::int32_t rc = GetDSSFileInfoFirst(folder, &record);
     while (rc == VX_OK && listed <= files.size()) {
       if (strict && listed < files.size()) {
-        vxcard::Recording header;
-        VXFUZZ_CHECK(vxcard::ReadRecordingHeader(files[listed].first, header), "cannot read a listed recording");
-        VXFUZZ_CHECK(std::memcmp(&record, header.info.bytes.data(), sizeof record) == 0,
+        const vx::RecorderFileInfo want = ExpectedRecord(files[listed]);
+        VXFUZZ_CHECK(std::memcmp(&record, &want, sizeof record) == 0,
                      "listing record " << listed << " differs from its file's header");
       }
       ++listed;
@@ -174,7 +199,7 @@ VXFUZZ_TARGET(card_files) {
         continue;
       }
       VXFUZZ_CHECK(position <= files.size(), "opened position " << position << " of " << files.size());
-      const std::string& file = files[position - 1].second;
+      const std::string_view file = files[position - 1].bytes;
       const std::uint32_t blocks = BlocksOf(file);
       if (strict) {
         VXFUZZ_CHECK(transfer.fileSize == blocks * 512u && transfer.bytesRead == 0 &&

@@ -51,4 +51,7 @@ lf=$(printf '%s\n' "${urls[@]}")  # the last newline goes with the $(...)
 { printf '\x05'; segment "$crlf"; segment "1"; } >"$drop/kde_cut"
 { printf '\x01'; segment "# comment"$'\r\n'"${urls[0]}"$'\r\n'"http://example.invalid/a.wav"$'\r\n'; } >"$drop/uri_only"
 { printf '\x02'; segment "copy"$'\n'"${urls[1]}"; } >"$drop/gnome_only"
+# The player opens every kind of file the others read.
+mkdir -p "$corpus/playback_file"
+cp "$corpus"/riff_reader/voice-*.wav "$corpus"/card_audio/* "$corpus"/wave_probe/* "$corpus/playback_file/"
 du -sh "$corpus"/*

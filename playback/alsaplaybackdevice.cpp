@@ -1,7 +1,6 @@
 #include "alsaplaybackdevice.h"
 
 #include <alsa/asoundlib.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <vector>
@@ -42,33 +41,25 @@ AlsaPlaybackDevice::~AlsaPlaybackDevice() {
 bool AlsaPlaybackDevice::Open(const std::filesystem::path& path) {
   std::unique_lock lock(mutex_);
   CloseLocked(lock);
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (file == nullptr) {
-    return false;
-  }
-  if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000 ||
-      info.frames < 0) {
-    sf_close(file);
+  std::unique_ptr<PlaybackFile> file = PlaybackFile::Open(path);
+  if (!file) {
     return false;
   }
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, deviceName_.toLocal8Bit().constData(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
-    sf_close(file);
     return false;
   }
   if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
-                         static_cast<unsigned>(info.channels), static_cast<unsigned>(info.samplerate),
+                         static_cast<unsigned>(file->Channels()), static_cast<unsigned>(file->Rate()),
                          1, kLatencyUs) < 0) {
     snd_pcm_close(pcm);
-    sf_close(file);
     return false;
   }
-  file_ = file;
+  rate_ = file->Rate();
+  channels_ = file->Channels();
+  frames_ = file->Frames();
+  file_ = std::move(file);
   pcm_ = pcm;
-  rate_ = info.samplerate;
-  channels_ = info.channels;
-  frames_ = info.frames;
   heldFrame_ = 0;
   endFrame_ = -1;
   atEnd_ = false;
@@ -87,7 +78,7 @@ bool AlsaPlaybackDevice::StartLocked(std::int64_t frame, std::unique_lock<std::m
   }
   const std::int64_t last = endFrame_ >= 0 ? endFrame_ : frames_;
   frame = std::clamp<std::int64_t>(frame, 0, last);
-  if (sf_seek(file_, frame, SEEK_SET) < 0) {
+  if (!file_->Seek(frame)) {
     // Beyond what a damaged file really holds: nothing is left to play.
     endFrame_ = std::min(frame, last);
     frame = endFrame_;
@@ -127,7 +118,7 @@ void AlsaPlaybackDevice::HaltLocked(std::unique_lock<std::mutex>& lock) {
     snd_pcm_drop(pcm_);
   }
   if (file_ != nullptr) {
-    sf_seek(file_, heldFrame_, SEEK_SET);
+    file_->Seek(heldFrame_);
   }
 }
 
@@ -137,10 +128,7 @@ void AlsaPlaybackDevice::CloseLocked(std::unique_lock<std::mutex>& lock) {
     snd_pcm_close(pcm_);
     pcm_ = nullptr;
   }
-  if (file_ != nullptr) {
-    sf_close(file_);
-    file_ = nullptr;
-  }
+  file_.reset();
   rate_ = 0;
   channels_ = 0;
   frames_ = 0;
@@ -223,7 +211,7 @@ bool AlsaPlaybackDevice::Seek(std::uint32_t ms) {
   const std::int64_t frame = std::clamp<std::int64_t>(static_cast<std::int64_t>(ms) * rate_ / 1000, 0, last);
   heldFrame_ = frame;
   atEnd_ = frame >= last;
-  sf_seek(file_, frame, SEEK_SET);
+  file_->Seek(frame);
   return true;
 }
 
@@ -297,19 +285,13 @@ void AlsaPlaybackDevice::ThreadMain() {
     const int chunk = std::max(1, rate_ / kChunksPerSecond);
     const int channels = channels_;
     const std::uint16_t level = level_;
-    SNDFILE* file = file_;
+    PlaybackFile* file = file_.get();
     snd_pcm_t* pcm = pcm_;
     buffer.resize(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(channels));
     writing_ = true;
     lock.unlock();
 
-    const sf_count_t got = sf_readf_short(file, buffer.data(), chunk);
-    const std::int64_t read = got > 0 ? got : 0;
-    if (level != 65535) {
-      for (std::size_t i = 0; i < static_cast<std::size_t>(read * channels); ++i) {
-        buffer[i] = static_cast<short>(static_cast<std::int32_t>(buffer[i]) * level / 65535);
-      }
-    }
+    const std::int64_t read = file->Read(buffer.data(), chunk, level);
     std::int64_t done = 0;
     bool failed = false;
     const Clock::time_point writeStart = Clock::now();

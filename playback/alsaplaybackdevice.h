@@ -16,12 +16,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "playbackdevice.h"
+#include "playbackfile.h"
 
-typedef struct sf_private_tag SNDFILE;
 typedef struct _snd_pcm snd_pcm_t;
 
 namespace vx {
@@ -69,7 +70,7 @@ class AlsaPlaybackDevice : public PlaybackDevice {
   std::condition_variable idle_;
   std::thread thread_;
 
-  SNDFILE* file_ = nullptr;
+  std::unique_ptr<PlaybackFile> file_;
   snd_pcm_t* pcm_ = nullptr;
   int rate_ = 0;
   int channels_ = 0;

@@ -10,7 +10,9 @@
 # Findings (crash-*, leak-*, timeout-*, oom-*) land in build-fuzz/findings/<target>/
 # with the log in build-fuzz/logs/<target>.log; the exit status is 1 when any
 # target has one. Environment: VX_JOBS (build jobs, default nproc), VX_FUZZ_BUILD
-# (build folder).
+# (build folder), VX_FUZZ_RUNS (also stop a target after this many executions),
+# VX_FUZZ_PARALLEL (targets run at once, default 1). A long measured run:
+#   VX_FUZZ_RUNS=10000000 VX_FUZZ_PARALLEL=2 scripts/fuzz.sh 36000
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
@@ -31,42 +33,68 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 # Input size limits and dictionaries per target.
-declare -A max_len=([codec_block]=2048 [resampling]=8192)
-declare -A dict=([drop_data]=drop [riff_reader]=riff [wave_probe]=riff [voicefile_match]=riff [card_audio]=riff [card_files]=card)
+declare -A max_len=([codec_block]=2048 [resampling]=8192 [card_audio]=4096 [card_files]=8192)
+declare -A dict=([drop_data]=drop [riff_reader]=riff [wave_probe]=riff [voicefile_match]=riff [card_audio]=riff [card_files]=card [playback_file]=riff)
 
 # Targets write each input to a file in a folder of their own under TMPDIR:
 # memory is faster than disk for that.
 if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# A small quarantine keeps freed memory warm in the cache (use after free is
+# still caught within an input), and shorter allocation stacks cut the cost
+# of every allocation.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:malloc_context_size=10}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-echo "fuzzing ${#targets[@]} targets for ${seconds} s each; load: $(uptime | sed 's/.*load average/load average/')"
-printf '%-16s %12s %9s %7s %7s %7s %9s\n' target executions "exec/s" cov ft added findings
-failed=0
-for t in "${targets[@]}"; do
-  corpus=$build/corpus/$t
-  findings=$build/findings/$t
-  log=$build/logs/$t.log
+runs=${VX_FUZZ_RUNS:-}
+parallel=${VX_FUZZ_PARALLEL:-1}
+load() { uptime | sed 's/.*load average: *//'; }
+rows=$build/rows
+rm -rf "$rows"
+mkdir -p "$rows"
+echo "fuzzing ${#targets[@]} targets for ${seconds} s each${runs:+ or $runs executions}, $parallel at a time; load: $(load)"
+header=$(printf '%-16s %12s %7s %9s %7s %7s %7s %9s  %s' target executions seconds "exec/s" cov ft added findings "load at end")
+echo "$header"
+
+# Runs one target and leaves its table row (and any finding's summary) in $rows/<target>.
+run_target() {
+  local t=$1 corpus=$build/corpus/$1 findings=$build/findings/$1 log=$build/logs/$1.log
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
   rm -f "$findings"/*
-  args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -malloc_limit_mb=1024
-        -print_final_stats=1 -artifact_prefix="$findings/" -max_len="${max_len[$t]:-16384}")
+  local args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -malloc_limit_mb=1024
+              -print_final_stats=1 -artifact_prefix="$findings/" -max_len="${max_len[$t]:-16384}")
+  [[ -n "$runs" ]] && args+=(-runs="$runs")
   [[ -n "${dict[$t]:-}" ]] && args+=(-dict="$root/fuzz/${dict[$t]}.dict")
-  seeds=("$root/fuzz/corpus/$t")
+  local seeds=("$root/fuzz/corpus/$t")
   [[ -d "$root/fuzz/regressions/$t" ]] && seeds+=("$root/fuzz/regressions/$t")
-  status=0
+  local status=0 start=$SECONDS
   "$build/bin/fuzz_$t" "${args[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+  local elapsed=$((SECONDS - start))
   stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -1; }
+  local coverage count
   coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
   count=$(find "$findings" -type f | wc -l)
   if ((status != 0 && count == 0)); then count=1; fi  # died without leaving an input
-  printf '%-16s %12s %9s %7s %7s %7s %9s\n' "$t" "$(stat number_of_executed_units)" \
-    "$(stat average_exec_per_sec)" "$(awk '{print $2}' <<<"$coverage")" "$(awk '{print $4}' <<<"$coverage")" \
-    "$(stat new_units_added)" "$count"
-  if ((count > 0)); then
-    failed=1
-    echo "  finding(s) of $t (log: $log):" && find "$findings" -type f | sed 's/^/    /'
-    grep -m3 -E '==vxfuzz==|ERROR: |runtime error:' "$log" | sed 's/^/    /' || true
-  fi
+  {
+    printf '%-16s %12s %7s %9s %7s %7s %7s %9s  %s\n' "$t" "$(stat number_of_executed_units)" "$elapsed" \
+      "$(stat average_exec_per_sec)" "$(awk '{print $2}' <<<"$coverage")" "$(awk '{print $4}' <<<"$coverage")" \
+      "$(stat new_units_added)" "$count" "$(load)"
+    if ((count > 0)); then
+      echo "  finding(s) of $t (log: $log):" && find "$findings" -type f | sed 's/^/    /'
+      grep -m3 -E '==vxfuzz==|ERROR: |runtime error:' "$log" | sed 's/^/    /' || true
+    fi
+  } >"$rows/$t"
+  cat "$rows/$t"
+}
+
+for t in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= parallel)); do wait -n || true; done
+  run_target "$t" &
 done
-echo "load after: $(uptime | sed 's/.*load average/load average/')"
+wait
+failed=0
+if ((parallel > 1)); then
+  echo "in order:" && echo "$header"
+  for t in "${targets[@]}"; do cat "$rows/$t"; done
+fi
+grep -q '^  finding' "$rows"/* && failed=1
+echo "load after: $(load)"
 exit $failed

@@ -38,10 +38,12 @@ bool LoadMono(const std::filesystem::path& path, std::vector<float>& samples, do
   samples.clear();
   // The frame count is the header's word; memory grows only with what is read.
   samples.reserve(static_cast<size_t>(std::min<sf_count_t>(info.frames, sf_count_t{1} << 20)));
-  std::vector<float> buf(4096 * channels);
+  // Reads in pieces of at most 16384 samples, however many channels a frame has.
+  const sf_count_t pieceFrames = std::max<sf_count_t>(1, 16384 / static_cast<sf_count_t>(channels));
+  std::vector<float> buf(static_cast<size_t>(pieceFrames) * channels);
   sf_count_t got;
   bool finite = true;
-  while (finite && (got = sf_readf_float(f, buf.data(), 4096)) > 0) {
+  while (finite && (got = sf_readf_float(f, buf.data(), pieceFrames)) > 0) {
     for (sf_count_t i = 0; i < got; ++i) {
       float sum = 0;
       for (size_t c = 0; c < channels; ++c) sum += buf[static_cast<size_t>(i) * channels + c];

@@ -150,6 +150,8 @@ TEST_F(NullDeviceTest, EveryKindOfWaveFilePlaysToItsEnd) {
       {"float stereo 16 kHz", SF_FORMAT_FLOAT, 2, 16000},
       {"16-bit mono 11.025 kHz", SF_FORMAT_PCM_16, 1, 11025},
       {"IMA ADPCM stereo 22.05 kHz", SF_FORMAT_IMA_ADPCM, 2, 22050},
+      // libsndfile cannot seek in this one, not even to the start.
+      {"GSM 6.10 mono 8 kHz", SF_FORMAT_GSM610, 1, 8000},
   };
   vx::AlsaPlaybackDevice device(QStringLiteral("null"));
   for (const FormatCase& c : cases) {

@@ -1,0 +1,122 @@
+#include "playbackfile.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace vx {
+namespace {
+
+// Opens libsndfile on `fd` from its start; the descriptor stays ours.
+SNDFILE* OpenAtStart(int fd, SF_INFO& info) {
+  info = SF_INFO{};
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    return nullptr;
+  }
+  return sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+}
+
+}  // namespace
+
+std::unique_ptr<PlaybackFile> PlaybackFile::Open(const std::filesystem::path& path) {
+  // Without waiting: a FIFO or a device in place of a file must not hang the player.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return nullptr;
+  }
+  struct stat st {};
+  SF_INFO info{};
+  SNDFILE* file = nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (file = OpenAtStart(fd, info)) == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < kMinRate ||
+      info.samplerate > kMaxRate || info.frames < 0) {
+    sf_close(file);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<PlaybackFile>(
+      new PlaybackFile(fd, file, info.samplerate, info.channels, info.frames, info.seekable != 0));
+}
+
+PlaybackFile::PlaybackFile(int fd, SNDFILE* file, int rate, int channels, std::int64_t frames, bool seekable)
+    : fd_(fd), file_(file), rate_(rate), channels_(channels), frames_(frames), seekable_(seekable) {}
+
+PlaybackFile::~PlaybackFile() {
+  if (file_ != nullptr) {
+    sf_close(file_);
+  }
+  ::close(fd_);
+}
+
+bool PlaybackFile::Rewind() {
+  if (file_ != nullptr) {
+    sf_close(file_);
+  }
+  SF_INFO info{};
+  file_ = OpenAtStart(fd_, info);
+  // The same file read the same way gives the same format; anything else is
+  // not the file that was opened.
+  if (file_ == nullptr || info.samplerate != rate_ || info.channels != channels_ || info.frames != frames_) {
+    return false;
+  }
+  position_ = 0;
+  return true;
+}
+
+bool PlaybackFile::Seek(std::int64_t frame) {
+  const std::int64_t from = position_;
+  position_ = -1;
+  if (frame < 0 || frame > frames_ || file_ == nullptr) {
+    return false;
+  }
+  if (seekable_) {
+    if (sf_seek(file_, frame, SEEK_SET) != frame) {
+      return false;
+    }
+    position_ = frame;
+    return true;
+  }
+  // No seeking in this format: read forward to the frame, from the start when
+  // it lies behind.
+  position_ = from;
+  if ((position_ < 0 || frame < position_) && !Rewind()) {
+    position_ = -1;
+    return false;
+  }
+  std::vector<short> skipped(static_cast<std::size_t>(4096) * static_cast<std::size_t>(channels_));
+  while (position_ < frame) {
+    const sf_count_t got = sf_readf_short(file_, skipped.data(), std::min<std::int64_t>(4096, frame - position_));
+    if (got <= 0) {
+      position_ = -1;
+      return false;
+    }
+    position_ += got;
+  }
+  return true;
+}
+
+std::int64_t PlaybackFile::Read(short* out, std::int64_t frames, std::uint16_t level) {
+  if (position_ < 0 || frames <= 0 || file_ == nullptr) {
+    return 0;
+  }
+  const std::int64_t want = std::min(frames, frames_ - position_);
+  const sf_count_t got = want > 0 ? sf_readf_short(file_, out, want) : 0;
+  const std::int64_t read = std::clamp<std::int64_t>(got, 0, want);
+  position_ += read;
+  if (level != 65535) {
+    const std::size_t samples = static_cast<std::size_t>(read) * static_cast<std::size_t>(channels_);
+    for (std::size_t i = 0; i < samples; ++i) {
+      out[i] = static_cast<short>(static_cast<std::int32_t>(out[i]) * level / 65535);
+    }
+  }
+  return read;
+}
+
+}  // namespace vx
