@@ -11,8 +11,12 @@
 # with the log in build-fuzz/logs/<target>.log; the exit status is 1 when any
 # target has one. Environment: VX_JOBS (build jobs, default nproc), VX_FUZZ_BUILD
 # (build folder), VX_FUZZ_RUNS (also stop a target after this many executions),
-# VX_FUZZ_PARALLEL (targets run at once, default 1). A long measured run:
+# VX_FUZZ_PARALLEL (targets run at once, default 1), VX_FUZZ_FORK (N worker
+# processes per target, libFuzzer's fork mode; the time alone ends such a run).
+# A long measured run:
 #   VX_FUZZ_RUNS=10000000 VX_FUZZ_PARALLEL=2 scripts/fuzz.sh 36000
+# or one slow target on every core:
+#   VX_FUZZ_FORK=$(nproc) scripts/fuzz.sh 5400 card_files
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
@@ -45,12 +49,13 @@ if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:malloc_context_size=10}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 runs=${VX_FUZZ_RUNS:-}
+fork=${VX_FUZZ_FORK:-}
 parallel=${VX_FUZZ_PARALLEL:-1}
 load() { uptime | sed 's/.*load average: *//'; }
 rows=$build/rows
 rm -rf "$rows"
 mkdir -p "$rows"
-echo "fuzzing ${#targets[@]} targets for ${seconds} s each${runs:+ or $runs executions}, $parallel at a time; load: $(load)"
+echo "fuzzing ${#targets[@]} targets for ${seconds} s each${runs:+ or $runs executions}${fork:+, $fork workers each}, $parallel at a time; load: $(load)"
 header=$(printf '%-16s %12s %7s %9s %7s %7s %7s %9s  %s' target executions seconds "exec/s" cov ft added findings "load at end")
 echo "$header"
 
@@ -61,22 +66,35 @@ run_target() {
   rm -f "$findings"/*
   local args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -malloc_limit_mb=1024
               -print_final_stats=1 -artifact_prefix="$findings/" -max_len="${max_len[$t]:-16384}")
-  [[ -n "$runs" ]] && args+=(-runs="$runs")
+  if [[ -n "$fork" ]]; then
+    args+=(-fork="$fork" -ignore_timeouts=0 -ignore_ooms=0)
+  elif [[ -n "$runs" ]]; then
+    args+=(-runs="$runs")
+  fi
   [[ -n "${dict[$t]:-}" ]] && args+=(-dict="$root/fuzz/${dict[$t]}.dict")
   local seeds=("$root/fuzz/corpus/$t")
   [[ -d "$root/fuzz/regressions/$t" ]] && seeds+=("$root/fuzz/regressions/$t")
   local status=0 start=$SECONDS
   "$build/bin/fuzz_$t" "${args[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
   local elapsed=$((SECONDS - start))
-  stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -1; }
-  local coverage count
+  local executions rate added coverage count
   coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
+  if [[ -n "$fork" ]]; then
+    # Fork mode reports the executions of all its workers on lines "#N: cov: ...".
+    executions=$(grep -o '^#[0-9]*:' "$log" | tail -1 | tr -d '#:')
+    rate=$(( ${executions:-0} / (elapsed > 0 ? elapsed : 1) ))
+    added=-
+  else
+    stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -1; }
+    executions=$(stat number_of_executed_units)
+    rate=$(stat average_exec_per_sec)
+    added=$(stat new_units_added)
+  fi
   count=$(find "$findings" -type f | wc -l)
   if ((status != 0 && count == 0)); then count=1; fi  # died without leaving an input
   {
-    printf '%-16s %12s %7s %9s %7s %7s %7s %9s  %s\n' "$t" "$(stat number_of_executed_units)" "$elapsed" \
-      "$(stat average_exec_per_sec)" "$(awk '{print $2}' <<<"$coverage")" "$(awk '{print $4}' <<<"$coverage")" \
-      "$(stat new_units_added)" "$count" "$(load)"
+    printf '%-16s %12s %7s %9s %7s %7s %7s %9s  %s\n' "$t" "$executions" "$elapsed" "$rate" \
+      "$(awk '{print $2}' <<<"$coverage")" "$(awk '{print $4}' <<<"$coverage")" "$added" "$count" "$(load)"
     if ((count > 0)); then
       echo "  finding(s) of $t (log: $log):" && find "$findings" -type f | sed 's/^/    /'
       grep -m3 -E '==vxfuzz==|ERROR: |runtime error:' "$log" | sed 's/^/    /' || true
