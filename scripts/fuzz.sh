@@ -91,7 +91,9 @@ run_target() {
     added=$(stat new_units_added)
   fi
   count=$(find "$findings" -type f | wc -l)
-  if ((status != 0 && count == 0)); then count=1; fi  # died without leaving an input
+  # A run stopped with Ctrl+C (or SIGINT) has its counts and no finding; one
+  # that died otherwise without leaving an input has one.
+  if ((status != 0 && count == 0)) && ! grep -q 'libFuzzer: run interrupted' "$log"; then count=1; fi
   {
     printf '%-16s %12s %7s %9s %7s %7s %7s %9s  %s\n' "$t" "$executions" "$elapsed" "$rate" \
       "$(awk '{print $2}' <<<"$coverage")" "$(awk '{print $4}' <<<"$coverage")" "$added" "$count" "$(load)"
