@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "fileio.h"
+
 namespace vx {
 namespace {
 
@@ -19,32 +21,6 @@ QByteArray Encode(const QString& path) { return QFile::encodeName(path); }
 
 QString FileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 QString FolderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/'))); }
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  // Closes now and reports the close's own error (a write-back failure).
-  int Close() {
-    const int rc = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // What a source is, without following a link: 0 for a regular file.
 int CheckSource(const QString& path, struct stat* st) {
@@ -60,13 +36,15 @@ bool Exists(const QString& path) {
   return ::lstat(Encode(path).constData(), &st) == 0;
 }
 
-// Renames within one folder descriptor without replacing anything.
-int RenameNoReplaceAt(int dirFd, const char* from, const char* to) {
-  if (::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0) return 0;
+// Renames a file without replacing anything; names are relative to the
+// folder descriptors (AT_FDCWD for paths). Returns 0 or an errno value.
+int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
+  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  // No such flag on this file system: a hard link fails on an existing name.
-  if (::linkat(dirFd, from, dirFd, to, 0) != 0) return errno;
-  ::unlinkat(dirFd, from, 0);
+  // No such flag on this file system: a hard link fails on an existing name,
+  // then the old name goes.
+  if (::linkat(fromDir, from, toDir, to, 0) != 0) return errno;
+  ::unlinkat(fromDir, from, 0);
   return 0;
 }
 
@@ -184,14 +162,10 @@ FileOperationResult FileOperation::Transfer(FileOperationKind kind, const QStrin
     if (error == 0 && kind == FileOperationKind::Move) {
       const QByteArray from = Encode(source);
       const QByteArray to = Encode(finalPath);
-      const int rc = replace ? ::rename(from.constData(), to.constData())
-                             : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-      error = rc == 0 ? 0 : errno;
-      if (error == EINVAL && !replace) {
-        // No such flag on this file system: a hard link fails on an existing
-        // name, then the old name goes.
-        error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
-        if (error == 0) ::unlink(from.constData());
+      if (replace) {
+        error = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+      } else {
+        error = RenameNoReplaceAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
       }
       if (error == EXDEV) {
         error = CopyFile(source, destination, name, replace, index, count, true);
@@ -221,52 +195,52 @@ FileOperationResult FileOperation::Transfer(FileOperationKind kind, const QStrin
 
 int FileOperation::CopyFile(const QString& source, const QString& folder, const QString& name, bool replace,
                             int index, int count, bool removeSource) {
-  Fd in(::open(Encode(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!in.ok()) return errno;
+  UniqueFd in(::open(Encode(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!in.IsValid()) return errno;
   struct stat st {};
-  if (::fstat(in.get(), &st) != 0) return errno;
+  if (::fstat(in.Get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EINVAL;  // swapped for something else since the check
 
-  Fd dir(::open(Encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.ok()) return errno;
+  UniqueFd dir(::open(Encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.IsValid()) return errno;
 
   // A hidden temporary name in the destination folder: the file gets its
   // real name only when it is complete.
   QByteArray temp;
-  Fd out;
-  for (int attempt = 0; attempt < 100 && !out.ok(); ++attempt) {
+  UniqueFd out;
+  for (int attempt = 0; attempt < 100 && !out.IsValid(); ++attempt) {
     temp = QByteArrayLiteral(".vxpart-") + QByteArray::number(static_cast<qlonglong>(::getpid())) + '-' +
            QByteArray::number(g_tempCounter.fetch_add(1));
-    out.Reset(::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       st.st_mode & 0666));
-    if (!out.ok() && errno != EEXIST) return errno;
+    out = UniqueFd(::openat(dir.Get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            st.st_mode & 0666));
+    if (!out.IsValid() && errno != EEXIST) return errno;
   }
-  if (!out.ok()) return EEXIST;
-  const auto discard = [&dir, &temp] { ::unlinkat(dir.get(), temp.constData(), 0); };
+  if (!out.IsValid()) return EEXIST;
+  const auto discard = [&dir, &temp] { ::unlinkat(dir.Get(), temp.constData(), 0); };
 
   std::vector<char> buffer(static_cast<std::size_t>(kChunkSize));
   std::int64_t done = 0;
   for (;;) {
     if (!questions_.Progress(index, count, done, st.st_size)) {
-      out.Close();
+      out.Reset();
       discard();
       return ECANCELED;
     }
-    const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+    const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      out.Close();
+      out.Reset();
       discard();
       return error;
     }
     if (got == 0) break;
     for (ssize_t written = 0; written < got;) {
-      const ssize_t n = ::write(out.get(), buffer.data() + written, static_cast<std::size_t>(got - written));
+      const ssize_t n = ::write(out.Get(), buffer.data() + written, static_cast<std::size_t>(got - written));
       if (n < 0) {
         if (errno == EINTR) continue;
         const int error = errno;
-        out.Close();
+        out.Reset();
         discard();
         return error;
       }
@@ -276,9 +250,9 @@ int FileOperation::CopyFile(const QString& source, const QString& folder, const 
   }
   // The file times as the source has them, as a copy by a file manager keeps them.
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ::futimens(out.get(), times);
-  int error = ::fsync(out.get()) == 0 ? 0 : errno;
-  const int closeError = out.Close();
+  ::futimens(out.Get(), times);
+  int error = ::fsync(out.Get()) == 0 ? 0 : errno;
+  const int closeError = out.Reset() ? 0 : errno;
   if (error == 0) error = closeError;
   if (error != 0) {
     discard();
@@ -286,15 +260,15 @@ int FileOperation::CopyFile(const QString& source, const QString& folder, const 
   }
   const QByteArray finalName = Encode(name);
   if (replace) {
-    error = ::renameat(dir.get(), temp.constData(), dir.get(), finalName.constData()) == 0 ? 0 : errno;
+    error = ::renameat(dir.Get(), temp.constData(), dir.Get(), finalName.constData()) == 0 ? 0 : errno;
   } else {
-    error = RenameNoReplaceAt(dir.get(), temp.constData(), finalName.constData());
+    error = RenameNoReplaceAt(dir.Get(), temp.constData(), dir.Get(), finalName.constData());
   }
   if (error != 0) {
     discard();
     return error;
   }
-  ::fsync(dir.get());
+  ::fsync(dir.Get());
 
   if (removeSource) {
     // The source goes only when it is still the file that was copied.
@@ -302,8 +276,8 @@ int FileOperation::CopyFile(const QString& source, const QString& folder, const 
     const QByteArray path = Encode(source);
     if (::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
       if (::unlink(path.constData()) != 0) return errno;
-      Fd sourceDir(::open(Encode(FolderOf(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (sourceDir.ok()) ::fsync(sourceDir.get());
+      UniqueFd sourceDir(::open(Encode(FolderOf(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (sourceDir.IsValid()) ::fsync(sourceDir.Get());
     }
   }
   return 0;

@@ -10,13 +10,14 @@
 # Findings (crash-*, leak-*, timeout-*, oom-*) land in build-fuzz/findings/<target>/
 # with the log in build-fuzz/logs/<target>.log; the exit status is 1 when any
 # target has one. Environment: VX_JOBS (build jobs, default nproc), VX_FUZZ_BUILD
-# (build folder), VX_FUZZ_RUNS (also stop a target after this many executions),
-# VX_FUZZ_PARALLEL (targets run at once, default 1), VX_FUZZ_FORK (N worker
-# processes per target, libFuzzer's fork mode; the time alone ends such a run).
+# (build folder), VX_FUZZ_RUNS (also stop a target after this many executions,
+# counted over all its workers), VX_FUZZ_PARALLEL (targets run at once, default 1),
+# VX_FUZZ_FORK (N worker processes per target, libFuzzer's fork mode).
 # A long measured run:
 #   VX_FUZZ_RUNS=10000000 VX_FUZZ_PARALLEL=2 scripts/fuzz.sh 36000
-# or one slow target on every core:
-#   VX_FUZZ_FORK=$(nproc) scripts/fuzz.sh 5400 card_files
+# or one slow target on every core (fork mode restarts its workers often, so a
+# worker does fewer executions per second than a target run on its own):
+#   VX_FUZZ_RUNS=10000000 VX_FUZZ_FORK=$(nproc) scripts/fuzz.sh 36000 card_files
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
@@ -43,10 +44,12 @@ declare -A dict=([drop_data]=drop [riff_reader]=riff [wave_probe]=riff [voicefil
 # Targets write each input to a file in a folder of their own under TMPDIR:
 # memory is faster than disk for that.
 if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
-# A small quarantine keeps freed memory warm in the cache (use after free is
-# still caught within an input), and shorter allocation stacks cut the cost
-# of every allocation.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:malloc_context_size=10}
+# A small quarantine keeps freed memory warm in the cache (a use after free is
+# still caught within an input), and short allocation stacks and no filling of
+# new blocks cut the cost of every allocation: the library and Qt targets spend
+# most of their time in the allocator. A finding's input replayed with
+# ASAN_OPTIONS unset gives the full allocation stacks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=1:malloc_context_size=2:max_malloc_fill_size=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 runs=${VX_FUZZ_RUNS:-}
 fork=${VX_FUZZ_FORK:-}
@@ -68,9 +71,8 @@ run_target() {
               -print_final_stats=1 -artifact_prefix="$findings/" -max_len="${max_len[$t]:-16384}")
   if [[ -n "$fork" ]]; then
     args+=(-fork="$fork" -ignore_timeouts=0 -ignore_ooms=0)
-  elif [[ -n "$runs" ]]; then
-    args+=(-runs="$runs")
   fi
+  [[ -n "$runs" ]] && args+=(-runs="$runs")
   [[ -n "${dict[$t]:-}" ]] && args+=(-dict="$root/fuzz/${dict[$t]}.dict")
   local seeds=("$root/fuzz/corpus/$t")
   [[ -d "$root/fuzz/regressions/$t" ]] && seeds+=("$root/fuzz/regressions/$t")
