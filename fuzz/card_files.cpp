@@ -254,10 +254,15 @@ VXFUZZ_TARGET(card_files) {
       VXFUZZ_CHECK(expected(startRc, {VX_OK, VX_MIC_FAILED, VX_NO_RESPONSE}), "StartDSSRecording " << startRc);
       if (strict && !readable) VXFUZZ_CHECK(startRc == VX_MIC_FAILED, "a microphone file the tool refuses started");
       if (startRc == VX_OK) {
+        // A declared fault may answer 2 without starting anything: then there
+        // is no recording to take data from.
+        const bool started = strict || injected.count(VX_OK) == 0;
         std::uint8_t chunk[VX_ENCODE_CHUNK];
         for (int i = 0; i < 3; ++i) {
           const std::int32_t dataRc = GetEncodeData(chunk);
-          VXFUZZ_CHECK(expected(dataRc, {VX_NO_DATA_YET, VX_DATA_DELIVERED, VX_COMM_ERROR}), "GetEncodeData " << dataRc);
+          VXFUZZ_CHECK(expected(dataRc, {VX_NO_DATA_YET, VX_DATA_DELIVERED, VX_COMM_ERROR}) ||
+                           (!started && expected(dataRc, {VX_BAD_REQUEST, VX_NO_RESPONSE})),
+                       "GetEncodeData " << dataRc);
         }
       }
     }
