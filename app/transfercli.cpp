@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include "appstate.h"
 #include "dssdevicectrl.h"
@@ -22,6 +25,7 @@
 #include "stringids.h"
 #include "stringtable.h"
 #include "transferjob.h"
+#include "transferlock.h"
 #include "voicefilewriter.h"
 
 namespace vx::app {
@@ -40,11 +44,7 @@ void PrintError(const QString& text) {
 
 // The message the window would show for a recorder result, as text.
 QString RecorderErrorText(uint16_t kind, int32_t code) {
-  const RecorderErrorEntry entry = RecorderErrorFor(kind, code);
-  if (entry.stringId == 0 || !vx::HasString(entry.stringId)) {
-    return QStringLiteral("recorder error %1").arg(code);
-  }
-  return vx::FormatMessage(vx::LoadString(entry.stringId), QLatin1String(kRecorderModel));
+  return RecorderResultText(kind, code, QLatin1String(kRecorderModel));
 }
 
 // Progress on the terminal: one line redrawn in place on a terminal, a line
@@ -186,19 +186,11 @@ int RunTransferCommandLine(const QStringList& arguments) {
     return 2;
   }
 
-  AppState app;
-  app.LoadFolderNames();
-  app.LoadInstallSettings();
-  QString storeRoot = app.messageRoot;
-  if (!options.to.isEmpty()) {
-    storeRoot = QDir::cleanPath(QFileInfo(options.to).absoluteFilePath());
-  } else {
-    vx::app::CreateProgramMessageStore(app);
-  }
-  if (!vx::MessageStore(storeRoot).CreateOnDisk()) {
-    PrintError(QStringLiteral("cannot make the message store folders in %1").arg(storeRoot));
-    return 1;
-  }
+  // Ctrl+C, a closed terminal and a polite kill all stop at the next block,
+  // removing the file being written.
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  std::signal(SIGHUP, OnInterrupt);
 
   vx::RuntimeLibrary converter;
   ResamplingFunction resampling = nullptr;
@@ -215,8 +207,44 @@ int RunTransferCommandLine(const QStringList& arguments) {
     return 3;
   }
 
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  AppState app;
+  app.LoadFolderNames();
+  app.LoadInstallSettings();
+  QString storeRoot = app.messageRoot;
+  if (!options.to.isEmpty()) {
+    storeRoot = QDir::cleanPath(QFileInfo(options.to).absoluteFilePath());
+  } else {
+    vx::app::CreateProgramMessageStore(app);
+  }
+  if (!vx::MessageStore(storeRoot).CreateOnDisk()) {
+    PrintError(QStringLiteral("cannot make the message store folders in %1").arg(storeRoot));
+    return 1;
+  }
+
+  // One transfer at a time per store and per recorder: a second one waits.
+  vx::TransferLock lock;
+  const QString recorderId = QString::fromLatin1(session.state().identifier.data());
+  bool told = false;
+  for (;;) {
+    const vx::TransferLock::Status status = lock.TryAcquire(storeRoot, recorderId);
+    if (status == vx::TransferLock::Status::Acquired) break;
+    if (status == vx::TransferLock::Status::Failed) {
+      PrintError(QStringLiteral("cannot lock the message store %1: %2")
+                     .arg(storeRoot, QString::fromLocal8Bit(std::strerror(lock.ErrorNumber()))));
+      return 1;
+    }
+    if (!told) {
+      PrintError(vx::LoadString(vx::ids::IDS_TRANSFER_WAITING) +
+                 (lock.HolderPid() > 0 ? QStringLiteral(" (pid %1)").arg(lock.HolderPid()) : QString()));
+      told = true;
+    }
+    if (gInterrupted.load()) {
+      PrintError(QStringLiteral("interrupted while waiting; nothing was transferred"));
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+
   vx::VoiceFileWriter writer;
   StoreDateFolders dateFolders(storeRoot);
   CFileDownloader::Services services;
@@ -235,6 +263,7 @@ int RunTransferCommandLine(const QStringList& arguments) {
   setup.folderAName = QStringLiteral("FolderA");
   setup.folderBName = QStringLiteral("FolderB");
   setup.folderSName = QStringLiteral("Schedule");
+  setup.recorderModel = QLatin1String(kRecorderModel);
 
   ConsoleContext context(::isatty(STDOUT_FILENO) != 0);
   TransferOutcome outcome;
@@ -247,12 +276,14 @@ int RunTransferCommandLine(const QStringList& arguments) {
     if (outcome.cancelled) {
       PrintError(QStringLiteral("interrupted; the file being written was removed, finished files stay"));
     } else if (downloader.errorCode != VX_OK) {
-      PrintError(downloader.errorKind == CFileDownloader::kDiskSpaceErrorKind
-                     ? vx::LoadString(vx::ids::IDS_DISK_FULL_TRANSFER)
-                     : RecorderErrorText(downloader.errorKind, downloader.errorCode));
+      PrintError(TransferFailureText(downloader, QLatin1String(kRecorderModel)));
     } else {
       PrintError(vx::LoadString(vx::ids::IDS_TRANSFER_ERROR));
     }
+  }
+  if (!outcome.notTransferred.isEmpty()) {
+    PrintError(vx::LoadString(vx::ids::IDS_NOT_TRANSFERRED));
+    for (const QString& line : outcome.notTransferred) PrintError(QStringLiteral("  ") + line);
   }
   if (outcome.unreachable > 0) {
     status = 1;
@@ -266,19 +297,44 @@ int RunTransferCommandLine(const QStringList& arguments) {
                 pair.second.toLocal8Bit().constData());
   }
   std::printf("\n");
+  std::fflush(stdout);
 
-  if (options.deleteAfter && result == 1 && counted > 0 && outcome.unreachable == 0) {
+  // Asked to delete after the transfer: every recording that is on the PC
+  // goes, also when this run found them all transferred already (a card
+  // left full by an earlier failed delete is emptied this way).
+  if (options.deleteAfter && result == 1 && outcome.unreachable == 0 && !gInterrupted.load()) {
     DeleteOutcome deleted;
     const int removed = RunDeleteJob(options.folders, session.usb(), nullptr, outcome, context, deleted);
     context.EndLine();
+    for (int kind = 0; kind < 3; ++kind) {
+      if (deleted.deleted[static_cast<std::size_t>(kind)] > 0) {
+        const QByteArray line = vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_FILES_DELETED),
+                                                  {RecorderFolderName(kind),
+                                                   QString::number(deleted.deleted[static_cast<std::size_t>(kind)])})
+                                    .toLocal8Bit();
+        std::printf("%s\n", line.constData());
+      }
+    }
+    std::fflush(stdout);
     if (removed != 1 && deleted.errorCode != VX_OK) {
       PrintError(RecorderErrorText(deleted.errorKind, deleted.errorCode));
       status = 1;
     }
+    const auto names = [](const std::vector<int>& kinds) {
+      QStringList list;
+      for (const int kind : kinds) list << RecorderFolderName(kind);
+      return list.join(QStringLiteral("、"));
+    };
+    if (!deleted.uncheckedFolders.empty()) {
+      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_UNCHECKED), names(deleted.uncheckedFolders)));
+      status = 1;
+    }
+    if (!deleted.changedFolders.empty()) {
+      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_CHANGED), names(deleted.changedFolders)));
+      status = 1;
+    }
     if (!deleted.keptFolders.empty()) {
-      QStringList names;
-      for (const int kind : deleted.keptFolders) names << RecorderFolderName(kind);
-      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_FILES_KEPT), names.join(QStringLiteral("、"))));
+      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_FILES_KEPT), names(deleted.keptFolders)));
       status = 1;
     }
   }

@@ -12,6 +12,7 @@
 #include "settingskeys.h"
 #include "stringids.h"
 #include "stringtable.h"
+#include "transferlock.h"
 #include "views.h"
 #include "windowmessages.h"
 
@@ -22,6 +23,16 @@ QString FolderNames(const std::vector<int>& kinds) {
   QStringList names;
   for (const int kind : kinds) names << RecorderFolderName(kind);
   return names.join(QStringLiteral("、"));
+}
+
+// The recordings a transfer left behind, at most `shown` lines of them.
+QString NotTransferredText(const QStringList& lines, int shown = 12) {
+  QString text = vx::LoadString(vx::ids::IDS_NOT_TRANSFERRED);
+  for (int i = 0; i < lines.size() && i < shown; ++i) text += QLatin1Char('\n') + lines[i];
+  if (lines.size() > shown) {
+    text += QLatin1Char('\n') + vx::FormatMessage(vx::LoadString(vx::ids::IDS_AND_MORE), QString::number(lines.size() - shown));
+  }
+  return text;
 }
 
 }  // namespace
@@ -40,8 +51,21 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
     return;
   }
 
+  // One transfer at a time per store and recorder (the command line takes
+  // the same locks). A lock file that cannot be made does not stop the
+  // transfer: writing into that store will fail and say why.
+  vx::TransferLock lock;
+  const QString recorderId = QString::fromLatin1(session->state().identifier.data());
+  if (lock.TryAcquire(app.messageRoot, recorderId) == vx::TransferLock::Status::Busy) {
+    vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_TRANSFER_BUSY), vx::MessageIcon::Warning);
+    frame.ResumeDeviceChecks();
+    vx::SendWindowMessage(&frame, WM_USER_STATUS_UPDATE, 0, vx::kStatusFileCount);
+    return;
+  }
+
   TransferJobSetup setup;
   setup.folders = request.folders;
+  setup.recorderModel = app.recorderName;
   setup.destination = request.destination;
   setup.destinationPath = request.destinationPath;
   setup.storeRoot = app.messageRoot;
@@ -68,12 +92,27 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
     if (downloader.errorCode != VX_OK) {
       if (downloader.errorKind == CFileDownloader::kDiskSpaceErrorKind && downloader.errorCode == 1) {
         vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_DISK_FULL_TRANSFER), vx::MessageIcon::Error);
-      } else {
-        ReportRecorderError(downloader.errorKind, downloader.errorCode);
+      } else if (downloader.errorKind == CFileDownloader::kFileErrorKind) {
+        vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_TRANSFER_ERROR) + QLatin1Char('\n') +
+                                    TransferFailureText(downloader, setup.recorderModel),
+                        vx::MessageIcon::Error);
+      } else if (!ReportRecorderError(downloader.errorKind, downloader.errorCode) &&
+                 RecorderErrorFor(downloader.errorKind, downloader.errorCode).stringId == 0 &&
+                 outcome.notTransferred.isEmpty()) {
+        // A result the recorder's table has no message for still fails the
+        // transfer: it is said in words.
+        vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_TRANSFER_ERROR) + QLatin1Char('\n') +
+                                    TransferFailureText(downloader, setup.recorderModel),
+                        vx::MessageIcon::Error);
       }
     } else if (outcome.errorFlag && !outcome.cancelled) {
       vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_TRANSFER_ERROR), vx::MessageIcon::Error);
     }
+  }
+  // The recordings left behind, when there are any to name: a transfer that
+  // never reached a folder's recordings has said why above.
+  if (!outcome.cancelled && outcome.notTransferred.size() > outcome.foldersNotReached) {
+    vx::ShowMessage(&frame, NotTransferredText(outcome.notTransferred), vx::MessageIcon::Warning);
   }
   if (outcome.unreachable > 0) {
     vx::ShowMessage(&frame,
@@ -96,6 +135,18 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
       const DeleteOutcome& deleted = remover.Outcome();
       if (removed != 1 && deleted.errorCode != VX_OK) {
         ReportRecorderError(deleted.errorKind, deleted.errorCode);
+      }
+      if (!deleted.uncheckedFolders.empty()) {
+        vx::ShowMessage(&frame,
+                        vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_UNCHECKED),
+                                          FolderNames(deleted.uncheckedFolders)),
+                        vx::MessageIcon::Warning);
+      }
+      if (!deleted.changedFolders.empty()) {
+        vx::ShowMessage(&frame,
+                        vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_CHANGED),
+                                          FolderNames(deleted.changedFolders)),
+                        vx::MessageIcon::Warning);
       }
       if (!deleted.keptFolders.empty()) {
         vx::ShowMessage(&frame,

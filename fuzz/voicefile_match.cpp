@@ -1,7 +1,9 @@
 // The two readers that decide about a stored voice file:
 //  - MatchesRecorderFile matches only a properly closed file: its RIFF size
 //    reaches exactly to the end, its data chunk's declared size fits in the
-//    file, and its first cd chunk (exactly 12 bytes) carries the recording;
+//    file, its first cd chunk (exactly 12 bytes) carries the recording, and
+//    where the fact chunk sits at its fixed place its count is the finished
+//    one (a file closed but never finalised is not finished);
 //  - FinalizeVoiceFile (on a copy) changes nothing in a file that is not of
 //    the fixed voice file layout, and otherwise only the fact sample count and
 //    RecordingInfo bytes 8-11, never the file's length.
@@ -54,6 +56,20 @@ bool HasHeader(const std::uint8_t* at, const char* id, std::uint32_t size) {
   return std::memcmp(at, id, 4) == 0 && vxfuzz::Le32(at + 4) == size;
 }
 
+// False only for the fixed voice file layout whose fact count is not the one
+// finalising writes: samples per block x (whole blocks in the data + 1).
+bool FinishedCount(const std::uint8_t* file, std::size_t size) {
+  if (size < 80 || !HasHeader(file + 12, "fmt ", 20) || !HasHeader(file + 40, "fact", 4) ||
+      std::memcmp(file + 72, "data", 4) != 0) {
+    return true;
+  }
+  const std::uint32_t blockAlign = static_cast<std::uint32_t>(file[32] | (file[33] << 8));
+  const std::uint32_t perBlock = static_cast<std::uint32_t>(file[38] | (file[39] << 8));
+  const std::uint32_t dataSize = vxfuzz::Le32(file + 76);
+  if (dataSize == 0 || blockAlign == 0) return true;
+  return vxfuzz::Le32(file + 48) == static_cast<std::uint32_t>(std::uint64_t{perBlock} * (dataSize / blockAlign + 1));
+}
+
 }  // namespace
 
 VXFUZZ_TARGET(voicefile_match) {
@@ -79,15 +95,17 @@ VXFUZZ_TARGET(voicefile_match) {
   const std::filesystem::path path = vxfuzz::ScratchDir() / "voicefile_match.wav";
   vxfuzz::WriteFileBytes(path, file, fileSize);
   const bool matches = vx::VoiceFileWriter::MatchesRecorderFile(path, info);
+  const bool finished = FinishedCount(file, fileSize);
   if (matches) {
     VXFUZZ_CHECK(closed.closed, "a match for a file that was not closed properly");
+    VXFUZZ_CHECK(finished, "a match for a file whose fact count was never finalised");
     VXFUZZ_CHECK(closed.cd != nullptr && closed.cdDeclared == 12, "a match without a 12-byte cd chunk");
     const std::uint8_t* cd = closed.cd;
     VXFUZZ_CHECK(cd[0] == info.year && cd[1] == info.month && cd[2] == info.day && cd[3] == info.hour &&
                      cd[4] == info.minute && cd[5] == info.second && cd[6] == info.quality &&
                      vxfuzz::Le32(cd + 8) == info.recorderValue,
                  "a match for another recording");
-  } else if ((flags & 1) != 0 && closed.closed && closed.cd != nullptr && closed.cdDeclared == 12) {
+  } else if ((flags & 1) != 0 && closed.closed && closed.cd != nullptr && closed.cdDeclared == 12 && finished) {
     VXFUZZ_CHECK(false, "a closed file whose cd chunk names this recording does not match");
   }
 

@@ -16,6 +16,7 @@
 #include "datetimetext.h"
 #include "stringids.h"
 #include "stringtable.h"
+#include "voicefilewriter.h"
 #include "wavefacts.h"
 
 namespace {
@@ -147,6 +148,10 @@ int CDictationDoc::ScanFolder(const QString& pattern) {
       continue;
     }
     if (::fnmatch(glob.constData(), name, FNM_CASEFOLD) != 0) {
+      continue;
+    }
+    // A transfer's unfinished file is no message, whatever the pattern.
+    if (std::strncmp(name, vx::voicefile::kPartialFilePrefix, sizeof vx::voicefile::kPartialFilePrefix - 1) == 0) {
       continue;
     }
     // Only regular files are opened: a FIFO would block, a device file may

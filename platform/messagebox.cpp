@@ -87,6 +87,18 @@ QString FormatMessage(const QString& format, const QString& arg) {
   return text;
 }
 
+QString FormatMessage(const QString& format, std::initializer_list<QString> args) {
+  QString text = format;
+  qsizetype from = 0;
+  for (const QString& arg : args) {
+    const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+    if (at < 0) break;
+    text.replace(at, 2, arg);
+    from = at + arg.size();
+  }
+  return text;
+}
+
 MessageResult ShowMessage(QWidget* owner, const QString& text, MessageIcon icon,
                           MessageButtons buttons, const QString& caption) {
   MessageRequest request;

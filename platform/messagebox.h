@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 #include <functional>
 
 class QWidget;
@@ -37,6 +38,8 @@ MessageResult ShowMessage(QWidget* owner, const QString& format, const QString& 
 
 // Replaces the first "%s" of `format` with `arg` (the program's messages carry at most one).
 QString FormatMessage(const QString& format, const QString& arg);
+// Replaces the "%s" of `format` one after the other with `args`.
+QString FormatMessage(const QString& format, std::initializer_list<QString> args);
 
 // While a responder is installed no box is shown: the responder receives each
 // request and its result is returned instead. Pass an empty function to remove it.

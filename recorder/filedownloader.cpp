@@ -1,14 +1,21 @@
 #include "filedownloader.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "diskspace.h"
+#include "fileio.h"
+#include "fileops.h"
 #include "scheduledatefolders.h"
 #include "vx90usbwrapper.h"
 
@@ -37,15 +44,61 @@ bool IsRealFolder(const QString& path) {
 
 std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
 
+// The names in `folder` (no "." and ".."), read in one pass.
+QStringList NamesIn(const QString& folder) {
+  QStringList names;
+  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names << QFile::decodeName(entry->d_name);
+    }
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// The names a recording's voice file may have: "VX_A0013.wav" and its
+// numbered forms "VX_A0013_1.wav", "VX_A0013_2.wav" … given when a name was
+// taken.
+QStringList NamesOfRecording(const QString& folder, const QString& name) {
+  const int dot = static_cast<int>(name.lastIndexOf(QLatin1Char('.')));
+  const QString base = dot < 0 ? name : name.left(dot);
+  const QString extension = dot < 0 ? QString() : name.mid(dot);
+  const QRegularExpression numbered(QStringLiteral("^%1(_[1-9][0-9]{0,8})?%2$")
+                                        .arg(QRegularExpression::escape(base), QRegularExpression::escape(extension)));
+  QStringList names;
+  for (const QString& entry : NamesIn(folder)) {
+    if (numbered.match(entry).hasMatch()) names << entry;
+  }
+  names.sort();
+  return names;
+}
+
 }  // namespace
 
 CFileDownloader::CFileDownloader(Services services) : services_(std::move(services)) {}
 
 CFileDownloader::~CFileDownloader() {
-  if (file_.IsOpen()) {
-    EndFile();
-  }
+  AbandonFile();
   ReleaseBuffers();
+}
+
+void CFileDownloader::FailRecorder(Operation operation, int32_t result) {
+  errorKind = 1;
+  errorCode = result;
+  failedOperation = operation;
+}
+
+void CFileDownloader::FailFile(const QString& path, int error) {
+  errorKind = kFileErrorKind;
+  errorCode = error != 0 ? error : EIO;
+  failedOperation = Operation::WriteFile;
+  failedPath = path;
+}
+
+QString CFileDownloader::SavedName() const {
+  return destinationPath.mid(destinationPath.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool CFileDownloader::OpenRecorder() {
@@ -54,8 +107,7 @@ bool CFileDownloader::OpenRecorder() {
   }
   const int32_t result = services_.usb->InitUSBPortEx(services_.window, 0);
   if (result != VX_OK) {
-    errorKind = 1;
-    errorCode = result;
+    FailRecorder(Operation::Open, result);
     return false;
   }
   return true;
@@ -71,8 +123,7 @@ uint32_t CFileDownloader::GetFileCount() {
   uint32_t count = 0;
   const int32_t result = services_.usb->GetDSSFileNum(folderCode, &count);
   if (result != VX_OK) {
-    errorKind = 1;
-    errorCode = result;
+    FailRecorder(Operation::List, result);
     return 0;
   }
   return count;
@@ -82,8 +133,7 @@ bool CFileDownloader::GetFirstFile(RecorderFileItem& item, int kind) {
   vx::RecorderFileInfo info{};
   const int32_t result = services_.usb->GetDSSFileInfoFirst(folderCode, &info);
   if (result != VX_OK) {
-    errorKind = 1;
-    errorCode = result;
+    FailRecorder(Operation::List, result);
     return false;
   }
   item.info = info;
@@ -93,8 +143,14 @@ bool CFileDownloader::GetFirstFile(RecorderFileItem& item, int kind) {
 
 bool CFileDownloader::GetNextFile(RecorderFileItem& item, int kind) {
   vx::RecorderFileInfo info{};
-  if (services_.usb->GetDSSFileInfoNext(folderCode, &info) != VX_OK) {
-    return false;  // the end of the listing
+  const int32_t result = services_.usb->GetDSSFileInfoNext(folderCode, &info);
+  if (result == VX_END_OF_LIST) {
+    return false;
+  }
+  if (result != VX_OK) {
+    // Not the end: the rest of the folder is unknown.
+    FailRecorder(Operation::List, result);
+    return false;
   }
   item.info = info;
   item.name = FileNameOf(info, kind);
@@ -132,9 +188,28 @@ QString CFileDownloader::ScheduleDestination(const QString& scheduleFolder, cons
   return made && IsRealFolder(folder) ? folder : scheduleFolder;
 }
 
-bool CFileDownloader::IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item) {
-  const QString path = Join(folder, item.name);
-  return IsRegularFile(path) && vx::VoiceFileWriter::MatchesRecorderFile(FsPath(path), item.info);
+bool CFileDownloader::IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item, QString* path) {
+  for (const QString& name : NamesOfRecording(folder, item.name)) {
+    const QString candidate = Join(folder, name);
+    if (IsRegularFile(candidate) && vx::VoiceFileWriter::MatchesRecorderFile(FsPath(candidate), item.info)) {
+      if (path != nullptr) *path = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+int CFileDownloader::RemovePartialFiles(const QString& folder) {
+  int removed = 0;
+  const QLatin1String prefix(vx::voicefile::kPartialFilePrefix);
+  for (const QString& name : NamesIn(folder)) {
+    if (!name.startsWith(prefix)) continue;
+    const QString path = Join(folder, name);
+    // Only regular files: a link or folder of that name is not ours.
+    if (IsRegularFile(path) && ::unlink(QFile::encodeName(path).constData()) == 0) ++removed;
+  }
+  if (removed > 0) vx::SyncParentFolder(FsPath(Join(folder, QStringLiteral("."))));
+  return removed;
 }
 
 bool CFileDownloader::MakeUniqueName(const QString& path, QString& name, QString& newPath) {
@@ -166,42 +241,42 @@ std::optional<uint64_t> CFileDownloader::FreeBytes(const QString& path) const {
   return space->availableBytes;
 }
 
-uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, const QString& folder,
-                                    QString& newName) {
-  newName.clear();
-  lastFileComplete_ = false;
+uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, const QString& folder) {
+  AbandonFile();
   destinationPath = Join(folder, item.name);
-  if (vx::VoiceFileWriter::IsUnfinishedCopyOf(FsPath(destinationPath), item.info) && IsRegularFile(destinationPath)) {
-    // What an interrupted transfer of this very recording left: nothing in it
-    // is not on the recorder, so the new copy takes its place and name.
-    ::unlink(QFile::encodeName(destinationPath).constData());
-  }
-  QString uniqueName, uniquePath;
-  if (MakeUniqueName(destinationPath, uniqueName, uniquePath)) {
-    destinationPath = uniquePath;
-    newName = uniqueName;
+  itemInfo_ = item.info;
+  // What interrupted transfers of this very recording left under its names
+  // in older versions (cut off, or closed but never finalised): nothing in
+  // such a file is not on the recorder, and it must not pass for the copy.
+  for (const QString& name : NamesOfRecording(folder, item.name)) {
+    const QString path = Join(folder, name);
+    if (IsRegularFile(path) && vx::VoiceFileWriter::IsUnfinishedCopyOf(FsPath(path), item.info)) {
+      ::unlink(QFile::encodeName(path).constData());
+    }
   }
   if (position < 1 || position > 255) {
     // The library takes the position as one byte: such a recording cannot be
     // opened. The job reports it; nothing is started.
-    errorKind = 1;
-    errorCode = VX_BAD_REQUEST;
+    FailRecorder(Operation::OpenRecording, VX_BAD_REQUEST);
     return 0;
   }
   std::memset(&record_, 0, sizeof record_);
   const int32_t result = services_.usb->OpenKT1File(folderCode, static_cast<uint8_t>(position), VX_BLOCK_BYTES, &record_);
   if (result != VX_OK) {
-    errorKind = 1;
-    errorCode = result;
+    FailRecorder(Operation::OpenRecording, result);
     return 0;
   }
   if (record_.endFlag != 0 || record_.fileSize == 0) {
     return 0;
   }
+  openedSize_ = record_.fileSize;
+  bytesSeen_ = record_.bytesRead;
+  stalled_ = false;
   if (const std::optional<uint64_t> free = FreeBytes(folder)) {
-    if (*free < kSpaceMargin || *free - kSpaceMargin < record_.fileSize) {
+    if (*free < kSpaceMargin || *free - kSpaceMargin < openedSize_) {
       errorKind = kDiskSpaceErrorKind;
       errorCode = 1;
+      failedOperation = Operation::WriteFile;
       return 0;
     }
   }
@@ -213,14 +288,42 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
   outputBytes_ = 0;
   vx::VoiceFileWriter& writer = *services_.writer;
   const auto mode = static_cast<vx::QualityMode>(item.info.quality);
-  // The name was free a moment ago; a file that has taken it since is not
-  // this transfer's to replace, so only a new file is made.
-  if (!writer.SetSourceFormat(&item.info, mode) ||
-      !writer.CreateVoiceFile(FsPath(destinationPath), file_, riff_, data_, &item.info, mode, false) ||
-      !writer.OpenStream(mode) || !writer.PrepareBuffers(pcm_, sizeof pcm_, output_, outputBytes_)) {
+  if (!writer.SetSourceFormat(&item.info, mode)) {
+    FailFile(destinationPath, EINVAL);
     return 0;
   }
-  return record_.fileSize;
+  // A new hidden file beside the final name; never an existing one.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString partial = Join(folder, QLatin1String(vx::voicefile::kPartialFilePrefix) + item.name +
+                                             QLatin1Char('-') +
+                                             QString::number(QRandomGenerator::global()->generate(), 36));
+    if (writer.CreateVoiceFile(FsPath(partial), file_, riff_, data_, &item.info, mode, false)) {
+      partialPath_ = partial;
+      break;
+    }
+    const int error = file_.ErrorNumber();
+    if (file_.IsOpen()) {
+      // Made, but its header could not be written.
+      partialPath_ = partial;
+      FailFile(destinationPath, error);
+      AbandonFile();
+      return 0;
+    }
+    if (error != EEXIST) {
+      FailFile(destinationPath, error);
+      return 0;
+    }
+  }
+  if (partialPath_.isEmpty()) {
+    FailFile(destinationPath, EEXIST);
+    return 0;
+  }
+  if (!writer.OpenStream(mode) || !writer.PrepareBuffers(pcm_, sizeof pcm_, output_, outputBytes_)) {
+    FailFile(destinationPath, file_.ErrorNumber() != 0 ? file_.ErrorNumber() : ENOMEM);
+    AbandonFile();
+    return 0;
+  }
+  return openedSize_;
 }
 
 bool CFileDownloader::ConvertBlock(const unsigned char* block, bool final) {
@@ -243,37 +346,111 @@ bool CFileDownloader::ConvertBlock(const unsigned char* block, bool final) {
 }
 
 int CFileDownloader::TransferStep() {
+  if (partialPath_.isEmpty()) return 0;
   std::memset(block_, 0, sizeof block_);
   const int32_t result = services_.usb->ReadKT1File(block_, &record_, nullptr);
   if (result != VX_OK) {
-    EndFile();
-    errorKind = 1;
-    errorCode = result;
+    AbandonFile();
+    FailRecorder(Operation::ReadRecording, result);
     return 0;
   }
   const bool atEnd = record_.endFlag != 0;
+  if (!atEnd && record_.bytesRead <= bytesSeen_) {
+    // "Done" without a block: a recorder that keeps answering so never ends
+    // the file, so it gets a time limit.
+    const auto now = std::chrono::steady_clock::now();
+    if (!stalled_) {
+      stalled_ = true;
+      stalledSince_ = now;
+    } else if (now - stalledSince_ >= services_.stallLimit) {
+      AbandonFile();
+      FailRecorder(Operation::ReadRecording, VX_NO_RESPONSE);
+      return 0;
+    }
+    return 1;
+  }
+  stalled_ = false;
+  bytesSeen_ = record_.bytesRead;
   if (!atEnd && !ConvertBlock(block_, false)) {
-    EndFile();
+    FailFile(destinationPath, file_.ErrorNumber());
+    AbandonFile();
     return 0;
   }
-  if (!atEnd && record_.fileSize > record_.bytesRead) {
+  // The file ends at the size it was opened with, whatever the library
+  // claims later.
+  if (!atEnd && openedSize_ > bytesSeen_) {
     return 1;
   }
   if (!ConvertBlock(nullptr, true)) {
-    EndFile();
+    FailFile(destinationPath, file_.ErrorNumber());
+    AbandonFile();
     return 0;
   }
-  lastFileComplete_ = EndFile();
-  return lastFileComplete_ ? 2 : 0;
+  return CommitFile() ? 2 : 0;
 }
 
-bool CFileDownloader::EndFile() {
-  if (!file_.IsOpen()) {
+bool CFileDownloader::CommitFile() {
+  const bool closed = services_.writer->CloseVoiceFile(file_, data_, riff_);
+  if (!closed) {
+    FailFile(destinationPath, file_.ErrorNumber());
+    AbandonFile();
     return false;
   }
-  bool ok = services_.writer->CloseVoiceFile(file_, data_, riff_);
-  ok = vx::VoiceFileWriter::FinalizeVoiceFile(FsPath(destinationPath), false) && ok;
-  return ok;
+  const std::filesystem::path partial = FsPath(partialPath_);
+  // Finalising syncs the file and its folder entry; the check reads back what
+  // a later transfer will rely on before the recorder's copy may go.
+  errno = 0;
+  if (!vx::VoiceFileWriter::FinalizeVoiceFile(partial, false)) {
+    FailFile(destinationPath, errno);
+    AbandonFile();
+    return false;
+  }
+  if (!vx::VoiceFileWriter::MatchesRecorderFile(partial, itemInfo_)) {
+    FailFile(destinationPath, EIO);
+    AbandonFile();
+    return false;
+  }
+  // The real name, never replacing anything: a file that holds it (someone
+  // else's, or one that appeared since) stays, and the recording takes the
+  // first free numbered name.
+  QString target = destinationPath;
+  for (int n = 0; n < 100000; ++n) {
+    if (n > 0) {
+      QString name, path;
+      target = MakeUniqueName(destinationPath, name, path) ? path : destinationPath;
+    }
+    const int error = vx::SystemFileOperations().RenameNoReplace(partialPath_, target);
+    if (error == 0) {
+      partialPath_.clear();
+      destinationPath = target;
+      if (!vx::SyncParentFolder(FsPath(target))) {
+        FailFile(target, errno);
+        return false;
+      }
+      return true;
+    }
+    if (error != EEXIST) {
+      FailFile(destinationPath, error);
+      AbandonFile();
+      return false;
+    }
+  }
+  FailFile(destinationPath, EEXIST);
+  AbandonFile();
+  return false;
+}
+
+void CFileDownloader::AbandonFile() {
+  // The partial file is never made to look complete: it is closed as it is
+  // and removed; its name alone marks it unfinished if removing fails.
+  file_.Discard();
+  if (services_.writer != nullptr) {
+    services_.writer->CloseVoiceFile(file_, data_, riff_);
+  }
+  if (!partialPath_.isEmpty()) {
+    ::unlink(QFile::encodeName(partialPath_).constData());
+    partialPath_.clear();
+  }
 }
 
 void CFileDownloader::ReleaseBuffers() {

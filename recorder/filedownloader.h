@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,6 +34,10 @@ class CFileDownloader {
  public:
   // Error kind of a lack of disk space (code 1); library results use kind 1.
   static constexpr uint16_t kDiskSpaceErrorKind = 0x1000;
+  // Error kind of a voice file that could not be written, made or put in
+  // place: the code is the system's error number and `failedPath` names the
+  // file.
+  static constexpr uint16_t kFileErrorKind = 0x1001;
   // Free space kept on the destination's file system beyond the recording.
   static constexpr uint64_t kSpaceMargin = 20 * 1024 * 1024;
   static constexpr int kSourceRecorder = 16;
@@ -47,21 +52,31 @@ class CFileDownloader {
     ScheduleDateFolders* dateFolders = nullptr;  // null: no date folders are made
     FreeSpaceQuery freeSpace;                    // empty: the platform's query
     QObject* window = nullptr;                   // handed to the library's port open
+    // How long the library may answer reads without delivering anything
+    // before the recorder counts as not answering.
+    std::chrono::milliseconds stallLimit{10000};
   };
+
+  // What the downloader was doing when it failed, for the message.
+  enum class Operation { None, Open, List, OpenRecording, ReadRecording, WriteFile };
 
   explicit CFileDownloader(Services services);
   ~CFileDownloader();
   CFileDownloader(const CFileDownloader&) = delete;
   CFileDownloader& operator=(const CFileDownloader&) = delete;
 
-  // The last failure: kind 1 with a library result, or kDiskSpaceErrorKind
-  // with code 1. The code is 2 while there is none.
+  // The last failure: kind 1 with a library result, kDiskSpaceErrorKind with
+  // code 1, or kFileErrorKind with an errno. The code is 2 while there is none.
   uint16_t errorKind = 0;
   int32_t errorCode = VX_OK;
+  Operation failedOperation = Operation::None;
+  QString failedPath;           // the voice file a kFileErrorKind failure concerns
   // 0: no recorder source (OpenRecorder fails without an error); 16: the library.
   int32_t sourceMode = 0;
   uint8_t folderCode = 0;       // 1 A, 2 B, 3 S
-  QString destinationPath;      // the voice file being written
+  // The voice file of the recording being transferred: the name it is meant
+  // to get while it is written, the name it got once finished.
+  QString destinationPath;
 
   bool OpenRecorder();
   // Kinds 1, 2, 3 select folder A, B, S.
@@ -69,7 +84,8 @@ class CFileDownloader {
   // The recordings in the folder; 0 with the error set when the library fails.
   uint32_t GetFileCount();
   // The first and the following entries of the listing, named for folder kind
-  // 0, 1 or 2. False at the end (the first sets the error when it fails).
+  // 0, 1 or 2. False at the end of the listing and on a failure; a failure
+  // (any result but "end of list" from the library) also sets the error.
   bool GetFirstFile(RecorderFileItem& item, int kind);
   bool GetNextFile(RecorderFileItem& item, int kind);
 
@@ -83,44 +99,64 @@ class CFileDownloader {
   // folder when it is a real folder (not a link) or can be made through the
   // date folder service, else the schedule folder itself.
   QString ScheduleDestination(const QString& scheduleFolder, const vx::RecorderFileInfo& info) const;
-  // True when `folder`/item name exists and was made from this recording.
-  static bool IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item);
+  // True when a regular file in `folder` under the item's name or one of its
+  // numbered forms ("VX_A0013_1.wav" …) was made from this recording and is
+  // complete; its path goes to `path`.
+  static bool IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item, QString* path = nullptr);
   // When something exists at `path` (any entry, a link too), the first free
   // "base_n.ext" in the same folder: true with the new name and path.
   static bool MakeUniqueName(const QString& path, QString& name, QString& newPath);
+  // Removes the unfinished voice files a killed transfer left in `folder`
+  // (regular files whose names begin with the partial prefix); returns how
+  // many went.
+  static int RemovePartialFiles(const QString& folder);
 
   // Starts the recording at 1-based listing `position` (one byte for the
   // library: 1 to 255) into `folder`. Returns its size in bytes, 0 when it
-  // cannot be started; `newName` receives the name when it differs from the
-  // item's. A cut-off copy of the same recording left by an earlier transfer
-  // is replaced; any other file of that name is kept and a new name chosen.
-  uint32_t BeginFile(int position, const RecorderFileItem& item, const QString& folder, QString& newName);
-  // Moves one block: 1 more to come, 2 finished and closed, 0 failed (closed).
+  // cannot be started. The voice file is written under a hidden partial name
+  // and gets its real name only when complete (TransferStep). Cut-off copies
+  // of the same recording that older transfers left under its names go.
+  uint32_t BeginFile(int position, const RecorderFileItem& item, const QString& folder);
+  // Moves one block: 1 more to come, 0 failed (the partial file is removed),
+  // 2 finished: the voice file was closed, finalised, checked, synced and put
+  // under its name (the item's, or the first free numbered form of it, given
+  // by SavedName()), the folder synced.
   int TransferStep();
-  // Closes and finalises the voice file (synced to the disk); false when it
-  // did not reach the disk whole.
-  bool EndFile();
+  // Ends the file being written without finishing it and removes it.
+  void AbandonFile();
   void ReleaseBuffers();
   // Ends the library's open listing or file (only when busy).
   void StopRecorder(bool fileWasOpen);
 
   bool IsFileOpen() const { return file_.IsOpen(); }
-  uint32_t FileSize() const { return record_.fileSize; }
-  // Whether the last finished file was closed, finalised and synced.
-  bool LastFileComplete() const { return lastFileComplete_; }
+  // Whether a voice file was begun and is neither finished nor abandoned.
+  bool HasPartialFile() const { return !partialPath_.isEmpty(); }
+  uint32_t FileSize() const { return openedSize_; }
+  // The name the last finished voice file got.
+  QString SavedName() const;
 
  private:
   bool ConvertBlock(const unsigned char* block, bool final);
   std::optional<uint64_t> FreeBytes(const QString& path) const;
+  void FailRecorder(Operation operation, int32_t result);
+  void FailFile(const QString& path, int error);
+  // Closes, finalises, checks and names the finished file; false with the
+  // error set (the partial file is removed then).
+  bool CommitFile();
 
   Services services_;
   unsigned char block_[VX_BLOCK_BYTES] = {};
   short pcm_[5548 / 2] = {};
   ResamplerState state_{};
   VxTransferRecord record_{};
+  vx::RecorderFileInfo itemInfo_{};
+  uint32_t openedSize_ = 0;   // the size the library gave when the file was opened
+  uint32_t bytesSeen_ = 0;    // bytes read so far as the library counted them
+  std::chrono::steady_clock::time_point stalledSince_{};
+  bool stalled_ = false;
+  QString partialPath_;       // the partial file being written, empty when none
   vx::RiffFile file_;
   vx::RiffChunk riff_, data_;
   std::unique_ptr<std::uint8_t[]> output_;
   std::uint32_t outputBytes_ = 0;
-  bool lastFileComplete_ = false;
 };

@@ -1,8 +1,12 @@
 #include "transferjob.h"
 
+#include <QDir>
 #include <QFile>
+#include <cstring>
+#include <filesystem>
 
 #include "messagebox.h"
+#include "recordererror.h"
 #include "stringids.h"
 #include "stringtable.h"
 #include "vx90usbwrapper.h"
@@ -62,6 +66,22 @@ void CountFile(const QString& destination, TransferOutcome& outcome) {
   }
 }
 
+// The removal of what killed transfers left: each destination folder and,
+// for the schedule folder, its date folders (real folders only, no links).
+void RemoveLeftovers(const std::array<Destination, 3>& destinations, const std::vector<int>& kinds) {
+  QStringList swept;
+  for (const int kind : kinds) {
+    const QString folder = destinations[static_cast<std::size_t>(kind)].path;
+    if (swept.contains(folder)) continue;
+    swept << folder;
+    CFileDownloader::RemovePartialFiles(folder);
+    if (kind == 2) {
+      const QStringList dates = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+      for (const QString& date : dates) CFileDownloader::RemovePartialFiles(folder + date);
+    }
+  }
+}
+
 QString PathForCompare(const QString& path) {
   QString p = path;
   while (p.endsWith(QLatin1Char('/')) && p.size() > 1) p.chop(1);
@@ -75,46 +95,98 @@ QString RecorderFolderName(int kind) {
   return vx::LoadString(kNames[kind >= 0 && kind <= 2 ? kind : 0]);
 }
 
+QString RecorderResultText(uint16_t kind, int32_t code, const QString& model) {
+  const RecorderErrorEntry entry = RecorderErrorFor(kind, code);
+  if (entry.stringId != 0 && vx::HasString(entry.stringId)) {
+    return entry.withText ? vx::FormatMessage(vx::LoadString(entry.stringId), model) : vx::LoadString(entry.stringId);
+  }
+  return vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_CODE), QString::number(code));
+}
+
+QString TransferFailureText(const CFileDownloader& downloader, const QString& model) {
+  if (downloader.errorCode == VX_OK) return QString();
+  if (downloader.errorKind == CFileDownloader::kDiskSpaceErrorKind) {
+    return vx::LoadString(vx::ids::IDS_DISK_FULL_TRANSFER);
+  }
+  if (downloader.errorKind == CFileDownloader::kFileErrorKind) {
+    return vx::FormatMessage(vx::LoadString(vx::ids::IDS_REASON_FILE_FAILED),
+                             {downloader.failedPath, QString::fromLocal8Bit(std::strerror(downloader.errorCode))});
+  }
+  const QString result = RecorderResultText(downloader.errorKind, downloader.errorCode, model);
+  switch (downloader.failedOperation) {
+    case CFileDownloader::Operation::List:
+      return vx::FormatMessage(vx::LoadString(vx::ids::IDS_REASON_LIST_FAILED), result);
+    case CFileDownloader::Operation::OpenRecording:
+      return vx::FormatMessage(vx::LoadString(vx::ids::IDS_REASON_OPEN_FAILED), result);
+    case CFileDownloader::Operation::ReadRecording:
+      return vx::FormatMessage(vx::LoadString(vx::ids::IDS_REASON_READ_FAILED), result);
+    default:
+      return result;
+  }
+}
+
 int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, JobContext& context,
                    TransferOutcome& outcome) {
   context.WaitUntilShown();
   downloader.sourceMode = CFileDownloader::kSourceRecorder;
   bool recorderFileOpen = false;
-  bool fileBegun = false;  // a voice file whose transfer began and has not finished
+  bool listingFailed = false;  // a folder's listing broke off: the transfer cannot count as complete
+  const QString model = setup.recorderModel;
+
+  // The lines naming what stays untransferred when the job ends early: the
+  // rest of the current folder's listing (from `next`), then every folder not
+  // yet reached.
+  std::vector<RecorderFileItem> pending;
+  std::size_t next = 0;
+  std::vector<int> foldersLeft;
+  auto nameTheRest = [&](const QString& reason) {
+    for (std::size_t i = next; i < pending.size(); ++i) {
+      outcome.notTransferred << pending[i].name + QStringLiteral(": ") + reason;
+    }
+    pending.clear();
+    for (const int kind : foldersLeft) {
+      ++outcome.foldersNotReached;
+      outcome.notTransferred << vx::FormatMessage(vx::LoadString(vx::ids::IDS_FOLDER_NOT_REACHED),
+                                                  RecorderFolderName(kind)) +
+                                    QStringLiteral(": ") + reason;
+    }
+    foldersLeft.clear();
+  };
 
   auto finish = [&](bool failed) {
-    if (downloader.IsFileOpen()) {
-      downloader.EndFile();
-    }
     if (failed) {
+      downloader.AbandonFile();
       downloader.StopRecorder(recorderFileOpen);
-      if (fileBegun && !downloader.destinationPath.isEmpty()) {
-        // Half a recording is no recording: the recorder still holds it all.
-        QFile::remove(downloader.destinationPath);
-      }
       outcome.result = 2;
+      if (!outcome.cancelled) nameTheRest(TransferFailureText(downloader, model));
     } else {
       downloader.StopRecorder(false);
-      outcome.result = 1;
+      outcome.result = listingFailed ? 2 : 1;
+      if (listingFailed) outcome.errorFlag = true;
     }
     downloader.ReleaseBuffers();
     return outcome.result;
   };
 
-  if (!downloader.OpenRecorder()) {
-    outcome.errorFlag = true;
-    return finish(true);
-  }
   std::vector<int> kinds;
   if (setup.folders == TransferFolders::All) {
     kinds = {0, 1, 2};
   } else {
     kinds = {static_cast<int>(setup.folders)};
   }
+  foldersLeft = kinds;
+  if (!downloader.OpenRecorder()) {
+    outcome.errorFlag = true;
+    return finish(true);
+  }
   const std::array<Destination, 3> destinations = Destinations(setup);
   const QString listed = PathForCompare(setup.listedFolder);
+  RemoveLeftovers(destinations, kinds);
 
   for (const int kind : kinds) {
+    foldersLeft.erase(foldersLeft.begin());
+    pending.clear();
+    next = 0;
     const Destination& destination = destinations[static_cast<std::size_t>(kind)];
     if (context.JobCancelled()) {
       outcome.cancelled = true;
@@ -132,13 +204,16 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
       if (downloader.errorCode != VX_OK) {
         // The recorder did not answer: that is a failed transfer, not an
         // empty folder.
+        foldersLeft.insert(foldersLeft.begin(), kind);
         outcome.errorFlag = true;
         return finish(true);
       }
       outcome.listed[static_cast<std::size_t>(kind)] = true;
       continue;
     }
-    std::vector<RecorderFileItem> items;
+    // The listing holds at most the count given: a library that keeps
+    // answering is not followed further.
+    std::vector<RecorderFileItem>& items = pending;
     items.reserve(count);
     RecorderFileItem item;
     bool more = downloader.GetFirstFile(item, kind);
@@ -151,15 +226,25 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
       if (items.size() >= count) break;
       more = downloader.GetNextFile(item, kind);
     }
-    if (items.empty() && downloader.errorCode != VX_OK) {
-      outcome.errorFlag = true;
-      return finish(true);
+    if (items.size() < count && downloader.errorCode != VX_OK &&
+        downloader.failedOperation == CFileDownloader::Operation::List) {
+      if (items.empty()) {
+        foldersLeft.insert(foldersLeft.begin(), kind);
+        outcome.errorFlag = true;
+        return finish(true);
+      }
+      // What was listed is transferred; the rest of the folder is unknown.
+      listingFailed = true;
+      outcome.notTransferred << vx::FormatMessage(vx::LoadString(vx::ids::IDS_FOLDER_REST),
+                                                  {RecorderFolderName(kind),
+                                                   QString::number(count - static_cast<uint32_t>(items.size()))}) +
+                                    QStringLiteral(": ") + TransferFailureText(downloader, model);
     }
-    outcome.listed[static_cast<std::size_t>(kind)] = items.size() == count;
+    outcome.listed[static_cast<std::size_t>(kind)] = items.size() == count && !listingFailed;
 
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const RecorderFileItem& entry = items[i];
-      const int position = static_cast<int>(i) + 1;
+    for (next = 0; next < items.size(); ++next) {
+      const RecorderFileItem& entry = items[next];
+      const int position = static_cast<int>(next) + 1;
       if (context.JobCancelled()) {
         outcome.cancelled = true;
         return finish(true);
@@ -169,8 +254,9 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
       if (kind == 2) {
         folder = WithSlash(downloader.ScheduleDestination(destination.path, entry.info));
       }
-      if (CFileDownloader::IsAlreadyTransferred(folder, entry)) {
-        outcome.onPc[static_cast<std::size_t>(kind)].push_back({entry.info, folder + entry.name});
+      QString existing;
+      if (CFileDownloader::IsAlreadyTransferred(folder, entry, &existing)) {
+        outcome.onPc[static_cast<std::size_t>(kind)].push_back({entry.info, existing});
         continue;
       }
       if (position > 255) {
@@ -181,9 +267,7 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
       if (!listed.isEmpty() && PathForCompare(folder) == listed) {
         outcome.wroteIntoListedFolder = true;
       }
-      QString newName;
-      const uint32_t size = downloader.BeginFile(position, entry, folder, newName);
-      fileBegun = downloader.IsFileOpen();
+      const uint32_t size = downloader.BeginFile(position, entry, folder);
       if (size == 0) {
         outcome.errorFlag = true;
         return finish(true);
@@ -212,17 +296,74 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
           break;
         }
       }
-      fileBegun = false;
       downloader.ReleaseBuffers();
       CountFile(destination.path, outcome);
       outcome.onPc[static_cast<std::size_t>(kind)].push_back({entry.info, downloader.destinationPath});
-      if (!newName.isEmpty()) {
-        outcome.renamed.append({entry.name, newName});
+      if (downloader.SavedName() != entry.name) {
+        outcome.renamed.append({entry.name, downloader.SavedName()});
       }
     }
+    pending.clear();
   }
   return finish(false);
 }
+
+namespace {
+
+// The recordings of a folder as the library lists them now, at most `limit`
+// of them (a longer listing counts as a failure: the folder changed or the
+// library does not end). False with the result on any error.
+bool ReadListing(CVX90USB& usb, uint8_t code, std::size_t limit, std::vector<vx::RecorderFileInfo>& listing,
+                 int32_t& result) {
+  listing.clear();
+  vx::RecorderFileInfo info{};
+  result = usb.GetDSSFileInfoFirst(code, &info);
+  while (result == VX_OK) {
+    if (listing.size() >= limit) {
+      usb.StopKT1();  // the listing left open ends here
+      result = VX_BAD_REQUEST;
+      return false;
+    }
+    listing.push_back(info);
+    result = usb.GetDSSFileInfoNext(code, &info);
+  }
+  if (result != VX_END_OF_LIST) return false;
+  result = VX_OK;
+  return true;
+}
+
+// The first `count` entries of the folder's listing, as a prefix check.
+bool ListingStartsWith(CVX90USB& usb, uint8_t code, const std::vector<vx::RecorderFileInfo>& expected,
+                       std::size_t count) {
+  vx::RecorderFileInfo info{};
+  int32_t result = usb.GetDSSFileInfoFirst(code, &info);
+  std::size_t seen = 0;
+  bool same = true;
+  while (result == VX_OK && seen < count) {
+    if (std::memcmp(&info, &expected[seen], sizeof info) != 0) {
+      same = false;
+      break;
+    }
+    ++seen;
+    if (seen == count) break;
+    result = usb.GetDSSFileInfoNext(code, &info);
+  }
+  if (result == VX_OK) usb.StopKT1();
+  return same && seen == count;
+}
+
+bool IsOnPc(const std::vector<TransferredRecording>& onPc, const vx::RecorderFileInfo& info) {
+  for (const TransferredRecording& r : onPc) {
+    if (std::memcmp(&r.info, &info, sizeof info) == 0 &&
+        vx::VoiceFileWriter::MatchesRecorderFile(std::filesystem::path(QFile::encodeName(r.path).toStdString()),
+                                                 info)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 int RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
                  JobContext& context, DeleteOutcome& outcome) {
@@ -252,47 +393,56 @@ int RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const 
     context.SetLine(JobContext::kLine102, vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_FROM), RecorderFolderName(kind)));
     context.SetLine(JobContext::kLine103, QString());
     const uint8_t code = static_cast<uint8_t>(kind + 1);
-
-    // The library deletes a folder as a whole: it may go only when every
-    // recording it holds now is on the PC, finished and made from it.
     const std::vector<TransferredRecording>& onPc = verified.onPc[static_cast<std::size_t>(kind)];
-    bool safe = verified.listed[static_cast<std::size_t>(kind)];
-    vx::RecorderFileInfo info{};
-    int32_t listing = usb.GetDSSFileInfoFirst(code, &info);
-    if (listing != VX_OK && listing != VX_END_OF_LIST) {
-      fail(listing);
-      safe = false;
-    }
-    bool any = false;
-    while (safe && listing == VX_OK) {
-      any = true;
-      bool found = false;
-      for (const TransferredRecording& r : onPc) {
-        if (std::memcmp(&r.info, &info, sizeof info) == 0 &&
-            vx::VoiceFileWriter::MatchesRecorderFile(std::filesystem::path(QFile::encodeName(r.path).toStdString()), info)) {
-          found = true;
-          break;
-        }
-      }
-      if (!found) {
-        safe = false;
-        break;
-      }
-      listing = usb.GetDSSFileInfoNext(code, &info);
-    }
-    if (listing == VX_OK) {
-      usb.StopKT1();  // a listing left open ends here
-    }
-    if (!any && safe) {
-      continue;  // nothing in the folder: nothing to delete
-    }
-    if (!safe) {
-      outcome.keptFolders.push_back(kind);
+
+    // What the folder holds now, read in full: any error, and nothing here
+    // is deleted.
+    uint32_t count = 0;
+    int32_t result = usb.GetDSSFileNum(code, &count);
+    std::vector<vx::RecorderFileInfo> listing;
+    if (result != VX_OK || !ReadListing(usb, code, count, listing, result)) {
+      fail(result);
+      outcome.uncheckedFolders.push_back(kind);
       continue;
     }
-    const int32_t result = usb.DeleteKT1File(code, VX_DELETE_ALL);
-    if (result != VX_OK) {
-      fail(result);
+    std::vector<std::size_t> positions;  // 1-based, of recordings on the PC
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+      if (IsOnPc(onPc, listing[i])) positions.push_back(i + 1);
+    }
+    if (positions.size() < listing.size()) {
+      outcome.keptFolders.push_back(kind);
+    }
+    if (positions.empty()) continue;
+
+    // The last first: deleting one never moves the positions before it.
+    for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
+      const std::size_t position = *at;
+      if (!ListingStartsWith(usb, code, listing, position)) {
+        outcome.changedFolders.push_back(kind);
+        break;
+      }
+      result = usb.DeleteKT1File(code, static_cast<uint16_t>(position));
+      if (result == VX_BAD_REQUEST && outcome.deleted[static_cast<std::size_t>(kind)] == 0 &&
+          positions.size() == listing.size()) {
+        // A library that deletes only whole folders: the folder goes when it
+        // still holds exactly the recordings that are on the PC.
+        std::vector<vx::RecorderFileInfo> now;
+        int32_t relisted = VX_OK;
+        if (!ReadListing(usb, code, listing.size(), now, relisted) || now.size() != listing.size() ||
+            std::memcmp(now.data(), listing.data(), now.size() * sizeof(vx::RecorderFileInfo)) != 0) {
+          outcome.changedFolders.push_back(kind);
+          break;
+        }
+        result = usb.DeleteKT1File(code, VX_DELETE_ALL);
+        if (result != VX_OK) fail(result);
+        else outcome.deleted[static_cast<std::size_t>(kind)] = static_cast<int>(listing.size());
+        break;
+      }
+      if (result != VX_OK) {
+        fail(result);
+        break;
+      }
+      ++outcome.deleted[static_cast<std::size_t>(kind)];
     }
   }
   outcome.result = outcome.errorFlag ? 2 : 1;

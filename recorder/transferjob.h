@@ -6,6 +6,7 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <array>
 #include <cstdint>
@@ -23,6 +24,7 @@ struct TransferJobSetup {
   QString storeRoot;         // the message store folder
   QString folderAName, folderBName, folderSName;  // display names of the fixed folders
   QString listedFolder;      // the folder the file list shows, if any
+  QString recorderModel;     // the recorder's name in messages
 };
 
 // A recording that is on the PC after the transfer, transferred now or before.
@@ -45,11 +47,20 @@ struct TransferOutcome {
   std::array<std::vector<TransferredRecording>, 3> onPc;
   // Per folder kind, whether its listing was read in full.
   std::array<bool, 3> listed{};
+  // Every recording (or unlisted rest of a folder) that was not transferred
+  // because something failed, each with the reason, as lines for the user.
+  QStringList notTransferred;
+  // How many of those lines stand for a whole folder the job never reached
+  // (the rest name recordings or the unlisted rest of a folder).
+  int foldersNotReached = 0;
 };
 
 // Runs a whole transfer; fills `outcome` and returns its result (1 or 2).
-// On failure or cancellation the voice file begun last is deleted; files
-// finished before stay.
+// Partial files an earlier, killed transfer left in the destinations are
+// removed first. A listing that fails part way still transfers what it
+// listed, and the result is 2. On failure or cancellation the voice file
+// begun last is removed (it never had its real name); files finished before
+// stay. The caller holds the transfer lock (TransferLock).
 int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, JobContext& context,
                    TransferOutcome& outcome);
 
@@ -58,17 +69,36 @@ struct DeleteOutcome {
   bool errorFlag = false;
   uint16_t errorKind = 0;
   int32_t errorCode = VX_OK;
-  // Folder kinds whose recordings were kept because the folder no longer
-  // held exactly the recordings that are on the PC.
+  // Folder kinds that held recordings not on the PC: those were kept.
   std::vector<int> keptFolders;
+  // Folder kinds whose listing could not be read in full before the delete:
+  // nothing in them was deleted.
+  std::vector<int> uncheckedFolders;
+  // Folder kinds whose listing changed while their recordings were deleted:
+  // the recordings not yet deleted were kept.
+  std::vector<int> changedFolders;
+  // Recordings deleted, per folder kind.
+  std::array<int, 3> deleted{};
 };
 
-// Deletes the recordings of the selected recorder folders. The library can
-// only delete a whole folder, so before each folder goes its listing is read
-// again: every recording in it must be on the PC as a finished voice file
-// made from it (per `verified`); otherwise the folder is kept and noted.
+// Deletes from the selected recorder folders the recordings that are on the
+// PC: each must be in `verified` and its voice file must still be a finished
+// copy made from it. The folder is listed again first (any listing error:
+// nothing is deleted there); then the recordings go one by one, the last
+// first, each only after the listing up to its position is seen unchanged.
+// A library that cannot delete single recordings gets the whole-folder delete
+// only when the folder holds exactly verified recordings, listed again just
+// before. Recordings not on the PC always stay.
 int RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
                  JobContext& context, DeleteOutcome& outcome);
 
 // The display name of a recorder folder kind (0 A, 1 B, 2 S) in the delete job.
 QString RecorderFolderName(int kind);
+
+// A recorder result as a sentence: its message, or the bare code in words
+// for codes without one.
+QString RecorderResultText(uint16_t kind, int32_t code, const QString& model);
+// What the downloader's last failure was, in words: the operation, the file
+// or recording, and the recorder's answer or the system's reason. Empty
+// without a failure.
+QString TransferFailureText(const CFileDownloader& downloader, const QString& model);

@@ -134,6 +134,21 @@ inline constexpr int IDS_DELETE_FILE_QUESTION = 61909;   // "%s" = the file name
 inline constexpr int IDS_DELETE_FILES_QUESTION = 61910;  // "%s" = the number of files
 inline constexpr int IDS_FILE_OPERATION_FAILED = 61911;  // "%s" the path, then the reason
 inline constexpr int IDS_RECORDING_FILE_FAILED = 61912;  // "%s" = the voice file's path
+// Texts of this program's own for what a transfer could not do, in words.
+inline constexpr int IDS_NOT_TRANSFERRED = 61913;        // followed by one line per recording
+inline constexpr int IDS_REASON_LIST_FAILED = 61914;     // "%s" = the recorder's answer
+inline constexpr int IDS_REASON_OPEN_FAILED = 61915;     // "%s" = the recorder's answer
+inline constexpr int IDS_REASON_READ_FAILED = 61916;     // "%s" = the recorder's answer
+inline constexpr int IDS_REASON_FILE_FAILED = 61917;     // "%s" the file, then the reason
+inline constexpr int IDS_RECORDER_CODE = 61918;          // "%s" = the result code
+inline constexpr int IDS_FOLDER_NOT_REACHED = 61919;     // "%s" = the folder's name
+inline constexpr int IDS_FOLDER_REST = 61920;            // "%s" the folder, then the count
+inline constexpr int IDS_TRANSFER_BUSY = 61921;
+inline constexpr int IDS_RECORDER_FILES_DELETED = 61922;  // "%s" the folder, then the count
+inline constexpr int IDS_DELETE_UNCHECKED = 61923;        // "%s" = the folder names
+inline constexpr int IDS_DELETE_CHANGED = 61924;          // "%s" = the folder names
+inline constexpr int IDS_TRANSFER_WAITING = 61925;
+inline constexpr int IDS_AND_MORE = 61926;                // "%s" = the number of further lines
 
 // --- direct recording ---
 inline constexpr int IDS_ENTER_FILE_NAME = 61774;

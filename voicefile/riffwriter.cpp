@@ -1,6 +1,7 @@
 #include "riffwriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -14,10 +15,12 @@ RiffFile::RiffFile(RiffFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       buffer_(std::move(other.buffer_)),
       flushed_(other.flushed_),
-      failed_(other.failed_) {
+      failed_(other.failed_),
+      errorNumber_(other.errorNumber_) {
   other.buffer_.clear();
   other.flushed_ = 0;
   other.failed_ = false;
+  other.errorNumber_ = 0;
 }
 
 RiffFile& RiffFile::operator=(RiffFile&& other) noexcept {
@@ -27,9 +30,11 @@ RiffFile& RiffFile::operator=(RiffFile&& other) noexcept {
     buffer_ = std::move(other.buffer_);
     flushed_ = other.flushed_;
     failed_ = other.failed_;
+    errorNumber_ = other.errorNumber_;
     other.buffer_.clear();
     other.flushed_ = 0;
     other.failed_ = false;
+    other.errorNumber_ = 0;
   }
   return *this;
 }
@@ -41,6 +46,7 @@ bool RiffFile::Create(const std::filesystem::path& path, bool replace) {
   fd_ = OpenRegularFile(path, O_WRONLY | O_CREAT | (replace ? 0 : O_EXCL));
   if (fd_.IsValid() && ::ftruncate(fd_.Get(), 0) != 0) fd_.Reset();
   failed_ = !fd_.IsValid();
+  errorNumber_ = failed_ ? errno : 0;
   flushed_ = 0;
   buffer_.clear();
   if (fd_.IsValid()) buffer_.reserve(kBufferBytes);
@@ -52,7 +58,7 @@ bool RiffFile::Write(const void* data, std::size_t size) {
   if (buffer_.size() + size > kBufferBytes && !Flush()) return false;
   if (size >= kBufferBytes) {
     if (!WriteAllAt(fd_.Get(), flushed_, data, size)) {
-      failed_ = true;
+      Fail();
       return false;
     }
     flushed_ += size;
@@ -76,7 +82,7 @@ bool RiffFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
   if (offset < flushed_) {
     const std::size_t onDisk = static_cast<std::size_t>(std::min<std::uint64_t>(flushed_ - offset, size));
     if (!WriteAllAt(fd_.Get(), offset, bytes, onDisk)) {
-      failed_ = true;
+      Fail();
       return false;
     }
   }
@@ -87,7 +93,7 @@ bool RiffFile::Flush() {
   if (!fd_.IsValid() || failed_) return false;
   if (buffer_.empty()) return true;
   if (!WriteAllAt(fd_.Get(), flushed_, buffer_.data(), buffer_.size())) {
-    failed_ = true;
+    Fail();
     return false;
   }
   flushed_ += buffer_.size();
@@ -98,17 +104,32 @@ bool RiffFile::Flush() {
 bool RiffFile::SyncToDisk() {
   if (!Flush()) return false;
   if (!SyncData(fd_.Get())) {
-    failed_ = true;
+    Fail();
     return false;
   }
   return true;
+}
+
+void RiffFile::Fail() {
+  if (!failed_) errorNumber_ = errno;
+  failed_ = true;
+}
+
+void RiffFile::Discard() {
+  fd_.Reset();
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  flushed_ = 0;
+  failed_ = false;
 }
 
 bool RiffFile::Close() {
   if (!fd_.IsValid()) return false;
   // The data reaches the disk before the file counts as written.
   const bool flushed = Flush() && SyncData(fd_.Get());
+  if (!flushed && errorNumber_ == 0) errorNumber_ = errno;
   const bool closed = fd_.Reset();
+  if (!closed && errorNumber_ == 0) errorNumber_ = errno;
   const bool ok = flushed && closed && !failed_;
   buffer_.clear();
   buffer_.shrink_to_fit();

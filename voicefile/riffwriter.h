@@ -35,6 +35,10 @@ class RiffFile {
   bool Create(const std::filesystem::path& path, bool replace = true);
   bool IsOpen() const { return fd_.IsValid(); }
   bool Failed() const { return failed_; }
+  // The errno of the first failure since Create (0 while there is none, or
+  // when the failure was no system call's), kept after Close: what a message
+  // names as the reason.
+  int ErrorNumber() const { return errorNumber_; }
 
   // Appends bytes at the end of what was written so far.
   bool Write(const void* data, std::size_t size);
@@ -50,12 +54,18 @@ class RiffFile {
   // Flushes, syncs the data to the disk (fdatasync) and closes. True only when
   // every write since Create succeeded and the data reached the disk.
   bool Close();
+  // Closes without writing what is still buffered: for a file that is about
+  // to be removed, whose contents no longer matter.
+  void Discard();
 
  private:
+  void Fail();
+
   UniqueFd fd_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t flushed_ = 0;  // file offset of buffer_[0]
   bool failed_ = false;
+  int errorNumber_ = 0;
 };
 
 // Where a chunk lies, kept by the caller between creating and ascending it.

@@ -304,6 +304,28 @@ bool IsClosedProperly(const WaveSummary& summary) {
   return true;
 }
 
+// Whether the fact chunk at its fixed place, when it is there, carries the
+// count FinalizeVoiceFile writes. A file closed but never finalised (its
+// writer died in between) still has 0 there and is not finished.
+bool HasFinalSampleCount(const std::filesystem::path& path) {
+  UniqueFd fd = OpenRegularFile(path, O_RDONLY);
+  if (!fd.IsValid()) return false;
+  std::uint8_t header[voicefile::kHeaderBytes];
+  if (ReadAt(fd.Get(), 0, header, sizeof header) != static_cast<std::ptrdiff_t>(sizeof header)) return false;
+  if (!HasChunkHeader(header + voicefile::kFmtChunkOffset, "fmt ", voicefile::kFormatRecordBytes) ||
+      !HasChunkHeader(header + voicefile::kFactChunkOffset, "fact", 4) ||
+      LoadLe32(header + voicefile::kDataChunkOffset) != FourCc("data")) {
+    return true;  // not this writer's layout: nothing to check here
+  }
+  const std::uint8_t* record = header + voicefile::kFormatRecordOffset;
+  const std::uint16_t blockAlign = LoadLe16(record + 12);
+  const std::uint16_t samplesPerBlock = LoadLe16(record + 18);
+  const std::uint32_t dataSize = LoadLe32(header + voicefile::kDataChunkOffset + 4);
+  if (dataSize == 0 || blockAlign == 0) return true;
+  const std::uint64_t expected = static_cast<std::uint64_t>(samplesPerBlock) * (dataSize / blockAlign + 1);
+  return LoadLe32(header + voicefile::kSampleCountOffset) == static_cast<std::uint32_t>(expected);
+}
+
 }  // namespace
 
 bool VoiceFileWriter::IsUnfinishedCopyOf(const std::filesystem::path& path, RecorderFileInfo info) {
@@ -323,7 +345,7 @@ bool VoiceFileWriter::IsUnfinishedCopyOf(const std::filesystem::path& path, Reco
   RecordingInfo recording{};
   std::memcpy(&recording, header + voicefile::kRecordingInfoOffset, sizeof recording);
   if (!SameRecording(recording, info)) return false;
-  return !IsClosedProperly(ReadWaveSummary(path));
+  return !IsClosedProperly(ReadWaveSummary(path)) || !HasFinalSampleCount(path);
 }
 
 bool VoiceFileWriter::MatchesRecorderFile(const std::filesystem::path& path, RecorderFileInfo info) {
@@ -334,7 +356,7 @@ bool VoiceFileWriter::MatchesRecorderFile(const std::filesystem::path& path, Rec
   }
   // A file that was never closed still has RIFF and data sizes 0; one cut short
   // has sizes that do not reach its end. Either way its audio is incomplete.
-  return IsClosedProperly(summary) && SameRecording(summary.recordingInfo, info);
+  return IsClosedProperly(summary) && SameRecording(summary.recordingInfo, info) && HasFinalSampleCount(path);
 }
 
 }  // namespace vx

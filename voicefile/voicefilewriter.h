@@ -42,6 +42,10 @@ inline constexpr std::uint64_t kHeaderBytes = 80;
 inline constexpr std::uint32_t kFormatRecordBytes = 20;
 inline constexpr std::uint16_t kImaAdpcmFormatTag = 0x0011;
 inline constexpr std::uint16_t kPcmFormatTag = 0x0001;
+// A transferred voice file is written under a hidden name that begins with
+// this prefix, in its destination folder, and takes its real name only once
+// it is complete and on the disk. A file of such a name is always unfinished.
+inline constexpr char kPartialFilePrefix[] = ".vxpart-";
 }  // namespace voicefile
 
 // A WAVE format record; the IMA ADPCM form carries the 2-byte extension

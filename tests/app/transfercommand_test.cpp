@@ -32,6 +32,7 @@
 #include "settingskeys.h"
 #include "stringids.h"
 #include "stringtable.h"
+#include "transferlock.h"
 #include "vx90usbwrapper.h"
 
 namespace {
@@ -120,6 +121,24 @@ TEST_F(TransferCommandTest, ATransferWithNothingNewAsksNothing) {
   frame_->Commands().Execute(vx::cmd::ID_TRANSFER_ALL);
   EXPECT_TRUE(env_.messages.empty()) << "nothing was transferred, so nothing may be deleted";
   EXPECT_EQ(RecorderCount(1), 2u);
+}
+
+// A transfer already running for the store (here: its lock held, as the
+// command line holds it) refuses a second one with a message; the next one
+// after it ends goes through.
+TEST_F(TransferCommandTest, ASecondTransferWhileOneRunsIsRefusedWithAMessage) {
+  Start();
+  vx::TransferLock other;
+  ASSERT_EQ(other.TryAcquire(app_->messageRoot, QStringLiteral("elsewhere")), vx::TransferLock::Status::Acquired);
+  frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
+  ASSERT_EQ(env_.messages.size(), 1u);
+  EXPECT_EQ(env_.messages[0].text, vx::LoadString(vx::ids::IDS_TRANSFER_BUSY));
+  EXPECT_FALSE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  other.Release();
+  env_.messages.clear();
+  frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
+  EXPECT_TRUE(env_.messages.empty());
+  EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
 }
 
 // A transfer's job thread asks for a date folder: the folder tree changes on

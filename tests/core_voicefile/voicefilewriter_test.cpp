@@ -381,7 +381,13 @@ TEST(VoiceFileMatch, AFileStillBeingWrittenDoesNotMatch) {
 
   ASSERT_TRUE(writer.WritePcmBlock(file, 2822, pcm.data(), true));
   ASSERT_TRUE(writer.CloseVoiceFile(file, data, riff));
+  // Closed but not finalised (a writer killed in between): its sample count
+  // is still 0, so it is not yet a finished copy.
+  EXPECT_FALSE(VoiceFileWriter::MatchesRecorderFile(path, info));
+  EXPECT_TRUE(VoiceFileWriter::IsUnfinishedCopyOf(path, info));
+  ASSERT_TRUE(VoiceFileWriter::FinalizeVoiceFile(path, false));
   EXPECT_TRUE(VoiceFileWriter::MatchesRecorderFile(path, info));
+  EXPECT_FALSE(VoiceFileWriter::IsUnfinishedCopyOf(path, info));
 }
 
 // ---------------------------------------------------------------------------

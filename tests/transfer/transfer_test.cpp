@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -30,164 +31,13 @@
 #include "runtimelibrary.h"
 #include "scheduledatefolders.h"
 #include "transferjob.h"
+#include "transferfixture.h"
 #include "voicefilewriter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace vxtransfertest;
 
-fs::path Fs(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
-
-bool Vxcard(const QStringList& arguments, QString* output = nullptr) {
-  vx::test::ChildOptions options;
-  options.mergeOutput = true;
-  const vx::test::ChildRun run = vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), arguments, options);
-  if (output != nullptr) *output = QString::fromLocal8Bit(run.output);
-  return run.ok();
-}
-
-// A job context without a window: records what the job shows and can ask the
-// job to stop when a condition holds.
-class RecordingContext : public JobContext {
- public:
-  void SetLine(Line line, const QString& text) override {
-    std::lock_guard guard(lock);
-    if (line == kLine103 && !text.isEmpty()) files.push_back(text);
-    if (line == kLine105) lastLeft = text;
-    if (line == kLine102) destinations.push_back(text);
-    ++updates;
-  }
-  void SetProgress(int percent) override {
-    std::lock_guard guard(lock);
-    progress.push_back(percent);
-  }
-  bool JobCancelled() override {
-    std::lock_guard guard(lock);
-    return cancelWhen && cancelWhen(*this);
-  }
-  std::mutex lock;
-  std::vector<QString> files, destinations;
-  std::vector<int> progress;
-  QString lastLeft;
-  int updates = 0;
-  std::function<bool(RecordingContext&)> cancelWhen;
-};
-
-// Date folders made straight on disk, counting the calls.
-class DiskDateFolders : public ScheduleDateFolders {
- public:
-  explicit DiskDateFolders(QString schedule) : schedule_(std::move(schedule)) {}
-  bool AddScheduleDateFolder(const QString& name) override {
-    ++calls;
-    return QDir().mkdir(schedule_ + QLatin1Char('/') + name);
-  }
-  int calls = 0;
-
- private:
-  QString schedule_;
-};
-
-class TransferTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(temp_.isValid());
-    card_ = temp_.filePath(QStringLiteral("card"));
-    store_ = temp_.filePath(QStringLiteral("Message"));
-    for (const char* sub : {"", "/FolderA", "/FolderB", "/Schedule", "/Recording"}) {
-      ASSERT_TRUE(QDir().mkpath(store_ + QLatin1String(sub)));
-    }
-    ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_, QStringLiteral("--id"), QStringLiteral("QL7300A1")}));
-    qputenv("VOXTIDE_CARD", QFile::encodeName(card_));
-    ASSERT_TRUE(converter_.Load(QStringLiteral(VX_TEST_RATEBRIDGE_DIR), QStringLiteral("libratebridge.so")));
-    ASSERT_TRUE(converter_.Bind("Resampling", resampling_));
-    session_ = std::make_unique<CDssDeviceCtrl>(QStringLiteral(VX_TEST_RECORDER_LIB_DIR));
-    dateFolders_ = std::make_unique<DiskDateFolders>(store_ + QStringLiteral("/Schedule"));
-  }
-  void TearDown() override {
-    session_->usb().StopKT1();
-    session_->usb().CloseUSBPort(0);
-    qunsetenv("VOXTIDE_CARD");
-  }
-
-  // A speech-like source of `seconds` at 16 kHz, made once per seed.
-  QString Source(double seconds, uint32_t seed) {
-    const QString path = temp_.filePath(QStringLiteral("src_%1_%2.wav").arg(seconds).arg(seed));
-    if (!QFile::exists(path)) {
-      std::string error;
-      EXPECT_TRUE(vxcard::SaveMonoWave(Fs(path), vxcard::SynthesizeSpeech(seconds, 16000, seed), 16000, &error))
-          << error;
-    }
-    return path;
-  }
-  void Add(const QStringList& options, const QString& wave) {
-    QString output;
-    ASSERT_TRUE(Vxcard(QStringList{QStringLiteral("add"), card_} + options + QStringList{wave}, &output))
-        << output.toStdString();
-  }
-  void Fault(const QString& declaration) {
-    ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("add"), declaration}));
-  }
-
-  CFileDownloader::Services Services() {
-    CFileDownloader::Services services;
-    services.usb = &session_->usb();
-    services.writer = &writer_;
-    services.resampling = resampling_;
-    services.dateFolders = dateFolders_.get();
-    services.freeSpace = freeSpace_;
-    return services;
-  }
-  TransferJobSetup Setup(TransferFolders folders = TransferFolders::All) {
-    TransferJobSetup setup;
-    setup.folders = folders;
-    setup.destination = folders == TransferFolders::B   ? TransferDestination::FolderB
-                        : folders == TransferFolders::S ? TransferDestination::Schedule
-                                                        : TransferDestination::FolderA;
-    setup.storeRoot = store_;
-    setup.folderAName = QStringLiteral("A ﾌｫﾙﾀﾞｰ");
-    setup.folderBName = QStringLiteral("B ﾌｫﾙﾀﾞｰ");
-    setup.folderSName = QStringLiteral("ｽｹｼﾞｭｰﾙ");
-    return setup;
-  }
-  // Runs a transfer job; the downloader's error goes to `error`.
-  TransferOutcome Transfer(TransferFolders folders = TransferFolders::All, RecordingContext* context = nullptr,
-                           std::pair<uint16_t, int32_t>* error = nullptr) {
-    RecordingContext local;
-    CFileDownloader downloader(Services());
-    TransferOutcome outcome;
-    RunTransferJob(Setup(folders), downloader, context != nullptr ? *context : local, outcome);
-    if (error != nullptr) *error = {downloader.errorKind, downloader.errorCode};
-    return outcome;
-  }
-  // Every file below the store, relative to it, sorted.
-  QStringList StoreFiles() {
-    QStringList files;
-    QDirIterator it(store_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << it.next().mid(store_.size() + 1);
-    files.sort();
-    return files;
-  }
-  // The recorder's listing of folder `code` (1 A, 2 B, 3 S).
-  std::vector<vx::RecorderFileInfo> Listing(uint8_t code) {
-    std::vector<vx::RecorderFileInfo> items;
-    EXPECT_EQ(session_->usb().InitUSBPortEx(nullptr, 0), VX_OK);
-    vx::RecorderFileInfo info{};
-    for (int32_t rc = session_->usb().GetDSSFileInfoFirst(code, &info); rc == VX_OK;
-         rc = session_->usb().GetDSSFileInfoNext(code, &info)) {
-      items.push_back(info);
-    }
-    return items;
-  }
-
-  QTemporaryDir temp_;
-  QString card_, store_;
-  vx::RuntimeLibrary converter_;
-  ResamplingFunction resampling_ = nullptr;
-  std::unique_ptr<CDssDeviceCtrl> session_;
-  vx::VoiceFileWriter writer_;
-  std::unique_ptr<DiskDateFolders> dateFolders_;
-  CFileDownloader::FreeSpaceQuery freeSpace_;
-};
 
 TEST_F(TransferTest, AllFoldersAreFiledWithTheRecordersInformationAndASecondTransferWritesNothing) {
   const QString src = Source(2.0, 1);
@@ -442,10 +292,10 @@ TEST_F(TransferTest, TooLittleFreeSpaceStopsBeforeAnythingIsWritten) {
   EXPECT_EQ(Transfer(TransferFolders::A).result, 1);
 }
 
-TEST_F(TransferTest, AFileThatTakesTheNameWhileTheRecordingOpensIsKept) {
+TEST_F(TransferTest, AFileThatTakesTheNameWhileTheRecordingIsWrittenIsKept) {
   Add({"--folder", "A"}, Source(0.5, 9));
-  // Another program writes VX_A0001.wav after the name was found free and
-  // before the voice file is made (the free-space question falls in between).
+  // Another program writes VX_A0001.wav after the name was found free, while
+  // the recording is written (the free-space question falls in between).
   const QString taken = store_ + QStringLiteral("/FolderA/VX_A0001.wav");
   freeSpace_ = [taken](const QString&) {
     QFile other(taken);
@@ -453,11 +303,16 @@ TEST_F(TransferTest, AFileThatTakesTheNameWhileTheRecordingOpensIsKept) {
     return std::optional<uint64_t>(uint64_t{1} << 40);
   };
   const TransferOutcome outcome = Transfer(TransferFolders::A);
-  EXPECT_EQ(outcome.result, 2);
+  EXPECT_EQ(outcome.result, 1);
   QFile other(taken);
   ASSERT_TRUE(other.open(QIODevice::ReadOnly));
   EXPECT_EQ(other.readAll(), QByteArray("someone else's file"));
-  EXPECT_EQ(StoreFiles(), QStringList{"FolderA/VX_A0001.wav"});
+  // The recording took the next free name when it was complete.
+  EXPECT_EQ(StoreFiles(), (QStringList{"FolderA/VX_A0001.wav", "FolderA/VX_A0001_1.wav"}));
+  ASSERT_EQ(outcome.renamed.size(), 1);
+  EXPECT_EQ(outcome.renamed[0].second, QStringLiteral("VX_A0001_1.wav"));
+  EXPECT_TRUE(vx::VoiceFileWriter::MatchesRecorderFile(Fs(store_ + QStringLiteral("/FolderA/VX_A0001_1.wav")),
+                                                       Listing(1)[0]));
 }
 
 TEST_F(TransferTest, RecordingsPastTheLibrarysPositionLimitAreCountedNotSkippedSilently) {
@@ -482,28 +337,28 @@ TEST_F(TransferTest, RecordingsPastTheLibrarysPositionLimitAreCountedNotSkippedS
   EXPECT_EQ(StoreFiles().size(), 255);
 }
 
-TEST_F(TransferTest, TheRecordersFolderIsDeletedOnlyWhenEveryRecordingInItIsOnThePc) {
+TEST_F(TransferTest, OnlyTheRecordingsThatAreOnThePcAreDeletedFromTheRecorder) {
   const QString src = Source(1.0, 11);
+  Add({"--folder", "A"}, src);
   Add({"--folder", "A"}, src);
   Add({"--folder", "B"}, src);
   const TransferOutcome outcome = Transfer();
   ASSERT_EQ(outcome.result, 1);
   // A recording made after the transfer, and a transferred file gone from the PC.
   Add({"--folder", "A"}, src);
+  const std::vector<vx::RecorderFileInfo> before = Listing(1);
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_TRUE(QFile::remove(store_ + QStringLiteral("/FolderA/VX_A0001.wav")));
   RecordingContext context;
   DeleteOutcome deleted;
   EXPECT_EQ(RunDeleteJob(TransferFolders::All, session_->usb(), nullptr, outcome, context, deleted), 1);
   EXPECT_EQ(deleted.keptFolders, std::vector<int>{0});
-  EXPECT_EQ(Listing(1).size(), 2u) << "folder A held a recording not on the PC and was deleted";
+  EXPECT_EQ(deleted.deleted, (std::array<int, 3>{1, 1, 0}));
+  const std::vector<vx::RecorderFileInfo> after = Listing(1);
+  ASSERT_EQ(after.size(), 2u) << "folder A lost a recording that is not on the PC";
+  EXPECT_EQ(std::memcmp(&after[0], &before[0], sizeof after[0]), 0);
+  EXPECT_EQ(std::memcmp(&after[1], &before[2], sizeof after[1]), 0);
   EXPECT_EQ(Listing(2).size(), 0u);
-
-  ASSERT_TRUE(QFile::remove(store_ + QStringLiteral("/FolderA/VX_A0001.wav")));
-  const TransferOutcome again = Transfer(TransferFolders::A);
-  ASSERT_TRUE(QFile::remove(store_ + QStringLiteral("/FolderA/VX_A0001.wav")));
-  DeleteOutcome second;
-  RunDeleteJob(TransferFolders::A, session_->usb(), nullptr, again, context, second);
-  EXPECT_EQ(second.keptFolders, std::vector<int>{0});
-  EXPECT_EQ(Listing(1).size(), 2u);
 }
 
 TEST_F(TransferTest, TheProgressDialogShowsNameProgressAndKilobytesLeft) {
