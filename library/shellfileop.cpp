@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressDialog>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstring>
@@ -30,28 +32,63 @@ QPointer<QWidget>& Running() {
   return window;
 }
 
+// The progress window: a title, a bar and Cancel. It is shown only for work
+// that has been running for a while, and never stands over a question the
+// operation waits for: the time a question is open does not count, and a
+// window already up is hidden until the answer is given.
+class ProgressWindow final : public QDialog {
+ public:
+  ProgressWindow(FileOperationKind kind, QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("fileOperationProgress"));
+    setWindowTitle(ProgressTitle(kind));
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(ProgressTitle(kind), this);
+    label->setMinimumWidth(300);
+    layout->addWidget(label);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 1000);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+    layout->addWidget(bar_);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* cancel = buttons->addButton(LoadString(ids::IDS_CANCEL_BUTTON), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &ProgressWindow::reject);
+    layout->addWidget(buttons);
+  }
+
+  void SetValue(int value) { bar_->setValue(value); }
+  bool Cancelled() const { return cancelled_; }
+  void reject() override {
+    cancelled_ = true;
+    QDialog::reject();
+  }
+
+ private:
+  QProgressBar* bar_ = nullptr;
+  bool cancelled_ = false;
+};
+
 // The progress window answering for the user.
 class WindowQuestions final : public FileOperationQuestions {
  public:
-  WindowQuestions(FileOperationKind kind, QWidget* owner) : owner_(owner), progress_(owner) {
-    progress_.setObjectName(QStringLiteral("fileOperationProgress"));
-    progress_.setWindowTitle(ProgressTitle(kind));
-    progress_.setLabelText(ProgressTitle(kind));
-    progress_.setCancelButtonText(LoadString(ids::IDS_CANCEL_BUTTON));
-    progress_.setWindowModality(Qt::ApplicationModal);
-    progress_.setRange(0, 1000);
-    progress_.setAutoReset(false);
-    progress_.setAutoClose(false);
-    progress_.setMinimumDuration(400);
-    progress_.setValue(0);
+  // Work that runs this long gets the window.
+  static constexpr qint64 kShowAfterMs = 400;
+
+  WindowQuestions(FileOperationKind kind, QWidget* owner) : owner_(owner), progress_(kind, owner) {
     Running() = &progress_;
+    work_.start();
   }
-  ~WindowQuestions() override { progress_.close(); }
+  ~WindowQuestions() override { progress_.hide(); }
 
   ReplaceAnswer AskReplace(const QString& source, const QString& target) override {
-    return AskReplaceQuestion(Parent(), source, target);
+    const Question pause(*this);
+    return AskReplaceQuestion(owner_, source, target);
   }
   bool ConfirmDelete(const QStringList& paths) override {
+    const Question pause(*this);
     const QString text = paths.size() == 1
                              ? FormatMessage(LoadString(ids::IDS_DELETE_FILE_QUESTION), QFileInfo(paths[0]).fileName())
                              : FormatMessage(LoadString(ids::IDS_DELETE_FILES_QUESTION), QString::number(paths.size()));
@@ -60,21 +97,51 @@ class WindowQuestions final : public FileOperationQuestions {
   bool Progress(int index, int count, std::int64_t done, std::int64_t size) override {
     const double part = size > 0 ? static_cast<double>(done) / static_cast<double>(size) : 0.0;
     const int value = count > 0 ? static_cast<int>(1000.0 * (index + part) / count) : 1000;
-    progress_.setValue(std::min(value, 1000));  // a modal window handles its events here
-    return !progress_.wasCanceled();
+    progress_.SetValue(std::min(value, 1000));
+    if (!progress_.isVisible() && value < 1000 && Worked() >= kShowAfterMs) {
+      progress_.show();
+    }
+    if (progress_.isVisible()) {
+      // The modal window handles its events here: Cancel, moving it.
+      QCoreApplication::processEvents();
+    }
+    return !progress_.Cancelled();
   }
   bool ReportError(const QString& path, int error) override {
+    const Question pause(*this);
     const QString text = FormatMessage(FormatMessage(LoadString(ids::IDS_FILE_OPERATION_FAILED), path),
                                        QString::fromLocal8Bit(std::strerror(error)));
-    ShowMessage(Parent(), text, MessageIcon::Error);
+    ShowMessage(owner_, text, MessageIcon::Error);
     return true;
   }
 
  private:
-  QWidget* Parent() { return progress_.isVisible() ? static_cast<QWidget*>(&progress_) : owner_; }
+  // While a question is open: the work clock stands still and the window is
+  // out of the way; afterwards both come back as they were.
+  class Question {
+   public:
+    explicit Question(WindowQuestions& owner) : owner_(owner), wasVisible_(owner.progress_.isVisible()) {
+      owner_.worked_ += owner_.work_.elapsed();
+      if (wasVisible_) owner_.progress_.hide();
+    }
+    ~Question() {
+      owner_.work_.restart();
+      if (wasVisible_ && !owner_.progress_.Cancelled()) owner_.progress_.show();
+    }
+    Question(const Question&) = delete;
+    Question& operator=(const Question&) = delete;
+
+   private:
+    WindowQuestions& owner_;
+    bool wasVisible_;
+  };
+
+  qint64 Worked() const { return worked_ + work_.elapsed(); }
 
   QWidget* owner_;
-  QProgressDialog progress_;
+  ProgressWindow progress_;
+  QElapsedTimer work_;
+  qint64 worked_ = 0;  // work time before the last question
 };
 
 bool Run(FileOperationKind kind, const MessageStore& store, const QString& pathList, const QString& destination,

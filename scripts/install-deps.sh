@@ -13,7 +13,7 @@ packages=(
   libasound2-dev libsndfile1-dev
   fonts-noto-cjk
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-apps x11-utils
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(sox ffmpeg alsa-utils strace x11-utils)
