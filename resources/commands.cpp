@@ -20,10 +20,14 @@ using enum MenuPopup;
 // clang-format off
 constexpr CommandInfo kCommands[] = {
     // id      menu      menu text                                          keys                                     toolbar check  separator before
-    {32799, File,     "再生(&P)\tAlt+Ctrl+F12",                         {"Ctrl+Alt+F12"},                        false, false, false},
-    {32800, File,     "停止(&S)\tAlt+Ctrl+F11",                         {"Ctrl+Alt+F11"},                        false, false, false},
-    {32801, File,     "早送り(&F)\tAlt+Ctrl+F10",                       {"Ctrl+Alt+F10"},                        false, false, false},
-    {32802, File,     "早戻し(&R)\tAlt+Ctrl+F9",                        {"Ctrl+Alt+F9"},                         false, false, false},
+    // The transport keys: F9-F12 and the keyboard's media keys. Ctrl+Alt+F9
+    // to F12 switch virtual terminals on Linux desktops before the program
+    // sees them; they stay bound for desktops that pass them on, but are not
+    // shown.
+    {32799, File,     "再生(&P)\tF12",                                  {"F12", "Media Play", "Ctrl+Alt+F12"},   false, false, false},
+    {32800, File,     "停止(&S)\tF11",                                  {"F11", "Media Stop", "Media Pause", "Ctrl+Alt+F11"}, false, false, false},
+    {32801, File,     "早送り(&F)\tF10",                                {"F10", "Media Fast Forward", "Ctrl+Alt+F10"}, false, false, false},
+    {32802, File,     "早戻し(&R)\tF9",                                 {"F9", "Media Rewind", "Ctrl+Alt+F9"},   false, false, false},
     {32803, File,     "頭出し再生(&I)\tCtrl+I",                         {"Ctrl+I"},                              true,  false, false},
     {32816, File,     "PCにﾀﾞｲﾚｸﾄ録音(&R)\tCtrl+R",                    {"Ctrl+R"},                              true,  false, true},
     {57665, File,     "Voxtideを終了する(&X)",                          {},                                      false, false, true},

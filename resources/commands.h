@@ -39,7 +39,7 @@ struct CommandInfo {
   int id = 0;
   MenuPopup menu = MenuPopup::None;
   const char* menuText = nullptr;  // as in the menu resource, "text\tkeys"; null: not in the menu
-  std::array<const char*, 3> keys{};  // portable QKeySequence texts ("Ctrl+Alt+F12"), null-ended
+  std::array<const char*, 5> keys{};  // portable QKeySequence texts ("F12"), the first shown, null-ended
   bool toolbar = false;
   bool checkable = false;
   bool separatorBefore = false;  // a menu separator precedes the item

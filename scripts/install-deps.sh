@@ -14,6 +14,7 @@ packages=(
   fonts-noto-cjk
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-apps x11-utils
+  ccache
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(sox ffmpeg alsa-utils strace x11-utils)

@@ -33,10 +33,10 @@ struct Row {
 // Typed from the program's menu and accelerator resources.
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {32799, MenuPopup::File, "再生(&P)", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12)}, false, "現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。", ""},
-      {32800, MenuPopup::File, "停止(&S)", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F11)}, false, "再生を停止します。", ""},
-      {32801, MenuPopup::File, "早送り(&F)", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10)}, false, "早送りをします。", ""},
-      {32802, MenuPopup::File, "早戻し(&R)", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9)}, false, "早戻しをします。", ""},
+      {32799, MenuPopup::File, "再生(&P)", {QKeySequence(Qt::Key_F12), QKeySequence(Qt::Key_MediaPlay), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12)}, false, "現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。", ""},
+      {32800, MenuPopup::File, "停止(&S)", {QKeySequence(Qt::Key_F11), QKeySequence(Qt::Key_MediaStop), QKeySequence(Qt::Key_MediaPause), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F11)}, false, "再生を停止します。", ""},
+      {32801, MenuPopup::File, "早送り(&F)", {QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_AudioForward), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10)}, false, "早送りをします。", ""},
+      {32802, MenuPopup::File, "早戻し(&R)", {QKeySequence(Qt::Key_F9), QKeySequence(Qt::Key_AudioRewind), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9)}, false, "早戻しをします。", ""},
       {32803, MenuPopup::File, "頭出し再生(&I)", {QKeySequence(Qt::CTRL | Qt::Key_I)}, true, "選択されているﾌｫﾙﾀﾞｰの頭出し再生をします。", "頭出し再生"},
       {32816, MenuPopup::File, "PCにﾀﾞｲﾚｸﾄ録音(&R)", {QKeySequence(Qt::CTRL | Qt::Key_R)}, true, "録音ｳｲﾝﾄﾞｳを開きます。", "PCにﾀﾞｲﾚｸﾄ録音"},
       {57665, MenuPopup::File, "Voxtideを終了する(&X)", {}, false, "Voxtideを終了します。", "終了"},
