@@ -10,16 +10,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dictationapp.h"
 #include "mainframe.h"
 #include "resources.h"
+#include "startoptions.h"
 #include "transfercli.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: vxp [-O \"<file>\" | -P \"<file>\"]\n"
+    "Usage: vxp [-O \"<file>\" | -P \"<file>\" | <file>]\n"
     "       vxp --transfer A|B|S|all [--to FOLDER] [--delete-after]\n"
     "\n"
     "Voxtide: transfers the recordings of a connected voice recorder into the\n"
@@ -27,6 +30,7 @@ constexpr char kUsage[] =
     "\n"
     "  -O \"<file>\"   start with the folder of <file> selected and <file> chosen\n"
     "  -P \"<file>\"   the same (playback is started by the user)\n"
+    "  <file>        the same as -O\n"
     "  --help        show this text and end\n"
     "\n"
     "Transfer without a window (no display or sound needed):\n"
@@ -38,10 +42,12 @@ constexpr char kUsage[] =
     "  --to FOLDER            use FOLDER as the message store instead of the one of\n"
     "                         the settings: FolderA, FolderB and Schedule (with its\n"
     "                         date folders) are made in it as needed\n"
-    "  --delete-after         afterwards delete the transferred folders on the\n"
-    "                         recorder, but only folders whose every recording is\n"
-    "                         now on the PC\n"
-    "  Exit status: 0 done, 1 failed or interrupted (Ctrl+C removes the file being\n"
+    "  --delete-after         afterwards delete from the recorder the recordings\n"
+    "                         that are on the PC as finished voice files (also\n"
+    "                         those an earlier run transferred); others stay\n"
+    "  One transfer runs at a time: a second one waits for the first.\n"
+    "  Exit status: 0 done, 1 failed, a recording not transferred or kept on the\n"
+    "  recorder, or interrupted (Ctrl+C, SIGTERM, SIGHUP remove the file being\n"
     "  written; finished files stay), 2 wrong arguments, 3 no recorder connected.\n"
     "\n"
     "Environment:\n"
@@ -106,7 +112,19 @@ int main(int argc, char* argv[]) {
     }
   }
 
-  QApplication application(argc, argv);
+  // A window start: its options are checked before a display is needed.
+  vx::app::StartOptions options = vx::app::CheckStartOptions(argc, argv);
+  if (!options.ok) {
+    std::fprintf(stderr, "vxp: %s (see vxp --help)\n", options.problem.c_str());
+    return 2;
+  }
+  std::vector<char*> startArgv;
+  startArgv.push_back(argv[0]);
+  for (std::string& argument : options.arguments) startArgv.push_back(argument.data());
+  startArgv.push_back(nullptr);
+  int startArgc = static_cast<int>(startArgv.size()) - 1;
+
+  QApplication application(startArgc, startArgv.data());
   QApplication::setApplicationName(QStringLiteral("Voxtide"));
   QApplication::setOrganizationName(QStringLiteral("Brightwell"));
   QApplication::setDesktopFileName(QStringLiteral("voxtide"));

@@ -111,6 +111,14 @@ class ConsoleContext : public JobContext {
   int progress_ = 0;
 };
 
+// A job context that shows nothing and stops on the same signals.
+class QuietContext : public JobContext {
+ public:
+  void SetLine(Line, const QString&) override {}
+  void SetProgress(int) override {}
+  bool JobCancelled() override { return gInterrupted.load(); }
+};
+
 // Date folders made straight in the store (there is no folder tree).
 class StoreDateFolders : public ScheduleDateFolders {
  public:
@@ -304,8 +312,8 @@ int RunTransferCommandLine(const QStringList& arguments) {
   // left full by an earlier failed delete is emptied this way).
   if (options.deleteAfter && result == 1 && outcome.unreachable == 0 && !gInterrupted.load()) {
     DeleteOutcome deleted;
-    const int removed = RunDeleteJob(options.folders, session.usb(), nullptr, outcome, context, deleted);
-    context.EndLine();
+    QuietContext quiet;  // what was deleted is said per folder below
+    const int removed = RunDeleteJob(options.folders, session.usb(), nullptr, outcome, quiet, deleted);
     for (int kind = 0; kind < 3; ++kind) {
       if (deleted.deleted[static_cast<std::size_t>(kind)] > 0) {
         const QByteArray line = vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_FILES_DELETED),

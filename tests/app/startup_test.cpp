@@ -13,6 +13,7 @@
 #include "apptestenv.h"
 #include "dictationapp.h"
 #include "mainframe.h"
+#include "startoptions.h"
 #include "stringids.h"
 #include "stringtable.h"
 
@@ -210,6 +211,50 @@ TEST(Startup, AutomationStartsEndAtOnce) {
     ASSERT_TRUE(vxp.waitForFinished(20000));
     EXPECT_FALSE(vxp.readAllStandardError().contains("XDG_RUNTIME_DIR"));
   }
+}
+
+// A mistyped option is refused with a message and status 2 before anything
+// needs a display; Qt's own options and a lone file path are taken.
+TEST(Startup, UnknownOptionsAreRefusedBeforeADisplayIsNeeded) {
+  const struct {
+    std::vector<const char*> argv;
+    bool ok;
+    std::vector<std::string> arguments;  // when ok
+  } cases[] = {
+      {{"vxp"}, true, {}},
+      {{"vxp", "-O", "/m/a.wav"}, true, {"-O", "/m/a.wav"}},
+      {{"vxp", "-p", "/m/a.wav"}, true, {"-p", "/m/a.wav"}},
+      {{"vxp", "/m/a.wav"}, true, {"-O", "/m/a.wav"}},
+      {{"vxp", "-style", "fusion", "-platform=offscreen", "--reverse", "a.wav"}, true,
+       {"-O", "a.wav", "-style", "fusion", "-platform=offscreen", "--reverse"}},
+      {{"vxp", "-Embedding"}, true, {"-Embedding"}},
+      {{"vxp", "--bogus"}, false, {}},
+      {{"vxp", "-O"}, false, {}},
+      {{"vxp", "-style"}, false, {}},
+      {{"vxp", "-reverse=1"}, false, {}},
+      {{"vxp", "a.wav", "b.wav"}, false, {}},
+      {{"vxp", "-O", "a.wav", "b.wav"}, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "(none)");
+    const vx::app::StartOptions options = vx::app::CheckStartOptions(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(options.ok, c.ok) << options.problem;
+    if (c.ok) EXPECT_EQ(options.arguments, c.arguments);
+    if (!c.ok) EXPECT_FALSE(options.problem.empty());
+  }
+
+  // The program itself, with no display to reach.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("DISPLAY"));
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  QProcess vxp;
+  vxp.setProcessEnvironment(environment);
+  vxp.start(QStringLiteral(VX_TEST_VXP), {QStringLiteral("--bogus")});
+  ASSERT_TRUE(vxp.waitForFinished(20000));
+  EXPECT_EQ(vxp.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(vxp.exitCode(), 2);
+  EXPECT_TRUE(vxp.readAllStandardError().contains("unknown option \"--bogus\""));
 }
 
 TEST(Startup, SecondInstanceMakesTheFirstRestoreAndEnds) {

@@ -434,11 +434,13 @@ TEST_F(TransferTest, TheCommandLineTransfersIntoAGivenStoreAndDeletesAfter) {
   EXPECT_TRUE(Listing(1).empty());
   EXPECT_TRUE(Listing(3).empty());
 
-  // Without a recorder: a message and status 3.
+  // Without a recorder: a message and status 3, and no store is made.
   ASSERT_TRUE(Vxcard({QStringLiteral("unplug"), card_}));
-  vxp.start(QStringLiteral(VX_TEST_VXP), {QStringLiteral("--transfer"), QStringLiteral("A"), QStringLiteral("--to"), target});
+  const QString fresh = temp_.filePath(QStringLiteral("fresh"));
+  vxp.start(QStringLiteral(VX_TEST_VXP), {QStringLiteral("--transfer"), QStringLiteral("A"), QStringLiteral("--to"), fresh});
   ASSERT_TRUE(vxp.waitForFinished(60000));
   EXPECT_EQ(vxp.exitCode(), 3);
+  EXPECT_FALSE(QFileInfo::exists(fresh)) << "the store was made although there is no recorder";
   vxp.start(QStringLiteral(VX_TEST_VXP), {QStringLiteral("--transfer"), QStringLiteral("X")});
   ASSERT_TRUE(vxp.waitForFinished(60000));
   EXPECT_EQ(vxp.exitCode(), 2);
