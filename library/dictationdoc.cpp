@@ -100,6 +100,8 @@ void FillFileInfo(CSortData& record, const FileFacts& facts, const DateTimeForma
   const int kHz = facts.wave.formatOk ? facts.wave.kHz : 0;
   const bool stereo = facts.wave.formatOk && facts.wave.stereo;
   record.qualityText.Set(QStringLiteral("%1kHz, %2").arg(kHz).arg(QualityLabel(qualityCode, stereo)));
+  record.qualityKey = kHz > 0 ? int64_t{kHz} * 1000 + qualityCode : 0;
+  record.lengthKey = facts.wave.formatOk ? int64_t{facts.wave.lengthMs / 1000} + 1 : 0;
 }
 
 }  // namespace

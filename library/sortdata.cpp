@@ -200,10 +200,13 @@ int CompareRecords(const CSortData& a, const CSortData& b, CSortInfo& sort,
                    : CompareDateTexts(a.transferDateText.view(), b.transferDateText.view(), languageCode);
       break;
     case COL_LENGTH:
-      result = CompareBytes(a.lengthText.view(), b.lengthText.view());
+      result = (a.lengthKey != 0 || b.lengthKey != 0) ? CompareKeys(a.lengthKey, b.lengthKey)
+                                                      : CompareBytes(a.lengthText.view(), b.lengthText.view());
       break;
     case COL_QUALITY:
-      result = CompareBytes(a.qualityText.view(), b.qualityText.view());
+      result = (a.qualityKey != 0 || b.qualityKey != 0) ? CompareKeys(a.qualityKey, b.qualityKey)
+                                                        : CompareBytes(a.qualityText.view(), b.qualityText.view());
+      if (result == 0) result = CompareBytes(a.qualityText.view(), b.qualityText.view());
       break;
     default:
       break;

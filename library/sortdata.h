@@ -65,6 +65,12 @@ struct CSortData {
   // 06.05.01) does not sort in date order by its characters.
   int64_t recordingKey = 0;
   int64_t transferKey = 0;
+  // The length and the quality as numbers, 0 when unknown: the length in
+  // seconds + 1 (hours have no leading zero: "10H" would sort before "2H"),
+  // the quality as its sample rate in kHz x 1000 + the quality code, so that
+  // 8 kHz comes before 11 kHz and 22 kHz.
+  int64_t lengthKey = 0;
+  int64_t qualityKey = 0;
 
   QString FileNameText() const { return QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size())); }
 };

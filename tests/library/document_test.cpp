@@ -208,6 +208,38 @@ TEST_F(DocumentTest, FindRecordMatchesExactNamesAmongValidRecords) {
   EXPECT_EQ(doc_.FindRecord(QStringLiteral("stale.wav")), 0);
 }
 
+// The quality column sorts by the quality's rate (8, 11, 22 kHz), not by its
+// text ("22kHz" before "8kHz"); the length column by the length, also past
+// ten hours ("10H..." would come before "2H..." as text).
+TEST_F(DocumentTest, QualityAndLengthColumnsSortByTheirValues) {
+  Write("high.wav", QWaveBytes(VoiceFile(2, 2001, 5, 6, 22, 5, 9, 1)));
+  Write("standard.wav", QWaveBytes(VoiceFile(0, 2001, 5, 6, 22, 5, 9, 3)));
+  Write("longplay.wav", QWaveBytes(VoiceFile(1, 2001, 5, 6, 22, 5, 9, 2)));
+  ASSERT_EQ(Scan(), 3);
+  app_.columnFields = {COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH, COL_QUALITY};
+  auto order = [this](int column) {
+    std::vector<const CSortData*> rows;
+    for (int i = 0; i < 3; ++i) rows.push_back(&doc_.GetRecord(i));
+    CSortInfo sort{column, false};
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const CSortData* a, const CSortData* b) { return doc_.CompareRecords(*a, *b, sort) < 0; });
+    std::vector<std::string> names;
+    for (const CSortData* row : rows) names.push_back(row->fileName);
+    return names;
+  };
+  EXPECT_EQ(order(4), (std::vector<std::string>{"longplay.wav", "standard.wav", "high.wav"}));
+  EXPECT_EQ(order(3), (std::vector<std::string>{"high.wav", "longplay.wav", "standard.wav"}));
+
+  // Lengths of two and of ten hours.
+  CSortData two, ten;
+  two.lengthText.Set(std::string_view("2H00M00S"));
+  two.lengthKey = 7200 + 1;
+  ten.lengthText.Set(std::string_view("10H00M00S"));
+  ten.lengthKey = 36000 + 1;
+  CSortInfo sort{3, false};
+  EXPECT_LT(doc_.CompareRecords(two, ten, sort), 0);
+}
+
 TEST_F(DocumentTest, RecorderFolderWithoutRecorderSessionScansAsUnusable) {
   app_.currentFolderKind = FolderKind::Recorder;
   app_.activeTree = ActiveTree::Recorder;

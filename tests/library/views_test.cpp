@@ -267,8 +267,8 @@ TEST_F(ViewsTest, HeaderClicksSortByEachColumnAndReverse) {
                                    QStringLiteral("vx_a0001.wav")};
   const QStringList byLengthUp = {QStringLiteral("vx_a0001.wav"), QStringLiteral("VX_A0002.wav"),
                                   QStringLiteral("VX_A0003.wav")};  // 0H00M35S, 0H02M05S, 0H10M00S
-  const QStringList byQualityUp = {QStringLiteral("VX_A0003.wav"), QStringLiteral("VX_A0002.wav"),
-                                   QStringLiteral("vx_a0001.wav")};  // 11kHz, 22kHz, 8kHz
+  const QStringList byQualityUp = {QStringLiteral("vx_a0001.wav"), QStringLiteral("VX_A0003.wav"),
+                                   QStringLiteral("VX_A0002.wav")};  // 8kHz, 11kHz, 22kHz: by rate, not text
   auto reversed = [](QStringList list) {
     std::reverse(list.begin(), list.end());
     return list;
@@ -347,10 +347,10 @@ TEST_F(ViewsTest, DraggingAHeaderMovesTheColumnWithItsFieldWidthAndSortState) {
   EXPECT_EQ(tree_->CurrentItem(), folderB);
   Click(tree_->FixedItem(Kind::FolderA));
 
-  // Sorting by position 0 now sorts by quality.
+  // Sorting by position 0 now sorts by quality (8, 11, 22 kHz).
   ClickHeader(0);
-  EXPECT_EQ(Column(1), QStringList({QStringLiteral("VX_A0003.wav"), QStringLiteral("VX_A0002.wav"),
-                                    QStringLiteral("vx_a0001.wav")}));
+  EXPECT_EQ(Column(1), QStringList({QStringLiteral("vx_a0001.wav"), QStringLiteral("VX_A0003.wav"),
+                                    QStringLiteral("VX_A0002.wav")}));
   EXPECT_EQ(header->SortArrowSection(), 0);
 
   // Moving the sorted column itself: the sort column goes with it.
