@@ -508,11 +508,22 @@ void CDictationListView::RemoveMovedRows(const QStringList& movedNames) {
   model_->RemoveRowSet(rows);
   programmatic_ = false;
   doc_.fileCount = model_->rowCount();
+  // The loaded file may have gone with the rows: the first row left is
+  // loaded in its place (or nothing), so that the title, the play bar and
+  // the count never show a file that is no longer here.
+  const LibraryPlaybackHooks& hooks = hooks_ != nullptr ? *hooks_ : noHooks_;
   if (doc_.fileCount > 0) {
-    SelectRowQuietly(0);
+    rememberedRow_ = 0;
+    SelectRow(0);
     view_->setFocus();
+  } else {
+    RowSelected(-1, true);
+    rememberedRow_ = 0;
+    if (hooks.setLength) hooks.setLength(0);
+    if (hooks.resetPlayBar) hooks.resetPlayBar();
   }
   RebuildSelectedPaths();
+  vx::SendWindowMessage(vx::MainWindow(), WM_USER_STATUS_UPDATE, 0, vx::kStatusFileCount);
 }
 
 // --- commands and menus ---

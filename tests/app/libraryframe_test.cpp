@@ -344,6 +344,38 @@ TEST_F(LibraryFrameTest, MoveToFolderMovesTheSelectedFilesAndDropsTheirRows) {
   EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("b.wav")}));
 }
 
+// Moving the loaded file away releases it: the first file left is loaded in
+// its place, and the title and the count follow; with nothing left, nothing
+// is loaded.
+TEST_F(LibraryFrameTest, MovingTheLoadedFileAwayLoadsWhatIsLeftAndCountsIt) {
+  auto moveSelectionToB = [this] {
+    AnswerDialog<CMoveToFolderDlg>([](CMoveToFolderDlg* dialog) {
+      QTreeWidgetItem* tray = dialog->TrayItem();
+      for (int i = 0; i < tray->childCount(); ++i) {
+        if (tray->child(i)->text(0) == vx::LoadString(vx::ids::IDS_FOLDER_B)) dialog->tree()->setCurrentItem(tray->child(i));
+      }
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    frame_->Commands().Execute(vx::cmd::ID_MOVE_TO_FOLDER);
+  };
+  tracker_->SetActive(list_);
+  list_->SelectRow(list_->model()->RowOfName(QStringLiteral("b.wav"), Qt::CaseSensitive));
+  ASSERT_EQ(app_->currentFileName, QStringLiteral("b.wav"));
+  moveSelectionToB();
+  ASSERT_EQ(Files("/FolderB"), QStringList({QStringLiteral("b.wav")}));
+  EXPECT_NE(app_->currentFileName, QStringLiteral("b.wav"));
+  EXPECT_TRUE(app_->currentFileName == QStringLiteral("a.wav") || app_->currentFileName == QStringLiteral("c.wav"));
+  EXPECT_FALSE(frame_->windowTitle().contains(QStringLiteral("b.wav"))) << frame_->windowTitle().toStdString();
+  EXPECT_TRUE(frame_->windowTitle().contains(app_->currentFileName)) << frame_->windowTitle().toStdString();
+  EXPECT_EQ(app_->statusText, QStringLiteral("全部で2件あります。"));
+
+  SelectRows({QStringLiteral("a.wav"), QStringLiteral("c.wav")});
+  moveSelectionToB();
+  EXPECT_EQ(list_->model()->rowCount(), 0);
+  EXPECT_TRUE(app_->currentFileName.isEmpty());
+  EXPECT_EQ(app_->statusText, QStringLiteral("全部で0件あります。"));
+}
+
 // Select all focuses the list and selects every row.
 TEST_F(LibraryFrameTest, SelectAllSelectsEveryRowOfTheList) {
   SelectFolder(tree_->FixedItem(Kind::FolderA));
