@@ -660,7 +660,7 @@ void CMainFrame::OnFrameReady(std::uintptr_t wParam) {
   vx::app::RebuildFolderTree(*this);
 }
 
-void CMainFrame::RestoreWindow() {
+void CMainFrame::RestoreWindow(bool bringToFront) {
   ++restoreCount_;
   if (recordingWindow != nullptr) {
     return;  // the recording window keeps the screen as it is
@@ -669,12 +669,19 @@ void CMainFrame::RestoreWindow() {
     return;  // still behind the splash: start-up shows the window when ready
   }
   if (isMinimized()) {
-    showNormal();
-  } else {
+    // Back to the state it had before it was minimised.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
+    raise();
+    activateWindow();
+  } else if (bringToFront) {
+    // A second start of the program: the person wants this window.
+    show();
+    raise();
+    activateWindow();
   }
-  raise();
-  activateWindow();
+  // Otherwise (a recorder plugged in) a window in use stays where it is and
+  // keeps or leaves the focus as it had it.
 }
 
 void CMainFrame::OnStatusUpdate(std::intptr_t code) {
@@ -732,7 +739,7 @@ bool CMainFrame::event(QEvent* event) {
     return true;
   }
   if (vx::IsMessage(event, WM_USER_RESTORE_WINDOW)) {
-    RestoreWindow();
+    RestoreWindow(static_cast<vx::WindowMessageEvent*>(event)->wParam() == kRestoreFromSecondStart);
     return true;
   }
   if (vx::IsMessage(event, WM_USER_STATUS_UPDATE)) {

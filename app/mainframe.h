@@ -143,7 +143,10 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   void OnDeviceDetected(QEvent* event);
   void RegisterPlaybackCommands();
   void OnApplicationActivated();
-  void RestoreWindow();
+  // WM_USER_RESTORE_WINDOW: a minimised window comes back (not while the
+  // recording window is open); with `bringToFront` (a second start) a window
+  // that is not minimised is raised and activated too.
+  void RestoreWindow(bool bringToFront);
   void UpdateWindowTitle();
   QWidget* MakePane(const std::function<QWidget*(CMainFrame&, QWidget*)>& factory,
                     QWidget* parent, const char* placeholderName);

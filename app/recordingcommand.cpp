@@ -32,6 +32,8 @@ void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
   if (frame.Transport() != nullptr) frame.Transport()->OnStopCommand();
   const int rememberedRow = list != nullptr ? list->RememberedRow() : -1;
 
+  // The window comes back as it was: maximised if it was.
+  const bool wasMaximized = frame.isMaximized();
   frame.showMinimized();
   CWaveFileRecDialog::Services services;
   services.app = &app;
@@ -50,7 +52,11 @@ void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
   app.recordingQuality = dialog.quality();
   vx::WriteUserInt(vx::settings::kAnotherSection, vx::settings::kRecordingQuality, app.recordingQuality);
   frame.recordingWindow = nullptr;
-  frame.showNormal();
+  if (wasMaximized) {
+    frame.showMaximized();
+  } else {
+    frame.showNormal();
+  }
   frame.raise();
   frame.activateWindow();
 

@@ -108,7 +108,7 @@ void SingleInstance::OnNewConnection() {
         if (target == nullptr) {
           target = MainWindow();
         }
-        PostWindowMessage(target, WM_USER_RESTORE_WINDOW, 0, 0);
+        PostWindowMessage(target, WM_USER_RESTORE_WINDOW, kRestoreFromSecondStart, 0);
         emit restoreRequested();
         socket->write(kRestoreReply);
         socket->flush();

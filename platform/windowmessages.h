@@ -36,6 +36,10 @@ constexpr int WM_USER_NOTICE_CLOSED = 0x1415;
 constexpr int WM_USER_REC_FAILED = 0x1416;
 constexpr int WM_USER_REC_TICK = 0x1417;
 constexpr int WM_USER_RESTORE_WINDOW = 0x1418;
+// wParam of WM_USER_RESTORE_WINDOW from a second start of the program: the
+// window also comes to the front when it is not minimised. A recorder's
+// arrival posts 0: only a minimised window comes back.
+constexpr std::uintptr_t kRestoreFromSecondStart = 1;
 constexpr int WM_USER_FOLDER_LABEL_CHANGED = 0x1419;
 constexpr int WM_USER_DEVICE_DETECTED = 0x1A01;
 constexpr int WM_USER_DETECTOR_HELLO = 0x1A02;

@@ -123,6 +123,14 @@ TEST_F(DirectRecordingFrameTest, RecordsIntoTheRecordingFolderAndSelectsTheNewFi
   ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_DIRECT_RECORDING));
   EXPECT_FALSE(frame_->isMinimized());
   EXPECT_EQ(app_->currentFileName, QStringLiteral("VX_R0001.wav"));
+
+  // A maximised main window comes back maximised.
+  frame_->showMaximized();
+  ASSERT_TRUE(WaitFor([&] { return frame_->isMaximized(); }));
+  driveWindow = [&](CWaveFileRecDialog& dialog) { QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton); };
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_DIRECT_RECORDING));
+  EXPECT_FALSE(frame_->isMinimized());
+  EXPECT_TRUE(frame_->isMaximized());
 }
 
 }  // namespace

@@ -469,6 +469,29 @@ TEST_F(FrameTest, RestoreWindowRestoresUnlessTheRecordingWindowIsOpen) {
   vx::SendWindowMessage(frame_, WM_USER_RESTORE_WINDOW);
   EXPECT_FALSE(frame_->isMinimized());
   EXPECT_TRUE(frame_->isVisible());
+
+  // A window in use is not pulled to the front by a recorder's arrival (which
+  // would take the focus from the program in use), only by a second start.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QApplication::setActiveWindow(&other);
+  ASSERT_EQ(QApplication::activeWindow(), &other);
+  vx::SendWindowMessage(frame_, WM_USER_RESTORE_WINDOW);
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::activeWindow(), &other) << "a recorder's arrival took the focus";
+  vx::SendWindowMessage(frame_, WM_USER_RESTORE_WINDOW, kRestoreFromSecondStart);
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::activeWindow(), frame_) << "a second start must bring the window forward";
+
+  // A maximised window minimised comes back maximised.
+  frame_->showMaximized();
+  QTest::qWait(50);
+  frame_->showMinimized();
+  QTest::qWait(50);
+  vx::SendWindowMessage(frame_, WM_USER_RESTORE_WINDOW);
+  QTest::qWait(50);
+  EXPECT_TRUE(frame_->isMaximized());
 }
 
 }  // namespace
