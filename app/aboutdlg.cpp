@@ -22,7 +22,7 @@ QLabel* MakeLabel(const QString& text, int id, QWidget* parent) {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("aboutDialog"));
-  setWindowTitle(QStringLiteral("Voxtideのﾊﾞｰｼﾞｮﾝ情報"));
+  setWindowTitle(vx::LoadString(vx::ids::IDS_ABOUT_CAPTION));
 
   auto* icon = MakeLabel(QString(), IDC_ABOUT_ICON, this);
   icon->setPixmap(vx::Icon(vx::res::IDI_PROGRAM).pixmap(48, 48));
@@ -39,7 +39,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* group = new QGroupBox(this);
-  auto* warning = MakeLabel(QStringLiteral("警告 ："), IDC_ABOUT_WARNING, group);
+  auto* warning = MakeLabel(vx::LoadString(vx::ids::IDS_ABOUT_WARNING_LABEL), IDC_ABOUT_WARNING, group);
   notice_ = MakeLabel(QString(), IDC_ABOUT_NOTICE, group);
   notice_->setObjectName(QStringLiteral("aboutNotice"));
   notice_->setWordWrap(true);

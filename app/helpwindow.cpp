@@ -7,9 +7,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "stringids.h"
+#include "stringtable.h"
+
 CHelpWindow::CHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("helpWindow"));
-  setWindowTitle(QStringLiteral("Voxtide ﾍﾙﾌﾟ"));
+  setWindowTitle(vx::LoadString(vx::ids::IDS_HELP_CAPTION));
   browser_ = new QTextBrowser(this);
   browser_->setOpenExternalLinks(true);
   auto* layout = new QVBoxLayout(this);
@@ -45,7 +48,7 @@ bool CHelpWindow::Show(const QString& path, int command, int contextId) {
     }
     shown = true;
   } else {
-    browser_->setHtml(QStringLiteral("<h3>ﾍﾙﾌﾟ ﾌｧｲﾙが見つかりません。</h3><p>%1</p>")
+    browser_->setHtml(vx::LoadString(vx::ids::IDS_HELP_NOT_FOUND)
                           .arg(path.toHtmlEscaped()));
   }
   show();

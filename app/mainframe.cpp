@@ -50,7 +50,6 @@
 namespace {
 
 constexpr int kPlayBarId = 103;
-constexpr char kUntitled[] = "無題";
 constexpr char kHelpFileName[] = "VXP.html";
 constexpr char kTemporaryPattern[] = "avi*.tmp";
 constexpr char kMissingHelpFormat[] = "Not Exist Html Help File\n\n   File Path [ %s ]";
@@ -243,7 +242,7 @@ bool CMainFrame::CreateClient() {
 }
 
 bool CMainFrame::CreateBars() {
-  toolBar_ = new QToolBar(QStringLiteral("ﾂｰﾙ ﾊﾞｰ"), this);
+  toolBar_ = new QToolBar(vx::LoadString(vx::ids::IDS_TOOLBAR_TITLE), this);
   toolBar_->setObjectName(QStringLiteral("toolBar"));
   toolBar_->setProperty("vxControlId", vx::cmd::ID_VIEW_TOOLBAR);
   toolBar_->setIconSize(QSize(22, 22));
@@ -263,7 +262,7 @@ bool CMainFrame::CreateBars() {
 
   // The play control bar's place: docked at the top only. Its controls are
   // put in by the play control bar itself.
-  playBar_ = new QToolBar(QStringLiteral("再生ｺﾝﾄﾛｰﾗ"), this);
+  playBar_ = new QToolBar(vx::LoadString(vx::ids::IDS_PLAYBAR_TITLE), this);
   playBar_->setObjectName(QStringLiteral("playBar"));
   playBar_->setProperty("vxControlId", kPlayBarId);
   playBar_->setAllowedAreas(Qt::TopToolBarArea);
@@ -382,7 +381,7 @@ bool CMainFrame::Create() {
 
 void CMainFrame::UpdateWindowTitle() {
   // Document title first, then the program's title.
-  QString title = QString::fromUtf8(kUntitled);
+  QString title = vx::LoadString(vx::ids::IDS_UNTITLED);
   if (document_ != nullptr && !document_->GetTitle().isEmpty()) {
     title = document_->GetTitle();
   }

@@ -24,17 +24,17 @@ QGroupBox* MakeGroup(const QString& title, int id, QCheckBox* box, QWidget* pare
 
 COptionDownloadPage::COptionDownloadPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("optionDownloadPage"));
-  deleteAfterTransferBox = new QCheckBox(QStringLiteral("転送後に元の音声ﾌｧｲﾙを削除する"), this);
+  deleteAfterTransferBox = new QCheckBox(vx::LoadString(vx::ids::IDS_OPTION_DELETE_AFTER), this);
   deleteAfterTransferBox->setObjectName(QStringLiteral("deleteAfterTransfer"));
   deleteAfterTransferBox->setProperty("vxControlId", IDC_DELETE_AFTER_TRANSFER);
   autoTransferBox =
-      new QCheckBox(QStringLiteral("Vocanto R-5 を検出後、全ての音声ﾌｧｲﾙを転送する"), this);
+      new QCheckBox(vx::LoadString(vx::ids::IDS_OPTION_AUTO_TRANSFER), this);
   autoTransferBox->setObjectName(QStringLiteral("autoTransfer"));
   autoTransferBox->setProperty("vxControlId", IDC_AUTO_TRANSFER);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MakeGroup(QStringLiteral("削除"), IDC_DELETE_GROUP, deleteAfterTransferBox, this));
-  layout->addWidget(MakeGroup(QStringLiteral("自動転送"), IDC_AUTO_GROUP, autoTransferBox, this));
+  layout->addWidget(MakeGroup(vx::LoadString(vx::ids::IDS_OPTION_DELETE_GROUP), IDC_DELETE_GROUP, deleteAfterTransferBox, this));
+  layout->addWidget(MakeGroup(vx::LoadString(vx::ids::IDS_OPTION_AUTO_GROUP), IDC_AUTO_GROUP, autoTransferBox, this));
   layout->addStretch(1);
 }
 
@@ -59,7 +59,7 @@ COptionSheet::COptionSheet(QWidget* parent) : QDialog(parent) {
 
   tabs_ = new QTabWidget(this);
   page_ = new COptionDownloadPage(tabs_);
-  tabs_->addTab(page_, QStringLiteral("転送"));
+  tabs_->addTab(page_, vx::LoadString(vx::ids::IDS_OPTION_TAB));
   tabs_->setCurrentIndex(0);
 
   auto* buttons = new QDialogButtonBox(this);

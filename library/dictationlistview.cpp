@@ -543,15 +543,15 @@ std::unique_ptr<QMenu> CDictationListView::CreateContextMenu() {
   // window's commands under their enabling rules.
   const struct {
     int id;
-    const char* text;
-  } items[] = {{vx::cmd::ID_RENAME_FILE, "ﾌｧｲﾙの名前を変更..."},
-               {vx::cmd::ID_MOVE_TO_FOLDER, "ﾌｫﾙﾀﾞｰへ移動..."},
-               {vx::cmd::ID_EDIT_CLEAR, "削除"}};
+    int textId;
+  } items[] = {{vx::cmd::ID_RENAME_FILE, vx::ids::IDS_LIST_MENU_RENAME},
+               {vx::cmd::ID_MOVE_TO_FOLDER, vx::ids::IDS_LIST_MENU_MOVE},
+               {vx::cmd::ID_EDIT_CLEAR, vx::ids::IDS_LIST_MENU_DELETE}};
   for (const auto& item : items) {
     QAction* command = registry_->Action(item.id);
     if (command == nullptr) continue;
     registry_->Update(item.id);
-    QAction* action = menu->addAction(QString::fromUtf8(item.text));
+    QAction* action = menu->addAction(vx::LoadString(item.textId));
     action->setData(item.id);
     action->setEnabled(command->isEnabled());
     vx::CommandRegistry* registry = registry_;

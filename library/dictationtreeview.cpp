@@ -485,18 +485,18 @@ std::unique_ptr<QMenu> CDictationTreeView::CreateContextMenu(QTreeWidgetItem* it
   const ItemKind kind = KindOf(item);
   const struct {
     int id;
-    const char* fallback;
+    int fallbackId;
     bool enabled;
   } entries[] = {
-      {vx::cmd::ID_TREE_CREATE_FOLDER, "ﾌｫﾙﾀﾞｰ作成", CanCreateFolderIn(kind)},
-      {vx::cmd::ID_TREE_RENAME_FOLDER, "ﾌｫﾙﾀﾞｰ名変更", CanRenameFolder(kind)},
-      {vx::cmd::ID_TREE_DELETE_FOLDER, "ﾌｫﾙﾀﾞｰ削除", CanDeleteFolder(kind)},
+      {vx::cmd::ID_TREE_CREATE_FOLDER, vx::ids::IDS_TREE_MENU_CREATE, CanCreateFolderIn(kind)},
+      {vx::cmd::ID_TREE_RENAME_FOLDER, vx::ids::IDS_TREE_MENU_RENAME, CanRenameFolder(kind)},
+      {vx::cmd::ID_TREE_DELETE_FOLDER, vx::ids::IDS_TREE_MENU_DELETE, CanDeleteFolder(kind)},
   };
   for (const auto& entry : entries) {
     const vx::CommandInfo* info = vx::FindCommand(entry.id);
     QString text = info != nullptr ? vx::MenuTextOf(*info) : QString();
     if (text.isEmpty()) {
-      text = QString::fromUtf8(entry.fallback);
+      text = vx::LoadString(entry.fallbackId);
     }
     QAction* action = menu->addAction(text);
     action->setData(entry.id);

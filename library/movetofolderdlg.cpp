@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 3;
-constexpr char kCaption[] = "ﾀﾞｲｱﾛｸﾞ";
 
 }  // namespace
 
@@ -25,7 +24,7 @@ CTreeFolderDlg::CTreeFolderDlg(QWidget* parent)
       tree_(new CTreeCtrlEx(this)),
       ok_(new QPushButton(vx::LoadString(vx::ids::IDS_OK_BUTTON), this)),
       cancel_(new QPushButton(vx::LoadString(vx::ids::IDS_CANCEL_BUTTON), this)) {
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(vx::LoadString(vx::ids::IDS_MOVE_DIALOG_CAPTION));
   tree_->setObjectName(QStringLiteral("folderTree"));
   tree_->setProperty("vxControlId", IDC_TREE);
   tree_->setRootIsDecorated(true);

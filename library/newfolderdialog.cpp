@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char kCaption[] = "新規ﾌｫﾙﾀﾞｰの作成";
-constexpr char kLabel[] = "新規ﾌｫﾙﾀﾞｰ名：";
 
 // Whether anything (file, folder, link, even a dangling one) has this path.
 bool AnythingAt(const QString& path) {
@@ -28,12 +26,12 @@ bool AnythingAt(const QString& path) {
 
 CNewFolderDialog::CNewFolderDialog(QWidget* parent)
     : QDialog(parent),
-      label_(new QLabel(QString::fromUtf8(kLabel), this)),
+      label_(new QLabel(vx::LoadString(vx::ids::IDS_NEW_FOLDER_LABEL), this)),
       edit_(new QLineEdit(this)),
       ok_(new QPushButton(vx::LoadString(vx::ids::IDS_OK_BUTTON), this)),
       cancel_(new QPushButton(vx::LoadString(vx::ids::IDS_CANCEL_BUTTON), this)) {
   setObjectName(QStringLiteral("newFolderDialog"));
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(vx::LoadString(vx::ids::IDS_NEW_FOLDER_CAPTION));
   label_->setProperty("vxControlId", IDC_LABEL);
   edit_->setProperty("vxControlId", IDC_NAME);
   edit_->setObjectName(QStringLiteral("name"));

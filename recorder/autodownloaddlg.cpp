@@ -9,18 +9,16 @@
 #include "stringtable.h"
 
 namespace {
-constexpr char kCaption[] = "ﾌｧｲﾙの転送";
-constexpr char kQuestion[] = "検出されたﾚｺｰﾀﾞｰから転送を行いますか？";
 }  // namespace
 
 CAutoDownloadDlg::CAutoDownloadDlg(QWidget* parent)
     : QDialog(parent),
-      question_(new QLabel(QString::fromUtf8(kQuestion), this)),
+      question_(new QLabel(vx::LoadString(vx::ids::IDS_AUTO_TRANSFER_QUESTION), this)),
       ok_(new QPushButton(QStringLiteral("OK"), this)),
       cancel_(new QPushButton(vx::LoadString(vx::ids::IDS_CANCEL_BUTTON), this)) {
   setObjectName(QStringLiteral("autoDownloadDialog"));
   setProperty("vxDialogId", IDD);
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(vx::LoadString(vx::ids::IDS_AUTO_TRANSFER_CAPTION));
   // System-modal: nothing else of the program takes input meanwhile, and the
   // question stays above other windows, since the user may be elsewhere
   // when the recorder is plugged in.

@@ -18,9 +18,6 @@
 #include "timers.h"
 
 namespace {
-constexpr char kCaption[] = "日付/時刻の送信";
-constexpr char kDateGroup[] = "日付";
-constexpr char kTimeGroup[] = "時刻";
 
 QLabel* TimeLabel(int id, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -33,8 +30,8 @@ QLabel* TimeLabel(int id, QWidget* parent) {
   return label;
 }
 
-QGroupBox* Group(const char* title, int id, QLabel* text, QWidget* parent) {
-  auto* group = new QGroupBox(QString::fromUtf8(title), parent);
+QGroupBox* Group(int titleId, int id, QLabel* text, QWidget* parent) {
+  auto* group = new QGroupBox(vx::LoadString(titleId), parent);
   group->setProperty("vxControlId", id);
   auto* layout = new QVBoxLayout(group);
   layout->addWidget(text);
@@ -87,7 +84,7 @@ CDateTimeDlg::CDateTimeDlg(CDssDeviceCtrl* session, QWidget* parent, LocalClock 
       timers_(new vx::TimerSet([this](int id) { OnTimer(id); }, this)) {
   setObjectName(QStringLiteral("dateTimeDialog"));
   setProperty("vxDialogId", IDD);
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(vx::LoadString(vx::ids::IDS_DATETIME_CAPTION));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   date_->setObjectName(QStringLiteral("dateText"));
   time_->setObjectName(QStringLiteral("timeText"));
@@ -99,8 +96,8 @@ CDateTimeDlg::CDateTimeDlg(CDssDeviceCtrl* session, QWidget* parent, LocalClock 
   connect(cancel_, &QPushButton::clicked, this, &CDateTimeDlg::OnCancel);
 
   auto* groups = new QVBoxLayout;
-  groups->addWidget(Group(kDateGroup, IDC_DATE_GROUP, date_, this));
-  groups->addWidget(Group(kTimeGroup, IDC_TIME_GROUP, time_, this));
+  groups->addWidget(Group(vx::ids::IDS_DATE_GROUP, IDC_DATE_GROUP, date_, this));
+  groups->addWidget(Group(vx::ids::IDS_TIME_GROUP, IDC_TIME_GROUP, time_, this));
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(ok_);
   buttons->addWidget(cancel_);

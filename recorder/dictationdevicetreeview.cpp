@@ -42,18 +42,18 @@ struct FolderRow {
   TransferFolders transfer;
   int menuId;
   int commandId;
-  const char* menuText;
+  int menuTextId;
 };
 constexpr std::array<FolderRow, 3> kFolders = {{
     {CDictationDeviceTreeView::ItemKind::FolderA, RecorderFolder::A, vx::ids::IDS_FOLDER_A, vx::res::IDI_FOLDER_A,
      "DSS_FLDA", TransferFolders::A, vx::cmd::IDR_FOLDER_A_MENU, vx::cmd::ID_RECORDER_TRANSFER_A,
-     "A ﾌｫﾙﾀﾞｰ の転送"},
+     vx::ids::IDS_RECORDER_MENU_TRANSFER_A},
     {CDictationDeviceTreeView::ItemKind::FolderB, RecorderFolder::B, vx::ids::IDS_FOLDER_B, vx::res::IDI_FOLDER_B,
      "DSS_FLDB", TransferFolders::B, vx::cmd::IDR_FOLDER_B_MENU, vx::cmd::ID_RECORDER_TRANSFER_B,
-     "B ﾌｫﾙﾀﾞｰ の転送"},
+     vx::ids::IDS_RECORDER_MENU_TRANSFER_B},
     {CDictationDeviceTreeView::ItemKind::FolderS, RecorderFolder::S, vx::ids::IDS_FOLDER_S, vx::res::IDI_SCHEDULE,
      "DSS_FLDC", TransferFolders::S, vx::cmd::IDR_FOLDER_S_MENU, vx::cmd::ID_RECORDER_TRANSFER_S,
-     "ｽｹｼﾞｭｰﾙ ﾌｫﾙﾀﾞｰの転送"},
+     vx::ids::IDS_RECORDER_MENU_TRANSFER_S},
 }};
 
 const FolderRow* FolderRowOf(CDictationDeviceTreeView::ItemKind kind) {
@@ -64,8 +64,6 @@ const FolderRow* FolderRowOf(CDictationDeviceTreeView::ItemKind kind) {
 }
 
 // Menu 1035 "KT1Device".
-constexpr char kOpenText[] = "開く";
-constexpr char kTransferAllText[] = "全て転送";
 
 // The default destination of each folder selection.
 TransferDestination DestinationOf(TransferFolders folders) {
@@ -559,11 +557,11 @@ std::unique_ptr<QMenu> CDictationDeviceTreeView::CreateContextMenu(QTreeWidgetIt
   int menuId = 0;
   if (kind == ItemKind::Recorder) {
     menuId = vx::cmd::IDR_RECORDER_MENU;
-    entries = {{vx::cmd::ID_RECORDER_OPEN, QString::fromUtf8(kOpenText)},
-               {vx::cmd::ID_RECORDER_TRANSFER_ALL, QString::fromUtf8(kTransferAllText)}};
+    entries = {{vx::cmd::ID_RECORDER_OPEN, vx::LoadString(vx::ids::IDS_RECORDER_MENU_OPEN)},
+               {vx::cmd::ID_RECORDER_TRANSFER_ALL, vx::LoadString(vx::ids::IDS_RECORDER_MENU_TRANSFER_ALL)}};
   } else if (const FolderRow* row = FolderRowOf(kind)) {
     menuId = row->menuId;
-    entries = {{row->commandId, QString::fromUtf8(row->menuText)}};
+    entries = {{row->commandId, vx::LoadString(row->menuTextId)}};
   } else {
     return nullptr;
   }

@@ -131,7 +131,7 @@ CWaveFileRecDialog::CWaveFileRecDialog(Services services, QWidget* parent)
     : QDialog(parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("waveFileRecDialog"));
   setProperty("vxDialogId", kDialogId);
-  setWindowTitle(QStringLiteral("録音ウィンドウ"));
+  setWindowTitle(vx::LoadString(vx::ids::IDS_RECORDING_WINDOW_CAPTION));
   images_.Load(palette().color(QPalette::Button));
   timers_ = new vx::TimerSet([this](int id) {
     if (id == kBlinkTimerId) OnBlinkTimer();
@@ -167,12 +167,12 @@ QImage CWaveFileRecDialog::CloseImage(Look look) const {
   if (sunken) text.translate(1, 1);
   if (look == Look::Disabled) {
     p.setPen(light);
-    p.drawText(text.translated(1, 1), Qt::AlignCenter, QStringLiteral("閉じる"));
+    p.drawText(text.translated(1, 1), Qt::AlignCenter, vx::LoadString(vx::ids::IDS_RECORDING_CLOSE_BUTTON));
     p.setPen(shadow);
   } else {
     p.setPen(dark);
   }
-  p.drawText(text, Qt::AlignCenter, QStringLiteral("閉じる"));
+  p.drawText(text, Qt::AlignCenter, vx::LoadString(vx::ids::IDS_RECORDING_CLOSE_BUTTON));
   if (look == Look::Focused) {
     QPen pen(dark);
     pen.setStyle(Qt::DotLine);
@@ -259,7 +259,7 @@ void CWaveFileRecDialog::BuildControls() {
   stop_->drawnDisabled = [this] { return stopping; };
   close_ = new CRecordingButton(IDC_CLOSE, kCloseSize, [this](Look look) { return CloseImage(look); }, this);
   close_->setObjectName(QStringLiteral("closeButton"));
-  close_->setToolTip(QStringLiteral("閉じる"));
+  close_->setToolTip(vx::LoadString(vx::ids::IDS_RECORDING_CLOSE_BUTTON));
   connect(rec_, &QAbstractButton::clicked, this, [this] { OnRec(); });
   connect(pause_, &QAbstractButton::clicked, this, [this] { OnPause(); });
   connect(stop_, &QAbstractButton::clicked, this, [this] { OnStop(); });

@@ -149,6 +149,41 @@ inline constexpr int IDS_DELETE_UNCHECKED = 61923;        // "%s" = the folder n
 inline constexpr int IDS_DELETE_CHANGED = 61924;          // "%s" = the folder names
 inline constexpr int IDS_TRANSFER_WAITING = 61925;
 inline constexpr int IDS_AND_MORE = 61926;                // "%s" = the number of further lines
+// Captions of the dialogs, bars and context menus (texts of this program's own
+// resources, so that a resource pack can replace them).
+inline constexpr int IDS_ABOUT_CAPTION = 61950;
+inline constexpr int IDS_ABOUT_WARNING_LABEL = 61951;
+inline constexpr int IDS_HELP_CAPTION = 61952;
+inline constexpr int IDS_HELP_NOT_FOUND = 61953;
+inline constexpr int IDS_UNTITLED = 61954;
+inline constexpr int IDS_TOOLBAR_TITLE = 61955;
+inline constexpr int IDS_PLAYBAR_TITLE = 61956;
+inline constexpr int IDS_OPTION_DELETE_AFTER = 61957;
+inline constexpr int IDS_OPTION_AUTO_TRANSFER = 61958;
+inline constexpr int IDS_OPTION_DELETE_GROUP = 61959;
+inline constexpr int IDS_OPTION_AUTO_GROUP = 61960;
+inline constexpr int IDS_OPTION_TAB = 61961;
+inline constexpr int IDS_LIST_MENU_RENAME = 61962;
+inline constexpr int IDS_LIST_MENU_MOVE = 61963;
+inline constexpr int IDS_LIST_MENU_DELETE = 61964;
+inline constexpr int IDS_TREE_MENU_CREATE = 61965;
+inline constexpr int IDS_TREE_MENU_RENAME = 61966;
+inline constexpr int IDS_TREE_MENU_DELETE = 61967;
+inline constexpr int IDS_NEW_FOLDER_CAPTION = 61968;
+inline constexpr int IDS_NEW_FOLDER_LABEL = 61969;
+inline constexpr int IDS_MOVE_DIALOG_CAPTION = 61970;
+inline constexpr int IDS_DATETIME_CAPTION = 61971;
+inline constexpr int IDS_DATE_GROUP = 61972;
+inline constexpr int IDS_TIME_GROUP = 61973;
+inline constexpr int IDS_RECORDER_MENU_TRANSFER_A = 61974;
+inline constexpr int IDS_RECORDER_MENU_TRANSFER_B = 61975;
+inline constexpr int IDS_RECORDER_MENU_TRANSFER_S = 61976;
+inline constexpr int IDS_RECORDER_MENU_OPEN = 61977;
+inline constexpr int IDS_RECORDER_MENU_TRANSFER_ALL = 61978;
+inline constexpr int IDS_AUTO_TRANSFER_CAPTION = 61979;
+inline constexpr int IDS_AUTO_TRANSFER_QUESTION = 61980;
+inline constexpr int IDS_RECORDING_WINDOW_CAPTION = 61981;
+inline constexpr int IDS_RECORDING_CLOSE_BUTTON = 61982;
 
 // --- direct recording ---
 inline constexpr int IDS_ENTER_FILE_NAME = 61774;

@@ -17,6 +17,10 @@
 #include <functional>
 
 #include "aboutdlg.h"
+#include "autodownloaddlg.h"
+#include "datetimedlg.h"
+#include "newfolderdialog.h"
+#include <QTemporaryDir>
 #include "apptestenv.h"
 #include "commandids.h"
 #include "helpwindow.h"
@@ -243,6 +247,63 @@ TEST(StaticEx, ColoursFollowTheStyleAndTheBrushIsMadeOnce) {
     }
   }
   EXPECT_TRUE(green);
+}
+
+// The captions of dialogs and bars come from the string table, so that a
+// resource pack replaces them: each shows the pack's text for its id.
+TEST(ResourcePackCaptions, DialogCaptionsComeFromTheStringTable) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("pack.txt"));
+  QFile pack(path);
+  ASSERT_TRUE(pack.open(QIODevice::WriteOnly));
+  for (int id = vx::ids::IDS_ABOUT_CAPTION; id <= vx::ids::IDS_RECORDING_CLOSE_BUTTON; ++id) {
+    pack.write(QStringLiteral("%1\tpack %1\n").arg(id).toUtf8());
+  }
+  pack.close();
+  ASSERT_TRUE(vx::LoadResourcePack(path));
+  auto packText = [](int id) { return QStringLiteral("pack %1").arg(id); };
+  auto hasLabel = [](QWidget& widget, const QString& text) {
+    for (QLabel* label : widget.findChildren<QLabel*>()) {
+      if (label->text() == text) return true;
+    }
+    for (QGroupBox* group : widget.findChildren<QGroupBox*>()) {
+      if (group->title() == text) return true;
+    }
+    for (QCheckBox* box : widget.findChildren<QCheckBox*>()) {
+      if (box->text() == text) return true;
+    }
+    return false;
+  };
+  {
+    CAboutDlg about;
+    EXPECT_EQ(about.windowTitle(), packText(vx::ids::IDS_ABOUT_CAPTION));
+  }
+  {
+    CAutoDownloadDlg question;
+    EXPECT_EQ(question.windowTitle(), packText(vx::ids::IDS_AUTO_TRANSFER_CAPTION));
+    EXPECT_TRUE(hasLabel(question, packText(vx::ids::IDS_AUTO_TRANSFER_QUESTION)));
+  }
+  {
+    CNewFolderDialog folder;
+    EXPECT_EQ(folder.windowTitle(), packText(vx::ids::IDS_NEW_FOLDER_CAPTION));
+    EXPECT_TRUE(hasLabel(folder, packText(vx::ids::IDS_NEW_FOLDER_LABEL)));
+  }
+  {
+    CDateTimeDlg clock(nullptr);
+    EXPECT_EQ(clock.windowTitle(), packText(vx::ids::IDS_DATETIME_CAPTION));
+    EXPECT_TRUE(hasLabel(clock, packText(vx::ids::IDS_DATE_GROUP)));
+    EXPECT_TRUE(hasLabel(clock, packText(vx::ids::IDS_TIME_GROUP)));
+  }
+  {
+    COptionSheet options;
+    EXPECT_TRUE(hasLabel(options, packText(vx::ids::IDS_OPTION_DELETE_AFTER)));
+    EXPECT_TRUE(hasLabel(options, packText(vx::ids::IDS_OPTION_AUTO_GROUP)));
+  }
+  {
+    CHelpWindow help;
+    EXPECT_EQ(help.windowTitle(), packText(vx::ids::IDS_HELP_CAPTION));
+  }
+  vx::UseBuiltinStrings();
 }
 
 }  // namespace
