@@ -144,7 +144,7 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& probl
     const QString& arg = arguments[i];
     if (arg == QLatin1String("--transfer")) {
       if (i + 1 >= arguments.size()) {
-        problem = QStringLiteral("--transfer needs A, B, S or all");
+        problem = vx::LoadString(vx::ids::IDS_CLI_TRANSFER_NEEDS);
         return false;
       }
       const QString which = arguments[++i].toLower();
@@ -157,25 +157,25 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& probl
       } else if (which == QLatin1String("all")) {
         options.folders = TransferFolders::All;
       } else {
-        problem = QStringLiteral("--transfer takes A, B, S or all, not \"%1\"").arg(arguments[i]);
+        problem = vx::FormatMessage(vx::LoadString(vx::ids::IDS_CLI_TRANSFER_WHICH), arguments[i]);
         return false;
       }
       sawTransfer = true;
     } else if (arg == QLatin1String("--to")) {
       if (i + 1 >= arguments.size()) {
-        problem = QStringLiteral("--to needs a folder");
+        problem = vx::LoadString(vx::ids::IDS_CLI_TO_NEEDS);
         return false;
       }
       options.to = arguments[++i];
     } else if (arg == QLatin1String("--delete-after")) {
       options.deleteAfter = true;
     } else {
-      problem = QStringLiteral("unknown argument \"%1\"").arg(arg);
+      problem = vx::FormatMessage(vx::LoadString(vx::ids::IDS_CLI_UNKNOWN_ARGUMENT), arg);
       return false;
     }
   }
   if (!sawTransfer) {
-    problem = QStringLiteral("--transfer is missing");
+    problem = vx::LoadString(vx::ids::IDS_CLI_TRANSFER_MISSING);
   }
   return sawTransfer;
 }
@@ -190,7 +190,7 @@ int RunTransferCommandLine(const QStringList& arguments) {
   Options options;
   QString problem;
   if (!ParseOptions(arguments, options, problem)) {
-    PrintError(problem + QStringLiteral(" (see vxp --help)"));
+    PrintError(problem + QLatin1Char(' ') + vx::LoadString(vx::ids::IDS_CLI_SEE_HELP));
     return 2;
   }
 
@@ -203,8 +203,7 @@ int RunTransferCommandLine(const QStringList& arguments) {
   vx::RuntimeLibrary converter;
   ResamplingFunction resampling = nullptr;
   if (!converter.Load(QString(), QStringLiteral("libratebridge.so")) || !converter.Bind("Resampling", resampling)) {
-    PrintError(QStringLiteral("the converter library libratebridge.so cannot be loaded from %1")
-                   .arg(vx::ProgramLibraryFolder()));
+    PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_CLI_NO_CONVERTER), vx::ProgramLibraryFolder()));
     return 1;
   }
 
@@ -225,7 +224,7 @@ int RunTransferCommandLine(const QStringList& arguments) {
     vx::app::CreateProgramMessageStore(app);
   }
   if (!vx::MessageStore(storeRoot).CreateOnDisk()) {
-    PrintError(QStringLiteral("cannot make the message store folders in %1").arg(storeRoot));
+    PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_CLI_NO_STORE), storeRoot));
     return 1;
   }
 
@@ -237,8 +236,8 @@ int RunTransferCommandLine(const QStringList& arguments) {
     const vx::TransferLock::Status status = lock.TryAcquire(storeRoot, recorderId);
     if (status == vx::TransferLock::Status::Acquired) break;
     if (status == vx::TransferLock::Status::Failed) {
-      PrintError(QStringLiteral("cannot lock the message store %1: %2")
-                     .arg(storeRoot, QString::fromLocal8Bit(std::strerror(lock.ErrorNumber()))));
+      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_CLI_NO_LOCK),
+                                   {storeRoot, QString::fromLocal8Bit(std::strerror(lock.ErrorNumber()))}));
       return 1;
     }
     if (!told) {
@@ -247,7 +246,7 @@ int RunTransferCommandLine(const QStringList& arguments) {
       told = true;
     }
     if (gInterrupted.load()) {
-      PrintError(QStringLiteral("interrupted while waiting; nothing was transferred"));
+      PrintError(vx::LoadString(vx::ids::IDS_CLI_INTERRUPTED_WAITING));
       return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -282,7 +281,7 @@ int RunTransferCommandLine(const QStringList& arguments) {
   if (result != 1) {
     status = 1;
     if (outcome.cancelled) {
-      PrintError(QStringLiteral("interrupted; the file being written was removed, finished files stay"));
+      PrintError(vx::LoadString(vx::ids::IDS_CLI_INTERRUPTED));
     } else if (downloader.errorCode != VX_OK) {
       PrintError(TransferFailureText(downloader, QLatin1String(kRecorderModel)));
     } else {
@@ -299,12 +298,11 @@ int RunTransferCommandLine(const QStringList& arguments) {
                                  QString::number(outcome.unreachable)));
   }
   const int counted = outcome.counts[0] + outcome.counts[1] + outcome.counts[2];
-  std::printf("%d file(s) transferred", counted);
+  QString summary = vx::FormatMessage(vx::LoadString(vx::ids::IDS_CLI_TRANSFERRED), QString::number(counted));
   for (const auto& pair : outcome.renamed) {
-    std::printf("%s %s saved as %s", pair == outcome.renamed.first() ? ";" : ",", pair.first.toLocal8Bit().constData(),
-                pair.second.toLocal8Bit().constData());
+    summary += QStringLiteral("\n  ") + vx::FormatMessage(vx::LoadString(vx::ids::IDS_CLI_SAVED_AS), {pair.first, pair.second});
   }
-  std::printf("\n");
+  std::printf("%s\n", summary.toLocal8Bit().constData());
   std::fflush(stdout);
 
   // Asked to delete after the transfer: every recording that is on the PC

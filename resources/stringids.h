@@ -184,6 +184,20 @@ inline constexpr int IDS_AUTO_TRANSFER_CAPTION = 61979;
 inline constexpr int IDS_AUTO_TRANSFER_QUESTION = 61980;
 inline constexpr int IDS_RECORDING_WINDOW_CAPTION = 61981;
 inline constexpr int IDS_RECORDING_CLOSE_BUTTON = 61982;
+// Texts of the command-line transfer, in the interface's language.
+inline constexpr int IDS_CLI_TRANSFER_NEEDS = 61986;
+inline constexpr int IDS_CLI_TRANSFER_WHICH = 61987;
+inline constexpr int IDS_CLI_TO_NEEDS = 61988;
+inline constexpr int IDS_CLI_UNKNOWN_ARGUMENT = 61989;
+inline constexpr int IDS_CLI_TRANSFER_MISSING = 61990;
+inline constexpr int IDS_CLI_NO_CONVERTER = 61991;
+inline constexpr int IDS_CLI_NO_STORE = 61992;
+inline constexpr int IDS_CLI_NO_LOCK = 61993;
+inline constexpr int IDS_CLI_INTERRUPTED_WAITING = 61994;
+inline constexpr int IDS_CLI_INTERRUPTED = 61995;
+inline constexpr int IDS_CLI_TRANSFERRED = 61996;
+inline constexpr int IDS_CLI_SAVED_AS = 61997;
+inline constexpr int IDS_CLI_SEE_HELP = 61998;
 
 // --- direct recording ---
 inline constexpr int IDS_ENTER_FILE_NAME = 61774;

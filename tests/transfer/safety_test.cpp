@@ -374,7 +374,7 @@ TEST_F(TransferSafetyTest, TermAndHangupStopTheCommandLineLikeCtrlC) {
     const QString output = QString::fromLocal8Bit(vxp.readAll());
     EXPECT_EQ(vxp.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(vxp.exitCode(), 1);
-    EXPECT_TRUE(output.contains(QStringLiteral("interrupted"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("中断しました"))) << output.toStdString();
     EXPECT_FALSE(PartialFileExists());
     EXPECT_FALSE(QFile::exists(store_ + QStringLiteral("/FolderA/VX_A0001.wav")));
   }
@@ -391,7 +391,7 @@ TEST_F(TransferSafetyTest, DeleteAfterEmptiesACardWhoseRecordingsWereTransferred
   ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
   EXPECT_EQ(Listing(1).size() + Listing(2).size(), 2u);
   EXPECT_EQ(RunVxp({QStringLiteral("--delete-after")}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains(QStringLiteral("0 file(s) transferred"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("0 件のﾌｧｲﾙを転送しました"))) << output.toStdString();
   EXPECT_TRUE(output.contains(QStringLiteral("ﾚｺｰﾀﾞｰの A ﾌｫﾙﾀﾞｰ から転送済みの録音 1 件を削除しました。")))
       << output.toStdString();
   EXPECT_TRUE(Listing(1).empty());

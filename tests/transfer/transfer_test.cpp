@@ -427,7 +427,7 @@ TEST_F(TransferTest, TheCommandLineTransfersIntoAGivenStoreAndDeletesAfter) {
   ASSERT_TRUE(vxp.waitForFinished(120000));
   const QString output = QString::fromLocal8Bit(vxp.readAll());
   EXPECT_EQ(vxp.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains(QStringLiteral("2 file(s) transferred"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("2 件のﾌｧｲﾙを転送しました"))) << output.toStdString();
   EXPECT_TRUE(QFile::exists(target + QStringLiteral("/FolderA/VX_A0001.wav")));
   EXPECT_TRUE(QFile::exists(target + QStringLiteral("/Schedule/20060105/VX_S0001.wav")));
   EXPECT_TRUE(QDir(target + QStringLiteral("/FolderB")).exists());
