@@ -95,10 +95,9 @@ QFrame* MakeSeparator(QWidget* parent, int id) {
 
 }  // namespace
 
-CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent,
-                                         CVolumeCtrl::MixerFactory mixer)
+CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent)
     : QWidget(parent),
-      volume([&engine](uint16_t level) { engine.SetOutputLevel(level); }, std::move(mixer)),
+      volume(engine.OutputVolume()),
       app_(app),
       engine_(engine),
       axis_(app) {
@@ -106,7 +105,7 @@ CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidg
   setProperty("vxControlId", IDD_PLAY_BAR);
   images.Load(palette().color(QPalette::Button));
   Build();
-  volume.InitMixer(volumeSlider_);
+  volume.InitMixer();
   {
     const QSignalBlocker block(volumeSlider_);
     volumeSlider_->setValue(std::clamp(app_.volumeSetting, kVolumeMin, kVolumeMax));

@@ -36,9 +36,8 @@ class CDictationDialogBar : public QWidget {
   static constexpr char kVolumeCaption[] = "音量";
   static constexpr char kZeroTime[] = "0H00M00S";
 
-  // `mixer` makes the system mixer (empty: none, the level goes to the engine).
-  CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent = nullptr,
-                      CVolumeCtrl::MixerFactory mixer = &vx::MakeAlsaMixer);
+  // The volume slider sets the volume of `engine`'s own stream.
+  CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent = nullptr);
   ~CDictationDialogBar() override;
 
   // The main window: it receives the bar's messages, runs the bar's commands

@@ -11,6 +11,7 @@
 
 #include "apptestenv.h"
 #include "commandids.h"
+#include "desktopmixerspy.h"
 #include "dictationdialogbar.h"
 #include "dictationlistview.h"
 #include "filelistmodel.h"
@@ -18,6 +19,7 @@
 #include "playbackids.h"
 #include "playbacktransport.h"
 #include "playctrl.h"
+#include "settingskeys.h"
 #include "sliderctrlex.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -176,6 +178,40 @@ TEST_F(PlaybackFrameTest, ClosingKillsThePlaybackTimersAndReleasesTheFile) {
     EXPECT_FALSE(frame_->Transport()->Timers().IsActive(id)) << "timer " << id;
   }
   EXPECT_FALSE(playtest::IsOpenInProcess(path));
+}
+
+// The program from its start to its end, with the user setting the volume
+// and playing: nothing reaches the desktop's mixer, and the volume is there
+// again at the next start.
+class VolumeFrameTest : public PlaybackFrameTest {
+ protected:
+  void SetUp() override {
+    playtest::ClearDesktopMixerCalls();
+    PlaybackFrameTest::SetUp();
+  }
+};
+
+TEST_F(VolumeFrameTest, TheVolumeNeverReachesTheDesktopMixerAndIsRemembered) {
+  QSlider* volume = bar_->VolumeSlider();
+  EXPECT_EQ(volume->value(), 7) << "the default Volume";
+  volume->setFocus();
+  QTest::keyClick(volume, Qt::Key_PageDown);
+  QTest::keyClick(volume, Qt::Key_Down);
+  const int chosen = volume->value();
+  EXPECT_NE(chosen, 7);
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  EXPECT_FALSE(player_->stopped);
+  QTest::qWait(200);
+  QTest::keyClick(volume, Qt::Key_Up);
+  const int last = volume->value();
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_STOP));
+  TearDown();
+  EXPECT_EQ(env_.ReadUserSetting(vx::settings::kAnotherSection, vx::settings::kVolume).toInt(), last);
+  EXPECT_EQ(playtest::DesktopMixerCalls(), std::vector<std::string>{}) << "the desktop's mixer was reached";
+
+  StartProgram();
+  EXPECT_EQ(frame_->PlayControlBar()->VolumeSlider()->value(), last);
+  EXPECT_EQ(playtest::DesktopMixerCalls(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "appstate.h"
 #include "dictationdialogbar.h"
 #include "dictationdoc.h"
+#include "desktopmixerspy.h"
 #include "dictationlistview.h"
 #include "filelistmodel.h"
 #include "listviewex.h"
@@ -74,7 +75,7 @@ class BarTest : public ::testing::Test {
     app_.currentFolderPath = dir_.path();
     app_.currentFolderKind = FolderKind::Other;
     auto* layout = new QVBoxLayout(&frame_);
-    bar_ = new CDictationDialogBar(app_, engine_, &frame_, {});
+    bar_ = new CDictationDialogBar(app_, engine_, &frame_);
     layout->addWidget(bar_);
     layout->addStretch();
     transport_ = std::make_unique<CPlaybackTransport>(app_, engine_, *bar_, &frame_);
@@ -388,44 +389,45 @@ TEST_F(BarTest, PageTimerStepsThroughWindowsWhileTheThumbIsHeldAtAnEnd) {
   EXPECT_FALSE(transport_->Timers().IsActive(kPageTimer));
 }
 
-TEST_F(BarTest, VolumeSliderGoesToTheMixerOnEveryChannelAndFollowsIt) {
-  struct FakeMixer : vx::SystemMixer {
-    std::vector<uint32_t>* values;
-    explicit FakeMixer(std::vector<uint32_t>* v) : values(v) {}
-    bool Open() override { return true; }
-    int Channels() const override { return 2; }
-    bool ReadVolume(std::vector<uint32_t>& v) override { v = *values; return true; }
-    bool WriteVolume(const std::vector<uint32_t>& v) override { *values = v; return true; }
-    std::vector<int> PollDescriptors() override { return {}; }
-    bool HandleEvents() override { return true; }
-  };
-  std::vector<uint32_t> mixer = {0, 0};
-  std::vector<uint16_t> fallback;
-  QSlider slider(Qt::Vertical);
-  slider.setRange(1, 16);
-  CVolumeCtrl volume([&](uint16_t level) { fallback.push_back(level); },
-                     [&] { return std::make_unique<FakeMixer>(&mixer); });
-  ASSERT_TRUE(volume.InitMixer(&slider));
-  slider.setValue(7);
-  volume.ApplyVolume(&slider);
-  EXPECT_EQ(mixer, (std::vector<uint32_t>{39321, 39321}));
-  EXPECT_EQ(volume.outputLevel, (39321u << 16) | 39321u);
-  mixer = {32768, 32768};
-  volume.OnMixerControlChange();
-  EXPECT_EQ(slider.value(), 9);
-  EXPECT_TRUE(fallback.empty());
-
-  // Without a mixer the level goes to the playback stream.
-  CVolumeCtrl bare([&](uint16_t level) { fallback.push_back(level); }, {});
-  EXPECT_FALSE(bare.InitMixer(&slider));
-  slider.setValue(1);
-  bare.ApplyVolume(&slider);
-  slider.setValue(16);
-  bare.ApplyVolume(&slider);
-  EXPECT_EQ(fallback, (std::vector<uint16_t>{65535, 0}));
-
-  // The bar's own slider starts at the Volume setting and stores it when the bar goes.
-  EXPECT_EQ(bar_->VolumeSlider()->value(), app_.volumeSetting);
+// The volume slider sets our own stream: its level for every position the
+// user can reach, an unmute when the bar is set up, the Volume setting kept
+// when the bar goes, and not one call that would reach the desktop's mixer.
+TEST_F(BarTest, VolumeSliderSetsOurOwnStreamAndNeverTheDesktopMixer) {
+  playtest::ClearDesktopMixerCalls();
+  Load("ten.wav", 10);
+  // A bar of its own over an engine whose stream starts muted.
+  CPlayCtrl engine(app_, &NullDevice);
+  engine.OutputVolume().SetMuted(true);
+  app_.volumeSetting = 12;
+  {
+    CDictationDialogBar bar(app_, engine);
+    QSlider* slider = bar.VolumeSlider();
+    EXPECT_EQ(slider->value(), 12);
+    EXPECT_FALSE(engine.OutputVolume().Muted()) << "set up: the stream is heard";
+    EXPECT_EQ(engine.OutputVolume().Level(), 17476) << "level 5 of the Volume setting";
+    const struct {
+      QAbstractSlider::SliderAction action;
+      int position;
+      uint16_t level;
+    } moves[] = {{QAbstractSlider::SliderToMinimum, 1, 65535},
+                 {QAbstractSlider::SliderPageStepAdd, 4, 52428},
+                 {QAbstractSlider::SliderSingleStepAdd, 5, 48059},
+                 {QAbstractSlider::SliderToMaximum, 16, 0},
+                 {QAbstractSlider::SliderPageStepSub, 13, 13107}};
+    for (const auto& move : moves) {
+      slider->triggerAction(move.action);
+      EXPECT_EQ(slider->value(), move.position);
+      EXPECT_EQ(engine.OutputVolume().Level(), move.level) << "position " << move.position;
+      EXPECT_EQ(bar.volume.outputLevel, (uint32_t{move.level} << 16) | move.level);
+    }
+    // Playing and stopping leave the level as the slider set it.
+    ASSERT_TRUE(engine.LoadCurrentLength());
+    ASSERT_TRUE(engine.Play());
+    engine.Stop();
+    EXPECT_EQ(engine.OutputVolume().Level(), 13107);
+  }
+  EXPECT_EQ(app_.volumeSetting, 13) << "remembered when the bar goes";
+  EXPECT_EQ(playtest::DesktopMixerCalls(), std::vector<std::string>{});
 }
 
 // Cue play through a real file list: 5.5 s of the first file, the short
