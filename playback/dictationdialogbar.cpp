@@ -143,8 +143,8 @@ void CDictationDialogBar::Build() {
   connect(play_, &QAbstractButton::clicked, this, [this] { if (command_) command_(IDC_PLAY); });
   for (CTransportButton* button : {rew_, ff_}) {
     const int id = button->controlId();
-    connect(button, &CTransportButton::leftPressed, this, [this, id] { ScanButtonPressed(id); });
-    connect(button, &CTransportButton::leftReleased, this, [this, id] { ScanButtonReleased(id); });
+    connect(button, &CTransportButton::holdStarted, this, [this, id] { ScanButtonPressed(id); });
+    connect(button, &CTransportButton::holdEnded, this, [this, id] { ScanButtonReleased(id); });
     connect(button, &QAbstractButton::clicked, this, [this, id] { if (command_) command_(id); });
   }
 

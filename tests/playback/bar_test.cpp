@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -195,6 +196,75 @@ TEST_F(BarTest, HoldingFastForwardFromZeroStepsByTheGrowingStep) {
   EXPECT_TRUE(engine_.stopped) << "it was idle: no resume";
   EXPECT_EQ(frame_.statuses.back(), kStatusFileCount);
   EXPECT_EQ(bar_->PositionText()->text(), PlayTimeText(engine_.position / 1000));
+}
+
+// Space held on the focused REW or FF button scans as the mouse does: the
+// scan starts on the press, its step grows while the key's auto-repeat comes
+// in (which starts nothing new) and it ends on the release. Focus moving away
+// while the key is down ends the scan too, as its release goes elsewhere.
+TEST_F(BarTest, HoldingSpaceOnTheFocusedScanButtonScansLikeTheMouse) {
+  const struct {
+    int button;
+    uint32_t from;
+    int direction;
+    int timer;
+    int status;
+  } cases[] = {{IDC_FF, 0, kForward, kFastForwardTimer, kStatusFastForwarding},
+               {IDC_REW, 50'000, kBack, kRewindTimer, kStatusRewinding}};
+  const auto sendRepeat = [](QWidget* to, QEvent::Type type) {
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(to, &event);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "button " << c.button);
+    Load("sixty.wav", 60);
+    engine_.position = c.from;
+    bar_->ShowPosition(engine_.length, c.from);
+    const auto at = [&c](uint32_t moved) { return c.direction == kForward ? c.from + moved : c.from - moved; };
+    std::vector<uint32_t> positions;
+    const QMetaObject::Connection ticks = QObject::connect(&transport_->Timers(), &vx::TimerSet::timeout, [&](int id) {
+      if (id == c.timer) positions.push_back(engine_.position);
+    });
+    CTransportButton* button = bar_->Button(c.button);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    QTest::keyPress(button, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == c.direction; }, 2000)) << "no scan on the press";
+    EXPECT_EQ(engine_.position, at(600)) << "the first step on the press";
+    EXPECT_EQ(frame_.statuses.back(), c.status);
+    EXPECT_TRUE(bar_->holdActive);
+    EXPECT_TRUE(button->isDown());
+    // The key's auto-repeat, faster than the scan's ticks.
+    QTimer repeat;
+    QObject::connect(&repeat, &QTimer::timeout, [&] {
+      sendRepeat(button, QEvent::KeyRelease);
+      sendRepeat(button, QEvent::KeyPress);
+    });
+    repeat.start(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.size() >= 4; }, 3000)) << positions.size() << " ticks";
+    repeat.stop();
+    EXPECT_EQ(transport_->scanMode, c.direction) << "still scanning while held";
+    QTest::keyRelease(button, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == 0; }, 2000)) << "the release ends the scan";
+    const std::vector<uint32_t> expected = {at(600 + 720), at(600 + 720 + 864), at(600 + 720 + 864 + 1036),
+                                            at(600 + 720 + 864 + 1036 + 1243)};
+    EXPECT_EQ(std::vector<uint32_t>(positions.begin(), positions.begin() + 4), expected)
+        << "the step grows as it does for the mouse, never starting again at 600";
+    EXPECT_FALSE(transport_->Timers().IsActive(c.timer));
+    EXPECT_FALSE(bar_->holdActive);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_TRUE(engine_.stopped) << "it was idle: no resume";
+    EXPECT_EQ(frame_.statuses.back(), kStatusFileCount);
+
+    // Held again, then the focus moves on: the scan ends.
+    QTest::keyPress(button, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == c.direction; }, 2000));
+    bar_->Button(IDC_STOP)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == 0; }, 2000)) << "the focus went, the scan stays";
+    EXPECT_FALSE(bar_->holdActive);
+    EXPECT_FALSE(button->isDown());
+    QObject::disconnect(ticks);
+  }
 }
 
 TEST_F(BarTest, FastForwardIntoTheEndEndsTheScanAtTheNextTick) {
