@@ -67,6 +67,8 @@ class CDictationDialogBar : public QWidget {
   void OnZoomScroll(int code, int position);
   // Repaints the axis area.
   void RedrawAxis();
+  // Where the time axis is drawn in AxisArea(): under the position slider.
+  QRect AxisDrawRect() const;
 
   CTimeAxis& Axis() { return axis_; }
   const ZoomSliderSetup& ZoomSetup() const { return zoom_; }
