@@ -7,8 +7,8 @@ CVolumeCtrl::CVolumeCtrl(vx::StreamVolume& stream, QObject* parent) : QObject(pa
 CVolumeCtrl::~CVolumeCtrl() { ReleaseMixerData(); }
 
 bool CVolumeCtrl::InitMixer() {
-  // No recording path takes this stream, so nothing here mutes it on
-  // purpose: whatever left it muted, the bar's playback must be heard.
+  // The program itself never mutes its stream; whoever handed it over muted,
+  // the bar's playback must be heard.
   stream_.SetMuted(false);
   mixerReady = true;
   return true;
