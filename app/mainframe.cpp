@@ -209,9 +209,11 @@ bool CMainFrame::CreateClient() {
   outer_ = new QSplitter(Qt::Horizontal, this);
   outer_->setObjectName(QStringLiteral("outerSplitter"));
   outer_->setChildrenCollapsible(false);
+  outer_->setHandleWidth(kSplitterHandleWidth);
   inner_ = new QSplitter(Qt::Vertical, outer_);
   inner_->setObjectName(QStringLiteral("innerSplitter"));
   inner_->setChildrenCollapsible(false);
+  inner_->setHandleWidth(kSplitterHandleWidth);
   outer_->addWidget(inner_);
   fileList_ = MakePane(factories_.fileList, outer_, vx::app::kFileListName);
   outer_->addWidget(fileList_);

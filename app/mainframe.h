@@ -45,6 +45,9 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   // The minimum sizes of the left column and of the folder tree pane.
   static constexpr int kMinTreePaneWidth = 80;
   static constexpr int kMinFolderTreeHeight = 100;
+  // Width of the bars between the panes, wide enough to take hold of at
+  // once (styles draw them two to four pixels wide).
+  static constexpr int kSplitterHandleWidth = 8;
   // The splash wait: the frame never shows earlier than this after Create starts.
   static constexpr int kSplashWaitMs = 2000;
   // WM_POWERBROADCAST events and the refusal code.

@@ -230,6 +230,11 @@ void AlsaPlaybackDevice::SetLevel(std::uint16_t amplitude) {
   level_ = amplitude;
 }
 
+void AlsaPlaybackDevice::SetMuted(bool muted) {
+  std::lock_guard lock(mutex_);
+  muted_ = muted;
+}
+
 std::int64_t AlsaPlaybackDevice::FrameCount() const {
   std::lock_guard lock(mutex_);
   return endFrame_ >= 0 ? endFrame_ : frames_;
@@ -284,7 +289,8 @@ void AlsaPlaybackDevice::ThreadMain() {
     }
     const int chunk = std::max(1, rate_ / kChunksPerSecond);
     const int channels = channels_;
-    const std::uint16_t level = level_;
+    // Muted, the file is still read (the position moves on) but scaled to silence.
+    const std::uint16_t level = muted_ ? 0 : level_;
     PlaybackFile* file = file_.get();
     snd_pcm_t* pcm = pcm_;
     buffer.resize(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(channels));

@@ -7,6 +7,10 @@
 // device has no clock) is paced to the wall clock, and the position never
 // runs ahead of the time since the play began.
 //
+// The program's stream volume (level and mute) is applied by scaling the
+// samples before they are handed to ALSA, so it works on any device, "null"
+// included, and changes nothing outside the program.
+//
 // Threads: every public call comes from one thread (the user-interface
 // thread); the playback thread only writes audio and updates counters under
 // the device's lock.
@@ -47,6 +51,7 @@ class AlsaPlaybackDevice : public PlaybackDevice {
   void Stop() override;
   void Close() override;
   void SetLevel(std::uint16_t amplitude) override;
+  void SetMuted(bool muted) override;
 
   // What the open file holds: frames decoded so far may end before this
   // when the file is damaged.
@@ -91,6 +96,7 @@ class AlsaPlaybackDevice : public PlaybackDevice {
   std::chrono::steady_clock::time_point runStart_;
   std::chrono::steady_clock::time_point firstWrite_;
   std::uint16_t level_ = 65535;
+  bool muted_ = false;
 };
 
 }  // namespace vx

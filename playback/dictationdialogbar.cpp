@@ -40,7 +40,7 @@ class AxisPane : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    bar_.axis_.Draw(painter, QRect(0, kSliderHeight, width(), kAxisHeight), palette());
+    bar_.axis_.Draw(painter, bar_.AxisDrawRect(), palette());
   }
   void resizeEvent(QResizeEvent*) override { bar_.PlaceAxis(); }
 
@@ -85,6 +85,50 @@ QLabel* MakeCaption(QWidget* parent, int id, const char* text) {
   return label;
 }
 
+// The volume slider: as large as its style needs to draw the handle whole at
+// every position, and no smaller than `base`. Styles place the handle in their
+// own way (some shift it toward the tick marks, past the width they hint at),
+// so the style is asked where the handle goes at both ends of the range.
+class FittedVolumeSlider : public QSlider {
+ public:
+  FittedVolumeSlider(QSize base, QWidget* parent) : QSlider(Qt::Vertical, parent), base_(base) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override {
+    const QSize least = base_.expandedTo(QSize(QSlider::sizeHint().width(), 0));
+    // A handle is a few dozen pixels at most; past that the style is odd
+    // and the least size is what it gets.
+    constexpr int kMostExtra = 48;
+    for (int extra = 0; extra <= kMostExtra; ++extra) {
+      for (const QSize size : {least + QSize(extra, 0), least + QSize(0, extra), least + QSize(extra, extra)}) {
+        if (HandleFits(size)) {
+          return size;
+        }
+      }
+    }
+    return least;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ private:
+  bool HandleFits(QSize size) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.rect = QRect(QPoint(0, 0), size);
+    for (const int value : {minimum(), maximum()}) {
+      option.sliderPosition = value;
+      option.sliderValue = value;
+      const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+      if (!option.rect.contains(handle)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  QSize base_;
+};
+
 QFrame* MakeSeparator(QWidget* parent, int id) {
   auto* line = new QFrame(parent);
   line->setObjectName(QStringLiteral("separator%1").arg(id));
@@ -95,10 +139,9 @@ QFrame* MakeSeparator(QWidget* parent, int id) {
 
 }  // namespace
 
-CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent,
-                                         CVolumeCtrl::MixerFactory mixer)
+CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent)
     : QWidget(parent),
-      volume([&engine](uint16_t level) { engine.SetOutputLevel(level); }, std::move(mixer)),
+      volume(engine.OutputVolume()),
       app_(app),
       engine_(engine),
       axis_(app) {
@@ -106,7 +149,7 @@ CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidg
   setProperty("vxControlId", IDD_PLAY_BAR);
   images.Load(palette().color(QPalette::Button));
   Build();
-  volume.InitMixer(volumeSlider_);
+  volume.InitMixer();
   {
     const QSignalBlocker block(volumeSlider_);
     volumeSlider_->setValue(std::clamp(app_.volumeSetting, kVolumeMin, kVolumeMax));
@@ -144,8 +187,8 @@ void CDictationDialogBar::Build() {
   connect(play_, &QAbstractButton::clicked, this, [this] { if (command_) command_(IDC_PLAY); });
   for (CTransportButton* button : {rew_, ff_}) {
     const int id = button->controlId();
-    connect(button, &CTransportButton::leftPressed, this, [this, id] { ScanButtonPressed(id); });
-    connect(button, &CTransportButton::leftReleased, this, [this, id] { ScanButtonReleased(id); });
+    connect(button, &CTransportButton::holdStarted, this, [this, id] { ScanButtonPressed(id); });
+    connect(button, &CTransportButton::holdEnded, this, [this, id] { ScanButtonReleased(id); });
     connect(button, &QAbstractButton::clicked, this, [this, id] { if (command_) command_(id); });
   }
 
@@ -198,7 +241,7 @@ void CDictationDialogBar::Build() {
   auto* volumeBox = new QVBoxLayout;
   volumeBox->setSpacing(0);
   volumeBox->addWidget(MakeCaption(this, IDC_VOLUME_CAPTION, kVolumeCaption), 0, Qt::AlignHCenter);
-  volumeSlider_ = new QSlider(Qt::Vertical, this);
+  volumeSlider_ = new FittedVolumeSlider(QSize(0, AxisPane::kSliderHeight + AxisPane::kAxisHeight), this);
   volumeSlider_->setObjectName(QStringLiteral("volumeSlider"));
   volumeSlider_->setProperty("vxControlId", IDC_VOLUME);
   volumeSlider_->setRange(kVolumeMin, kVolumeMax);
@@ -208,7 +251,6 @@ void CDictationDialogBar::Build() {
   volumeSlider_->setTickInterval(3);  // ticks at 4, 7, 10 and 13 (and the ends)
   volumeSlider_->setSingleStep(1);
   volumeSlider_->setPageStep(3);
-  volumeSlider_->setFixedHeight(AxisPane::kSliderHeight + AxisPane::kAxisHeight);
   volumeSlider_->setToolTip(vx::LoadString(vx::ids::IDS_TIP_VOLUME));
   connect(volumeSlider_, &QAbstractSlider::valueChanged, this, [this] { volume.ApplyVolume(volumeSlider_); });
   volumeBox->addWidget(volumeSlider_, 0, Qt::AlignHCenter);
@@ -332,6 +374,10 @@ void CDictationDialogBar::SetSlider(int value) {
 }
 
 void CDictationDialogBar::RedrawAxis() { axisArea_->update(); }
+
+QRect CDictationDialogBar::AxisDrawRect() const {
+  return {0, AxisPane::kSliderHeight, axisArea_->width(), AxisPane::kAxisHeight};
+}
 
 void CDictationDialogBar::LoadFile(uint32_t length) {
   axis_.LoadFile(length);

@@ -36,9 +36,8 @@ class CDictationDialogBar : public QWidget {
   static constexpr char kVolumeCaption[] = "音量";
   static constexpr char kZeroTime[] = "0H00M00S";
 
-  // `mixer` makes the system mixer (empty: none, the level goes to the engine).
-  CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent = nullptr,
-                      CVolumeCtrl::MixerFactory mixer = &vx::MakeAlsaMixer);
+  // The volume slider sets the volume of `engine`'s own stream.
+  CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent = nullptr);
   ~CDictationDialogBar() override;
 
   // The main window: it receives the bar's messages, runs the bar's commands
@@ -68,6 +67,8 @@ class CDictationDialogBar : public QWidget {
   void OnZoomScroll(int code, int position);
   // Repaints the axis area.
   void RedrawAxis();
+  // Where the time axis is drawn in AxisArea(): under the position slider.
+  QRect AxisDrawRect() const;
 
   CTimeAxis& Axis() { return axis_; }
   const ZoomSliderSetup& ZoomSetup() const { return zoom_; }

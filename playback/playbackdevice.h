@@ -36,8 +36,12 @@ class PlaybackDevice {
   virtual void Stop() = 0;
   // Stops and closes the file, so that it can be moved or deleted.
   virtual void Close() = 0;
-  // Output level applied to the samples, 0 (silent) ... 65535 (as decoded).
+  // Output level applied to the samples, 0 (silent) ... 65535 (as decoded),
+  // from the next block of audio on.
   virtual void SetLevel(std::uint16_t amplitude) = 0;
+  // While muted the device plays silence in place of the samples; the level
+  // is kept.
+  virtual void SetMuted(bool muted) = 0;
 };
 
 }  // namespace vx

@@ -27,7 +27,7 @@ bool CPlayCtrl::CreateDevice() {
   if (!media && factory_) {
     media = factory_();
     if (media) {
-      media->SetLevel(level_);
+      output_.ApplyTo(*media);
     }
   }
   return media != nullptr;
@@ -189,9 +189,21 @@ void CPlayCtrl::CloseMedia() {
   }
 }
 
-void CPlayCtrl::SetOutputLevel(uint16_t amplitude) {
+void CPlayCtrl::Output::SetLevel(std::uint16_t amplitude) {
   level_ = amplitude;
-  if (media) {
-    media->SetLevel(amplitude);
+  if (engine_.media) {
+    engine_.media->SetLevel(amplitude);
   }
+}
+
+void CPlayCtrl::Output::SetMuted(bool muted) {
+  muted_ = muted;
+  if (engine_.media) {
+    engine_.media->SetMuted(muted);
+  }
+}
+
+void CPlayCtrl::Output::ApplyTo(vx::PlaybackDevice& device) const {
+  device.SetLevel(level_);
+  device.SetMuted(muted_);
 }

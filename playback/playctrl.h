@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "playbackdevice.h"
+#include "streamvolume.h"
 
 class AppState;
 
@@ -73,8 +74,10 @@ class CPlayCtrl {
   bool Step(int direction, uint32_t ms);
   // Stops the device and closes its file.
   void CloseMedia();
-  // Output level for a system without a usable mixer, 0 ... 65535.
-  void SetOutputLevel(uint16_t amplitude);
+  // The volume of the engine's own stream. It is kept by the engine, so a
+  // device made later starts with it, and applied to the samples the device
+  // plays.
+  vx::StreamVolume& OutputVolume() { return output_; }
 
   vx::PlaybackDevice* Device() const { return media.get(); }
   QString CurrentPath() const;
@@ -91,6 +94,22 @@ class CPlayCtrl {
   std::unique_ptr<vx::PlaybackDevice> media;
 
  private:
+  class Output : public vx::StreamVolume {
+   public:
+    explicit Output(CPlayCtrl& engine) : engine_(engine) {}
+    std::uint16_t Level() const override { return level_; }
+    void SetLevel(std::uint16_t amplitude) override;
+    bool Muted() const override { return muted_; }
+    void SetMuted(bool muted) override;
+    // Hands the level and the mute to a new device.
+    void ApplyTo(vx::PlaybackDevice& device) const;
+
+   private:
+    CPlayCtrl& engine_;
+    std::uint16_t level_ = 65535;
+    bool muted_ = false;
+  };
+
   bool CreateDevice();
   void Report(int code);
 
@@ -98,5 +117,5 @@ class CPlayCtrl {
   DeviceFactory factory_;
   QPointer<QObject> frame_;
   QPointer<vx::TimerSet> timers_;
-  uint16_t level_ = 65535;
+  Output output_{*this};
 };

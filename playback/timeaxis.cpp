@@ -1,10 +1,12 @@
 #include "timeaxis.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 #include <QRect>
 #include <algorithm>
+#include <limits>
 
 #include "appstate.h"
 
@@ -260,7 +262,7 @@ bool CTimeAxis::PageStep(int slider, uint32_t& newPosition) const {
 void CTimeAxis::Draw(QPainter& painter, const QRect& area, const QPalette& palette) const {
   const int right = left_ + width_ - 2;
   const int baseY = area.top() + 2;
-  const int longTick = 8;
+  const int longTick = kLongTick;
   const QColor dark = lastPage() ? kLastPageColor : palette.color(QPalette::Dark);
   const QColor light = palette.color(QPalette::Light);
   painter.save();
@@ -281,14 +283,31 @@ void CTimeAxis::Draw(QPainter& painter, const QRect& area, const QPalette& palet
   }
   painter.drawLine(right, baseY + 2, right, baseY + 2 + longTick);
 
+  painter.setFont(LabelFont());
+  painter.setPen(palette.color(QPalette::WindowText));
+  for (const PlacedLabel& label : PlaceLabels(painter.fontMetrics(), area)) {
+    if (label.drawn) {
+      painter.drawText(label.rect, Qt::AlignLeft, label.text);
+    }
+  }
+  painter.restore();
+}
+
+QFont CTimeAxis::LabelFont() {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(13);
   font.setWeight(QFont::Normal);
   font.setFixedPitch(true);
   font.setStyleHint(QFont::SansSerif);
-  painter.setFont(font);
-  painter.setPen(palette.color(QPalette::WindowText));
-  const int textTop = baseY + 2 + longTick + 1;
+  return font;
+}
+
+std::vector<CTimeAxis::PlacedLabel> CTimeAxis::PlaceLabels(const QFontMetrics& metrics, const QRect& area) const {
+  // The same geometry as the base line and the long ticks in Draw.
+  const int textTop = area.top() + 2 + 2 + kLongTick + 1;
+  const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+  std::vector<PlacedLabel> placed;
+  int lastDrawnRight = std::numeric_limits<int>::min();
   for (int k = 0; k < std::min(labelCount, kLabels); ++k) {
     if (halfSecondLabels && k % 2 != 0) {
       continue;
@@ -297,12 +316,18 @@ void CTimeAxis::Draw(QPainter& painter, const QRect& area, const QPalette& palet
     if (tick >= tickX.size()) {
       break;
     }
-    const int x = tickX[tick];
-    const QString& text = labels[static_cast<std::size_t>(k)];
-    const int w = painter.fontMetrics().horizontalAdvance(text);
-    int textLeft = x - w / 2;
-    textLeft = std::clamp(textLeft, area.left(), std::max(area.left(), area.right() - w));
-    painter.drawText(QRect(textLeft, textTop, w + 1, painter.fontMetrics().height()), Qt::AlignLeft, text);
+    PlacedLabel label;
+    label.text = labels[static_cast<std::size_t>(k)];
+    const int w = metrics.horizontalAdvance(label.text);
+    const int left = std::clamp(tickX[tick] - w / 2, area.left(), std::max(area.left(), area.right() - w));
+    label.rect = QRect(left, textTop, w + 1, metrics.height());
+    // On a narrow axis the labels of a short span crowd together: drawing
+    // one over its neighbour would make both unreadable.
+    label.drawn = lastDrawnRight == std::numeric_limits<int>::min() || left > lastDrawnRight + gap;
+    if (label.drawn) {
+      lastDrawnRight = label.rect.right();
+    }
+    placed.push_back(std::move(label));
   }
-  painter.restore();
+  return placed;
 }

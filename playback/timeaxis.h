@@ -8,15 +8,17 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 class AppState;
+class QFontMetrics;
 class QPainter;
 class QPalette;
-class QRect;
 
 // Zoom scales (timeAxisScale).
 enum TimeAxisScale : int {
@@ -40,6 +42,8 @@ class CTimeAxis {
  public:
   static constexpr int kWindowTicks = 31;
   static constexpr int kLabels = 6;
+  // Length of a long tick, pixels (a short one is half as long).
+  static constexpr int kLongTick = 8;
   // The base line of the last, shortened window.
   static constexpr QColor kLastPageColor{128, 0, 0};
 
@@ -77,6 +81,21 @@ class CTimeAxis {
   // One step of the page timer with the thumb at `slider`: the new position,
   // or false when nothing moves.
   bool PageStep(int slider, uint32_t& newPosition) const;
+
+  // A label at its tick, and whether it is drawn.
+  struct PlacedLabel {
+    QString text;
+    QRect rect;
+    bool drawn = false;
+  };
+  // The font of the labels.
+  static QFont LabelFont();
+  // Where the labels of the axis stand in `area` (the rectangle Draw gets)
+  // with text measured by `metrics`: each centred under its tick and kept
+  // inside the area. A label that would overlap the last one drawn before
+  // it, or come closer to it than a space, is not drawn. With
+  // halfSecondLabels the labels between the drawn ones are not listed.
+  std::vector<PlacedLabel> PlaceLabels(const QFontMetrics& metrics, const QRect& area) const;
 
   void Draw(QPainter& painter, const QRect& area, const QPalette& palette) const;
 

@@ -1,5 +1,6 @@
 #include "transportbutton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -35,13 +36,57 @@ void CTransportButton::paintEvent(QPaintEvent*) {
 void CTransportButton::mousePressEvent(QMouseEvent* event) {
   QAbstractButton::mousePressEvent(event);
   if (event->button() == Qt::LeftButton) {
-    emit leftPressed();
+    emit holdStarted();
   }
 }
 
 void CTransportButton::mouseReleaseEvent(QMouseEvent* event) {
   QAbstractButton::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton) {
-    emit leftReleased();
+    emit holdEnded();
   }
+}
+
+void CTransportButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) {
+    // A held key repeats as release and press pairs marked auto-repeat; the
+    // hold goes on through them.
+    if (!event->isAutoRepeat() && !keyHeld_) {
+      QAbstractButton::keyPressEvent(event);
+      keyHeld_ = true;
+      emit holdStarted();
+    }
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+  if (keyHeld_ && event->matches(QKeySequence::Cancel)) {
+    EndKeyHold();
+  }
+}
+
+void CTransportButton::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) {
+    if (!event->isAutoRepeat() && keyHeld_) {
+      QAbstractButton::keyReleaseEvent(event);
+      EndKeyHold();
+    }
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyReleaseEvent(event);
+}
+
+void CTransportButton::focusOutEvent(QFocusEvent* event) {
+  // The key's release would go to another control: the hold ends here.
+  if (keyHeld_) {
+    setDown(false);
+    EndKeyHold();
+  }
+  QAbstractButton::focusOutEvent(event);
+}
+
+void CTransportButton::EndKeyHold() {
+  keyHeld_ = false;
+  emit holdEnded();
 }

@@ -23,7 +23,7 @@ constexpr uint16_t AmplitudeOfVolumePosition(int position) {
   const int level = kVolumeMin + 16 - position;  // top 16, bottom 1
   return static_cast<uint16_t>((level - 1) * kVolumeStep);
 }
-// The slider position showing a mixer amplitude (of one channel).
+// The slider position showing an amplitude (the inverse of the above).
 constexpr int VolumePositionOfAmplitude(uint32_t amplitude) {
   const int level = static_cast<int>(amplitude / kVolumeStep) + 1;
   return 17 - (level > 16 ? 16 : level);

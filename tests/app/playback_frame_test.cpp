@@ -6,11 +6,18 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolBar>
 
 #include "apptestenv.h"
 #include "commandids.h"
+#include "desktopmixerspy.h"
 #include "dictationdialogbar.h"
 #include "dictationlistview.h"
 #include "filelistmodel.h"
@@ -18,6 +25,7 @@
 #include "playbackids.h"
 #include "playbacktransport.h"
 #include "playctrl.h"
+#include "settingskeys.h"
 #include "sliderctrlex.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -176,6 +184,144 @@ TEST_F(PlaybackFrameTest, ClosingKillsThePlaybackTimersAndReleasesTheFile) {
     EXPECT_FALSE(frame_->Transport()->Timers().IsActive(id)) << "timer " << id;
   }
   EXPECT_FALSE(playtest::IsOpenInProcess(path));
+}
+
+// The program from its start to its end, with the user setting the volume
+// and playing: nothing reaches the desktop's mixer, and the volume is there
+// again at the next start.
+class VolumeFrameTest : public PlaybackFrameTest {
+ protected:
+  void SetUp() override {
+    playtest::ClearDesktopMixerCalls();
+    PlaybackFrameTest::SetUp();
+  }
+};
+
+TEST_F(VolumeFrameTest, TheVolumeNeverReachesTheDesktopMixerAndIsRemembered) {
+  QSlider* volume = bar_->VolumeSlider();
+  EXPECT_EQ(volume->value(), 7) << "the default Volume";
+  volume->setFocus();
+  QTest::keyClick(volume, Qt::Key_PageDown);
+  QTest::keyClick(volume, Qt::Key_Down);
+  const int chosen = volume->value();
+  EXPECT_NE(chosen, 7);
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  EXPECT_FALSE(player_->stopped);
+  QTest::qWait(200);
+  QTest::keyClick(volume, Qt::Key_Up);
+  const int last = volume->value();
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_STOP));
+  TearDown();
+  EXPECT_EQ(env_.ReadUserSetting(vx::settings::kAnotherSection, vx::settings::kVolume).toInt(), last);
+  EXPECT_EQ(playtest::DesktopMixerCalls(), std::vector<std::string>{}) << "the desktop's mixer was reached";
+
+  StartProgram();
+  EXPECT_EQ(frame_->PlayControlBar()->VolumeSlider()->value(), last);
+  EXPECT_EQ(playtest::DesktopMixerCalls(), std::vector<std::string>{});
+}
+
+// The main window at the size it first opens with, where a newcomer meets it.
+class FirstWindowTest : public PlaybackFrameTest {
+ protected:
+  void SetUp() override {
+    PlaybackFrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(frame_->size(), QSize(590, 435));
+  }
+};
+
+// On the narrow axis of the first window no label is drawn over another,
+// whatever the length; a label is left out only where it would have
+// touched the one before it, and the axis always keeps some.
+TEST_F(FirstWindowTest, TimeAxisLabelsNeverOverlap) {
+  const QFontMetrics metrics(CTimeAxis::LabelFont(), bar_->AxisArea());
+  const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+  for (const uint32_t length : {5'000u, 2'000u, 6'000u, 30'000u, 20u * 60'000u, 2u * 3'600'000u, 6u * 3'600'000u}) {
+    SCOPED_TRACE(testing::Message() << length << " ms");
+    bar_->LoadFile(length);
+    QCoreApplication::processEvents();
+    const QRect area = bar_->AxisDrawRect();
+    const std::vector<CTimeAxis::PlacedLabel> labels = bar_->Axis().PlaceLabels(metrics, area);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_TRUE(labels.front().drawn) << "the start is always labelled";
+    std::vector<QRect> drawn;
+    for (const CTimeAxis::PlacedLabel& label : labels) {
+      SCOPED_TRACE(label.text.toStdString());
+      EXPECT_GE(label.rect.left(), area.left());
+      EXPECT_LE(label.rect.right(), area.right());
+      if (!label.drawn) {
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_LE(label.rect.left(), drawn.back().right() + space) << "left out with room to spare";
+        continue;
+      }
+      for (const QRect& other : drawn) {
+        EXPECT_FALSE(label.rect.intersects(other));
+        EXPECT_GE(label.rect.left() - other.right(), 2) << "touches the label before it";
+      }
+      drawn.push_back(label.rect);
+    }
+    EXPECT_GE(drawn.size(), 2u);
+    if (length == 5'000u) {
+      EXPECT_TRUE(bar_->AxisArea()->grab().save(QStringLiteral(VX_TEST_OUTPUT_DIR "/axis_590_5s.png")));
+    }
+  }
+}
+
+// The volume slider's handle is drawn whole at every position, in each style
+// the desktop may use: inside the slider, and the slider inside the bar.
+TEST_F(FirstWindowTest, TheVolumeHandleIsWholeAtEveryPosition) {
+  QSlider* slider = bar_->VolumeSlider();
+  for (const QString& name : QStyleFactory::keys()) {
+    SCOPED_TRACE(name.toStdString());
+    const std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+    ASSERT_NE(style, nullptr);
+    slider->setStyle(style.get());
+    bar_->layout()->activate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slider->visibleRegion(), QRegion(slider->rect())) << "the slider is cut by the bar";
+    for (int position = slider->minimum(); position <= slider->maximum(); ++position) {
+      slider->setValue(position);
+      QStyleOptionSlider option;
+      option.initFrom(slider);
+      option.subControls = QStyle::SC_All;
+      option.orientation = slider->orientation();
+      option.minimum = slider->minimum();
+      option.maximum = slider->maximum();
+      option.tickPosition = slider->tickPosition();
+      option.tickInterval = slider->tickInterval();
+      option.upsideDown = !slider->invertedAppearance();  // vertical sliders count from the bottom
+      option.sliderPosition = position;
+      option.sliderValue = position;
+      option.singleStep = slider->singleStep();
+      option.pageStep = slider->pageStep();
+      const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+      EXPECT_TRUE(slider->rect().contains(handle))
+          << "position " << position << ": handle " << handle.x() << "," << handle.y() << " " << handle.width()
+          << "x" << handle.height() << " in " << slider->width() << "x" << slider->height();
+    }
+    slider->setStyle(nullptr);
+  }
+}
+
+// The bars between the panes are wide enough to take hold of, and a drag
+// from their outermost pixel moves them.
+TEST_F(FirstWindowTest, TheSplittersAreEasyToGrab) {
+  for (QSplitter* splitter : {frame_->OuterSplitter(), frame_->InnerSplitter()}) {
+    SCOPED_TRACE(splitter->objectName().toStdString());
+    const bool across = splitter->orientation() == Qt::Horizontal;
+    QSplitterHandle* handle = splitter->handle(1);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_GE(splitter->handleWidth(), 8);
+    EXPECT_GE(across ? handle->width() : handle->height(), 8);
+    const int before = splitter->sizes().front();
+    const QPoint edge = across ? QPoint(0, handle->height() / 2) : QPoint(handle->width() / 2, 0);
+    const QPoint moved = edge + (across ? QPoint(30, 0) : QPoint(0, 30));
+    EXPECT_EQ(frame_->childAt(handle->mapTo(frame_, edge)), handle);
+    QTest::mousePress(handle, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(handle, moved);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, moved);
+    EXPECT_EQ(splitter->sizes().front(), before + 30);
+  }
 }
 
 }  // namespace

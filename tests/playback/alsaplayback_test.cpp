@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -197,6 +198,93 @@ TEST_F(NullDeviceTest, AnUnknownOutputDeviceFailsTheOpen) {
   vx::AlsaPlaybackDevice device(QStringLiteral("no_such_device_here"));
   EXPECT_FALSE(device.Open(path));
   EXPECT_FALSE(playtest::IsOpenInProcess(path)) << "the file is not left open";
+}
+
+// The samples really handed to ALSA, kept by its "file" plugin (which plays on
+// to the "null" device): the stream's level scales every one of them toward
+// zero, a mute makes them silent, and a level or mute set while playing
+// applies from then on.
+TEST_F(NullDeviceTest, TheStreamVolumeScalesOrSilencesTheSamplesHandedToAlsa) {
+  // A tone file of `seconds` and its samples.
+  const auto tone = [this](const char* name, double seconds, std::vector<short>& samples) {
+    const auto path = Path(name);
+    samples.assign(static_cast<std::size_t>(seconds * 8000), 0);
+    SF_INFO info{};
+    SNDFILE* sf = playtest::WritePcmSeconds(path, seconds) ? sf_open(path.c_str(), SFM_READ, &info) : nullptr;
+    if (sf == nullptr || sf_readf_short(sf, samples.data(), static_cast<sf_count_t>(samples.size())) !=
+                             static_cast<sf_count_t>(samples.size())) {
+      samples.clear();
+    }
+    if (sf != nullptr) sf_close(sf);
+    return path;
+  };
+  std::vector<short> source;
+  const auto path = tone("short.wav", 0.3, source);
+  ASSERT_FALSE(source.empty());
+  int taken = 0;
+  // Plays the file through the file plugin and returns what it kept.
+  const auto playThrough = [&](const std::function<void(vx::AlsaPlaybackDevice&)>& during) {
+    const auto kept = Path(("kept" + std::to_string(taken++) + ".raw").c_str());
+    vx::AlsaPlaybackDevice device(QStringLiteral("file:'%1',raw").arg(QString::fromStdString(kept.string())));
+    during(device);
+    std::vector<short> samples;
+    if (!WaitForEnd(device, 3000)) return samples;
+    device.Close();
+    std::ifstream in(kept, std::ios::binary);
+    short sample = 0;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+    return samples;
+  };
+
+  const struct {
+    uint16_t level;
+    bool muted;
+  } cases[] = {{65535, false}, {39321, false}, {4369, false}, {0, false}, {65535, true}, {39321, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << (c.muted ? " muted" : ""));
+    const std::vector<short> kept = playThrough([&](vx::AlsaPlaybackDevice& device) {
+      device.SetLevel(c.level);
+      device.SetMuted(c.muted);
+      ASSERT_TRUE(device.Open(path));
+      ASSERT_TRUE(device.Play(0));
+    });
+    ASSERT_EQ(kept.size(), source.size());
+    int wrong = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const int want = c.muted ? 0 : source[i] * c.level / 65535;
+      if (kept[i] != want && wrong++ < 3) ADD_FAILURE() << "sample " << i << ": " << kept[i] << " for " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+
+  // Muted for a while in the middle: silence there, the level before and after.
+  const auto longer = tone("long.wav", 1.5, source);
+  ASSERT_FALSE(source.empty());
+  const std::vector<short> kept = playThrough([&](vx::AlsaPlaybackDevice& device) {
+    device.SetLevel(39321);
+    ASSERT_TRUE(device.Open(longer));
+    ASSERT_TRUE(device.Play(0));
+    std::this_thread::sleep_for(milliseconds(300));
+    device.SetMuted(true);
+    std::this_thread::sleep_for(milliseconds(300));
+    device.SetMuted(false);
+  });
+  ASSERT_EQ(kept.size(), source.size());
+  std::size_t firstSilent = kept.size();
+  std::size_t lastSilent = 0;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const int scaled = source[i] * 39321 / 65535;
+    if (kept[i] == scaled) continue;
+    ASSERT_EQ(kept[i], 0) << "sample " << i << " is neither scaled nor silent";
+    firstSilent = std::min(firstSilent, i);
+    lastSilent = i;
+  }
+  ASSERT_LT(firstSilent, kept.size()) << "the mute silenced nothing";
+  EXPECT_GT(firstSilent, 0u) << "sound before the mute";
+  EXPECT_LT(lastSilent, kept.size() - 1) << "sound again after it";
+  for (std::size_t i = firstSilent; i <= lastSilent; ++i) {
+    ASSERT_EQ(kept[i], 0) << "sample " << i << " sounds inside the muted stretch";
+  }
 }
 
 class EngineOnNullDevice : public NullDeviceTest {

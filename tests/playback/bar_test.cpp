@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "appstate.h"
 #include "dictationdialogbar.h"
 #include "dictationdoc.h"
+#include "desktopmixerspy.h"
 #include "dictationlistview.h"
 #include "filelistmodel.h"
 #include "listviewex.h"
@@ -74,7 +76,7 @@ class BarTest : public ::testing::Test {
     app_.currentFolderPath = dir_.path();
     app_.currentFolderKind = FolderKind::Other;
     auto* layout = new QVBoxLayout(&frame_);
-    bar_ = new CDictationDialogBar(app_, engine_, &frame_, {});
+    bar_ = new CDictationDialogBar(app_, engine_, &frame_);
     layout->addWidget(bar_);
     layout->addStretch();
     transport_ = std::make_unique<CPlaybackTransport>(app_, engine_, *bar_, &frame_);
@@ -194,6 +196,75 @@ TEST_F(BarTest, HoldingFastForwardFromZeroStepsByTheGrowingStep) {
   EXPECT_TRUE(engine_.stopped) << "it was idle: no resume";
   EXPECT_EQ(frame_.statuses.back(), kStatusFileCount);
   EXPECT_EQ(bar_->PositionText()->text(), PlayTimeText(engine_.position / 1000));
+}
+
+// Space held on the focused REW or FF button scans as the mouse does: the
+// scan starts on the press, its step grows while the key's auto-repeat comes
+// in (which starts nothing new) and it ends on the release. Focus moving away
+// while the key is down ends the scan too, as its release goes elsewhere.
+TEST_F(BarTest, HoldingSpaceOnTheFocusedScanButtonScansLikeTheMouse) {
+  const struct {
+    int button;
+    uint32_t from;
+    int direction;
+    int timer;
+    int status;
+  } cases[] = {{IDC_FF, 0, kForward, kFastForwardTimer, kStatusFastForwarding},
+               {IDC_REW, 50'000, kBack, kRewindTimer, kStatusRewinding}};
+  const auto sendRepeat = [](QWidget* to, QEvent::Type type) {
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(to, &event);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "button " << c.button);
+    Load("sixty.wav", 60);
+    engine_.position = c.from;
+    bar_->ShowPosition(engine_.length, c.from);
+    const auto at = [&c](uint32_t moved) { return c.direction == kForward ? c.from + moved : c.from - moved; };
+    std::vector<uint32_t> positions;
+    const QMetaObject::Connection ticks = QObject::connect(&transport_->Timers(), &vx::TimerSet::timeout, [&](int id) {
+      if (id == c.timer) positions.push_back(engine_.position);
+    });
+    CTransportButton* button = bar_->Button(c.button);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    QTest::keyPress(button, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == c.direction; }, 2000)) << "no scan on the press";
+    EXPECT_EQ(engine_.position, at(600)) << "the first step on the press";
+    EXPECT_EQ(frame_.statuses.back(), c.status);
+    EXPECT_TRUE(bar_->holdActive);
+    EXPECT_TRUE(button->isDown());
+    // The key's auto-repeat, faster than the scan's ticks.
+    QTimer repeat;
+    QObject::connect(&repeat, &QTimer::timeout, [&] {
+      sendRepeat(button, QEvent::KeyRelease);
+      sendRepeat(button, QEvent::KeyPress);
+    });
+    repeat.start(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.size() >= 4; }, 3000)) << positions.size() << " ticks";
+    repeat.stop();
+    EXPECT_EQ(transport_->scanMode, c.direction) << "still scanning while held";
+    QTest::keyRelease(button, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == 0; }, 2000)) << "the release ends the scan";
+    const std::vector<uint32_t> expected = {at(600 + 720), at(600 + 720 + 864), at(600 + 720 + 864 + 1036),
+                                            at(600 + 720 + 864 + 1036 + 1243)};
+    EXPECT_EQ(std::vector<uint32_t>(positions.begin(), positions.begin() + 4), expected)
+        << "the step grows as it does for the mouse, never starting again at 600";
+    EXPECT_FALSE(transport_->Timers().IsActive(c.timer));
+    EXPECT_FALSE(bar_->holdActive);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_TRUE(engine_.stopped) << "it was idle: no resume";
+    EXPECT_EQ(frame_.statuses.back(), kStatusFileCount);
+
+    // Held again, then the focus moves on: the scan ends.
+    QTest::keyPress(button, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == c.direction; }, 2000));
+    bar_->Button(IDC_STOP)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == 0; }, 2000)) << "the focus went, the scan stays";
+    EXPECT_FALSE(bar_->holdActive);
+    EXPECT_FALSE(button->isDown());
+    QObject::disconnect(ticks);
+  }
 }
 
 TEST_F(BarTest, FastForwardIntoTheEndEndsTheScanAtTheNextTick) {
@@ -388,44 +459,45 @@ TEST_F(BarTest, PageTimerStepsThroughWindowsWhileTheThumbIsHeldAtAnEnd) {
   EXPECT_FALSE(transport_->Timers().IsActive(kPageTimer));
 }
 
-TEST_F(BarTest, VolumeSliderGoesToTheMixerOnEveryChannelAndFollowsIt) {
-  struct FakeMixer : vx::SystemMixer {
-    std::vector<uint32_t>* values;
-    explicit FakeMixer(std::vector<uint32_t>* v) : values(v) {}
-    bool Open() override { return true; }
-    int Channels() const override { return 2; }
-    bool ReadVolume(std::vector<uint32_t>& v) override { v = *values; return true; }
-    bool WriteVolume(const std::vector<uint32_t>& v) override { *values = v; return true; }
-    std::vector<int> PollDescriptors() override { return {}; }
-    bool HandleEvents() override { return true; }
-  };
-  std::vector<uint32_t> mixer = {0, 0};
-  std::vector<uint16_t> fallback;
-  QSlider slider(Qt::Vertical);
-  slider.setRange(1, 16);
-  CVolumeCtrl volume([&](uint16_t level) { fallback.push_back(level); },
-                     [&] { return std::make_unique<FakeMixer>(&mixer); });
-  ASSERT_TRUE(volume.InitMixer(&slider));
-  slider.setValue(7);
-  volume.ApplyVolume(&slider);
-  EXPECT_EQ(mixer, (std::vector<uint32_t>{39321, 39321}));
-  EXPECT_EQ(volume.outputLevel, (39321u << 16) | 39321u);
-  mixer = {32768, 32768};
-  volume.OnMixerControlChange();
-  EXPECT_EQ(slider.value(), 9);
-  EXPECT_TRUE(fallback.empty());
-
-  // Without a mixer the level goes to the playback stream.
-  CVolumeCtrl bare([&](uint16_t level) { fallback.push_back(level); }, {});
-  EXPECT_FALSE(bare.InitMixer(&slider));
-  slider.setValue(1);
-  bare.ApplyVolume(&slider);
-  slider.setValue(16);
-  bare.ApplyVolume(&slider);
-  EXPECT_EQ(fallback, (std::vector<uint16_t>{65535, 0}));
-
-  // The bar's own slider starts at the Volume setting and stores it when the bar goes.
-  EXPECT_EQ(bar_->VolumeSlider()->value(), app_.volumeSetting);
+// The volume slider sets our own stream: its level for every position the
+// user can reach, an unmute when the bar is set up, the Volume setting kept
+// when the bar goes, and not one call that would reach the desktop's mixer.
+TEST_F(BarTest, VolumeSliderSetsOurOwnStreamAndNeverTheDesktopMixer) {
+  playtest::ClearDesktopMixerCalls();
+  Load("ten.wav", 10);
+  // A bar of its own over an engine whose stream starts muted.
+  CPlayCtrl engine(app_, &NullDevice);
+  engine.OutputVolume().SetMuted(true);
+  app_.volumeSetting = 12;
+  {
+    CDictationDialogBar bar(app_, engine);
+    QSlider* slider = bar.VolumeSlider();
+    EXPECT_EQ(slider->value(), 12);
+    EXPECT_FALSE(engine.OutputVolume().Muted()) << "set up: the stream is heard";
+    EXPECT_EQ(engine.OutputVolume().Level(), 17476) << "level 5 of the Volume setting";
+    const struct {
+      QAbstractSlider::SliderAction action;
+      int position;
+      uint16_t level;
+    } moves[] = {{QAbstractSlider::SliderToMinimum, 1, 65535},
+                 {QAbstractSlider::SliderPageStepAdd, 4, 52428},
+                 {QAbstractSlider::SliderSingleStepAdd, 5, 48059},
+                 {QAbstractSlider::SliderToMaximum, 16, 0},
+                 {QAbstractSlider::SliderPageStepSub, 13, 13107}};
+    for (const auto& move : moves) {
+      slider->triggerAction(move.action);
+      EXPECT_EQ(slider->value(), move.position);
+      EXPECT_EQ(engine.OutputVolume().Level(), move.level) << "position " << move.position;
+      EXPECT_EQ(bar.volume.outputLevel, (uint32_t{move.level} << 16) | move.level);
+    }
+    // Playing and stopping leave the level as the slider set it.
+    ASSERT_TRUE(engine.LoadCurrentLength());
+    ASSERT_TRUE(engine.Play());
+    engine.Stop();
+    EXPECT_EQ(engine.OutputVolume().Level(), 13107);
+  }
+  EXPECT_EQ(app_.volumeSetting, 13) << "remembered when the bar goes";
+  EXPECT_EQ(playtest::DesktopMixerCalls(), std::vector<std::string>{});
 }
 
 // Cue play through a real file list: 5.5 s of the first file, the short

@@ -27,6 +27,7 @@ class ScriptedDevice : public vx::PlaybackDevice {
     bool open = false;
     uint32_t position = 0;
     uint16_t level = 65535;
+    bool muted = false;
   };
   explicit ScriptedDevice(std::shared_ptr<State> state) : s_(std::move(state)) {}
   bool Open(const std::filesystem::path& path) override {
@@ -56,6 +57,7 @@ class ScriptedDevice : public vx::PlaybackDevice {
   void Stop() override { s_->calls.push_back("stop"); s_->playing = false; }
   void Close() override { s_->calls.push_back("close"); s_->open = false; s_->playing = false; }
   void SetLevel(uint16_t amplitude) override { s_->level = amplitude; }
+  void SetMuted(bool muted) override { s_->muted = muted; }
 
  private:
   std::shared_ptr<State> s_;
@@ -302,12 +304,19 @@ TEST_F(EngineTest, SetPositionWithCloseClosesTheFileAndCloseMediaStopsFirst) {
   EXPECT_EQ(device_->calls, (std::vector<std::string>{"stop", "close"}));
 }
 
-TEST_F(EngineTest, OutputLevelReachesTheDeviceMadeLater) {
-  engine_.SetOutputLevel(4369);
+TEST_F(EngineTest, OutputVolumeReachesTheDeviceMadeLater) {
+  vx::StreamVolume& output = engine_.OutputVolume();
+  output.SetLevel(4369);
+  output.SetMuted(true);
   engine_.LoadCurrentLength();
   EXPECT_EQ(device_->level, 4369);
-  engine_.SetOutputLevel(0);
+  EXPECT_TRUE(device_->muted);
+  output.SetLevel(0);
+  output.SetMuted(false);
   EXPECT_EQ(device_->level, 0);
+  EXPECT_FALSE(device_->muted);
+  EXPECT_EQ(output.Level(), 0);
+  EXPECT_FALSE(output.Muted());
 }
 
 }  // namespace
