@@ -78,8 +78,8 @@ QLabel* MakeLcd(QWidget* parent, int id, const char* name) {
   return label;
 }
 
-QLabel* MakeCaption(QWidget* parent, int id, const char* text) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
+QLabel* MakeCaption(QWidget* parent, int id, int textId) {
+  auto* label = new QLabel(vx::LoadString(textId), parent);
   label->setProperty("vxControlId", id);
   label->setObjectName(QStringLiteral("caption%1").arg(id));
   return label;
@@ -231,16 +231,16 @@ void CDictationDialogBar::Build() {
   fields->setVerticalSpacing(2);
   positionText_ = MakeLcd(this, IDC_POSITION_TEXT, "positionText");
   lengthText_ = MakeLcd(this, IDC_LENGTH_TEXT, "lengthText");
-  fields->addWidget(MakeCaption(this, IDC_POSITION_CAPTION, kPositionCaption), 0, 0);
+  fields->addWidget(MakeCaption(this, IDC_POSITION_CAPTION, vx::ids::IDS_POSITION_CAPTION), 0, 0);
   fields->addWidget(positionText_, 0, 1);
-  fields->addWidget(MakeCaption(this, IDC_LENGTH_CAPTION, kLengthCaption), 1, 0);
+  fields->addWidget(MakeCaption(this, IDC_LENGTH_CAPTION, vx::ids::IDS_LENGTH_CAPTION), 1, 0);
   fields->addWidget(lengthText_, 1, 1);
   layout->addLayout(fields);
 
   layout->addWidget(MakeSeparator(this, IDC_SEPARATOR_1));
   auto* volumeBox = new QVBoxLayout;
   volumeBox->setSpacing(0);
-  volumeBox->addWidget(MakeCaption(this, IDC_VOLUME_CAPTION, kVolumeCaption), 0, Qt::AlignHCenter);
+  volumeBox->addWidget(MakeCaption(this, IDC_VOLUME_CAPTION, vx::ids::IDS_VOLUME_CAPTION), 0, Qt::AlignHCenter);
   volumeSlider_ = new FittedVolumeSlider(QSize(0, AxisPane::kSliderHeight + AxisPane::kAxisHeight), this);
   volumeSlider_->setObjectName(QStringLiteral("volumeSlider"));
   volumeSlider_->setProperty("vxControlId", IDC_VOLUME);

@@ -31,9 +31,6 @@ class TimerSet;
 class CDictationDialogBar : public QWidget {
   Q_OBJECT
  public:
-  static constexpr char kPositionCaption[] = "再生位置";
-  static constexpr char kLengthCaption[] = "録音時間";
-  static constexpr char kVolumeCaption[] = "音量";
   static constexpr char kZeroTime[] = "0H00M00S";
 
   // The volume slider sets the volume of `engine`'s own stream.

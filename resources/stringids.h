@@ -184,6 +184,9 @@ inline constexpr int IDS_AUTO_TRANSFER_CAPTION = 61979;
 inline constexpr int IDS_AUTO_TRANSFER_QUESTION = 61980;
 inline constexpr int IDS_RECORDING_WINDOW_CAPTION = 61981;
 inline constexpr int IDS_RECORDING_CLOSE_BUTTON = 61982;
+inline constexpr int IDS_POSITION_CAPTION = 61983;
+inline constexpr int IDS_LENGTH_CAPTION = 61984;
+inline constexpr int IDS_VOLUME_CAPTION = 61985;
 // Texts of the command-line transfer, in the interface's language.
 inline constexpr int IDS_CLI_TRANSFER_NEEDS = 61986;
 inline constexpr int IDS_CLI_TRANSFER_WHICH = 61987;

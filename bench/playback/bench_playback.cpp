@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
   engine.CloseMedia();
 
   // --- the bar following the engine on a zoomed axis ---
-  CDictationDialogBar bar(app, engine, nullptr, {});
+  CDictationDialogBar bar(app, engine, nullptr);
   bar.resize(900, 80);
   bar.show();
   QApplication::processEvents();
