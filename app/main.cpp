@@ -27,6 +27,7 @@ constexpr char kUsage[] =
     "\n"
     "  -O \"<file>\"   start with the folder of <file> selected and <file> chosen\n"
     "  -P \"<file>\"   the same (playback is started by the user)\n"
+    "                While Voxtide runs, either hands <file> over to its window.\n"
     "  --help        show this text and end\n"
     "\n"
     "Transfer without a window (no display or sound needed):\n"

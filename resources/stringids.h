@@ -149,6 +149,11 @@ inline constexpr int IDS_DELETE_UNCHECKED = 61923;        // "%s" = the folder n
 inline constexpr int IDS_DELETE_CHANGED = 61924;          // "%s" = the folder names
 inline constexpr int IDS_TRANSFER_WAITING = 61925;
 inline constexpr int IDS_AND_MORE = 61926;                // "%s" = the number of further lines
+// Texts of this program's own for a paste that pasted nothing, with the reason
+// (status bar).
+inline constexpr int IDS_PASTE_NO_VOICE_FILES = 61940;
+inline constexpr int IDS_PASTE_NO_FILES = 61941;
+inline constexpr int IDS_PASTE_NO_FOLDER = 61942;
 
 // --- direct recording ---
 inline constexpr int IDS_ENTER_FILE_NAME = 61774;
