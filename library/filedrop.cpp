@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMimeData>
 #include <QUrl>
 
@@ -97,9 +98,14 @@ FileDropContents ReadFileDrop(const QMimeData* data, const QString& filter) {
   // A target that is listed may still fail: QMimeData gives no bytes for a
   // target its owner refuses or does not answer, and an owner may answer
   // with nothing or with text of another form. Each is passed over.
-  auto bytesOf = [data](const char* format) -> QByteArray {
+  // Each target is asked for once: from another program every read is a
+  // round trip to it.
+  QHash<QString, QByteArray> read;
+  auto bytesOf = [data, &read](const char* format) -> QByteArray {
     const QString name = QLatin1String(format);
-    return data->hasFormat(name) ? data->data(name) : QByteArray();
+    if (!data->hasFormat(name)) return {};
+    const auto it = read.constFind(name);
+    return it != read.constEnd() ? *it : *read.insert(name, data->data(name));
   };
 
   // The file list: the first list target that names a local file.

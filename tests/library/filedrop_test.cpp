@@ -160,11 +160,12 @@ TEST(FileDropTest, ATargetThatCannotBeReadIsPassedOver) {
     EXPECT_EQ(vx::ReadFileDropData(&data, files), c.effect);
   }
 
-  // Once a target has told the effect, the later ones are not asked for: an
-  // owner that is slow to refuse costs nothing then.
-  OwnerData pcmanfm({{uris, list}, {gnome, gnomeCut}, {kde, {}, OwnerData::kRefused}});
-  vx::ReadFileDrop(&pcmanfm);
-  EXPECT_FALSE(pcmanfm.asked.contains(QLatin1String(kde))) << pcmanfm.asked.join(' ').toStdString();
+  // Each target is asked for once, and once a target has told the effect the
+  // later ones are not asked for: an owner slow to refuse costs nothing then.
+  OwnerData fileManager({{uris, {}, OwnerData::kRefused}, {gnome, gnomeCut}, {kde, {}, OwnerData::kRefused}});
+  vx::ReadFileDrop(&fileManager);
+  EXPECT_EQ(fileManager.asked, QStringList({QLatin1String(uris), QLatin1String(gnome)}))
+      << "each target once, the KDE form not at all";
 
   // The same owner on the clipboard: paste is offered, and reads a cut.
   QGuiApplication::clipboard()->setMimeData(
