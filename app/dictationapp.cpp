@@ -19,6 +19,7 @@
 #include "aboutdlg.h"
 #include "commandids.h"
 #include "dictationdoc.h"
+#include "handedoverfile.h"
 #include "mainframe.h"
 #include "messagebox.h"
 #include "sessionlink.h"
@@ -119,16 +120,31 @@ bool CDictationApp::ReadPlatformVersion() {
   return true;
 }
 
-void CDictationApp::ParseStartFile(const QString& argument) {
+void CDictationApp::SplitStartFile(const QString& argument, QString& folder, QString& fileName) {
   // Split like a path: the folder part runs up to and including the last
   // separator, the rest is the file title with its extension.
   const qsizetype slash = argument.lastIndexOf(QLatin1Char('/'));
-  const QString folder = slash >= 0 ? argument.left(slash + 1) : QString();
+  const QString folderPart = slash >= 0 ? argument.left(slash + 1) : QString();
   const QString file = argument.mid(slash + 1);
   // The folder loses its closing separator, then the option, its blank and
   // the opening quote; the file name loses the closing quote.
-  currentFolderPath = folder.left(folder.size() - 1).mid(4);
-  currentFileName = file.left(file.size() - 1);
+  folder = folderPart.left(folderPart.size() - 1).mid(4);
+  fileName = file.left(file.size() - 1);
+}
+
+void CDictationApp::ParseStartFile(const QString& argument) {
+  SplitStartFile(argument, currentFolderPath, currentFileName);
+}
+
+QString CDictationApp::StartFileOf(const QString& argument) {
+  const QString head = argument.left(3);
+  if (head.compare(QLatin1String("-O "), Qt::CaseInsensitive) != 0 &&
+      head.compare(QLatin1String("-P "), Qt::CaseInsensitive) != 0) {
+    return {};
+  }
+  QString folder, fileName;
+  SplitStartFile(argument, folder, fileName);
+  return fileName.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
 }
 
 void CDictationApp::ApplyStartArgument(const QString& argument) {
@@ -191,6 +207,8 @@ bool CDictationApp::InitInstance() {
   instance_ = std::make_unique<vx::SingleInstance>(
       environment_.instanceName.isEmpty() ? QString::fromLatin1(vx::kSingleInstanceName)
                                           : environment_.instanceName);
+  // A start with a file hands the file over to a running instance.
+  instance_->SetFileToHandOver(StartFileOf(environment_.argument));
   const vx::SingleInstance::Result claim = instance_->Claim();
   if (claim != vx::SingleInstance::Result::First) {
     instance_.reset();
@@ -264,6 +282,11 @@ bool CDictationApp::CreateMainWindow() {
   frame_->SetPaneFactories(vx::app::DefaultPaneFactories(*this));
   vx::SetMainWindow(frame_);
   instance_->SetRestoreTarget(frame_);
+  // Queued: the later start gets its answer at once, and the folder is
+  // scanned afterwards.
+  connect(instance_.get(), &vx::SingleInstance::openRequested, frame_, [this](const QString& path) {
+    if (CMainFrame* frame = frame_.data()) vx::app::OpenHandedOverFile(*frame, *this, path);
+  }, Qt::QueuedConnection);
   if (!frame_->Create()) {
     delete frame_.data();
     return false;

@@ -70,6 +70,12 @@ class CDictationApp : public QObject, public AppState, public ScheduleDateFolder
   // Takes folder and file name of the start argument ("-O" / "-P", a blank and
   // a double-quoted path) into currentFolderPath and currentFileName.
   void ParseStartFile(const QString& argument);
+  // The folder and file name ParseStartFile takes from `argument`.
+  static void SplitStartFile(const QString& argument, QString& folder, QString& fileName);
+  // The file path of an "-O"/"-P" start argument (folder, "/", file name);
+  // empty for any other argument. A start with it while another instance
+  // runs hands it over to that instance.
+  static QString StartFileOf(const QString& argument);
   // Step 10 of start-up: sets openOnStart / playOnStart and runs ParseStartFile.
   void ApplyStartArgument(const QString& argument);
 

@@ -31,6 +31,7 @@ constexpr char kUsage[] =
     "  -O \"<file>\"   start with the folder of <file> selected and <file> chosen\n"
     "  -P \"<file>\"   the same (playback is started by the user)\n"
     "  <file>        the same as -O\n"
+    "                While Voxtide runs, each hands <file> over to its window.\n"
     "  --help        show this text and end\n"
     "\n"
     "Transfer without a window (no display or sound needed):\n"

@@ -715,6 +715,15 @@ void CMainFrame::OnStatusUpdate(std::intptr_t code) {
     case vx::kStatusDeleting:
       text = vx::LoadString(vx::ids::IDS_STATUS_DELETING);
       break;
+    case vx::kStatusPasteNoVoiceFiles:
+      text = vx::LoadString(vx::ids::IDS_PASTE_NO_VOICE_FILES);
+      break;
+    case vx::kStatusPasteNoFiles:
+      text = vx::LoadString(vx::ids::IDS_PASTE_NO_FILES);
+      break;
+    case vx::kStatusPasteNoFolder:
+      text = vx::LoadString(vx::ids::IDS_PASTE_NO_FOLDER);
+      break;
     default:
       break;
   }

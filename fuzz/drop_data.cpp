@@ -1,5 +1,5 @@
 // File lists that file managers put on the clipboard or into a drag: any
-// bytes in the three formats. What ReadFileDropData returns must be usable as
+// bytes in the four formats. What ReadFileDropData returns must be usable as
 // it stands: an effect of 0, 1 or 2; files only with an effect; each file an
 // absolute local path without NUL characters (a NUL would cut the path short
 // when it reaches the file system, naming another file) that passes the
@@ -7,7 +7,7 @@
 // reads back the same.
 //
 // Input: one byte of flags (bit 0 text/uri-list, bit 1 the GNOME form, bit 2
-// the KDE form), then for each present format a 16-bit little-endian length
+// the KDE form, bit 3 Preferred DropEffect), then for each present format a 16-bit little-endian length
 // and that many bytes (cut to what is left).
 #include <QMimeData>
 #include <QStringList>
@@ -21,8 +21,9 @@ VXFUZZ_TARGET(drop_data) {
   const std::uint8_t flags = data[0];
   std::size_t at = 1;
   QMimeData mime;
-  const char* formats[] = {vx::kUriListMime, vx::kGnomeCopiedFilesMime, vx::kKdeCutSelectionMime};
-  for (int i = 0; i < 3; ++i) {
+  const char* formats[] = {vx::kUriListMime, vx::kGnomeCopiedFilesMime, vx::kKdeCutSelectionMime,
+                           vx::kPreferredDropEffectMime};
+  for (int i = 0; i < 4; ++i) {
     if ((flags & (1u << i)) == 0) continue;
     std::size_t length = 0;
     if (at + 2 <= size) {

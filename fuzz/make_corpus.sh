@@ -36,7 +36,7 @@ else
   echo "make_corpus: ffmpeg not installed, no ffmpeg seeds"
 fi
 # File lists as file managers offer them (drop_data): one byte of flags for the
-# formats present (1 URI list, 2 GNOME form, 4 KDE form), then each present
+# formats present (1 URI list, 2 GNOME form, 4 KDE form, 8 Preferred DropEffect), then each present
 # format as a 16-bit little-endian length and its bytes.
 segment() { printf "\\x$(printf %02x $((${#1} & 255)))\\x$(printf %02x $((${#1} >> 8)))"; printf '%s' "$1"; }
 drop=$corpus/drop_data
@@ -51,6 +51,7 @@ lf=$(printf '%s\n' "${urls[@]}")  # the last newline goes with the $(...)
 { printf '\x05'; segment "$crlf"; segment "1"; } >"$drop/kde_cut"
 { printf '\x01'; segment "# comment"$'\r\n'"${urls[0]}"$'\r\n'"http://example.invalid/a.wav"$'\r\n'; } >"$drop/uri_only"
 { printf '\x02'; segment "copy"$'\n'"${urls[1]}"; } >"$drop/gnome_only"
+{ printf '\x09'; segment "$crlf"; printf '\x04\x00\x02\x00\x00\x00'; } >"$drop/drop_effect_move"
 # The player opens every kind of file the others read.
 mkdir -p "$corpus/playback_file"
 cp "$corpus"/riff_reader/voice-*.wav "$corpus"/card_audio/* "$corpus"/wave_probe/* "$corpus/playback_file/"

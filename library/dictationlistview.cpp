@@ -467,14 +467,20 @@ void CDictationListView::StartDrag() {
 }
 
 void CDictationListView::Paste() {
-  QStringList files;
-  const int effect = vx::ReadClipboardFiles(files);
-  if (!app_.currentFolderPath.isEmpty() && !files.isEmpty()) {
-    const QString pathList = vx::PathListFromList(files);
-    if ((effect & vx::kDropEffectMove) != 0) {
-      // Cut files are moved once; the clipboard no longer offers what has gone.
+  const vx::FileDropContents clipboard = vx::ReadClipboardFileDrop();
+  int nothingPasted = 0;  // the status code saying why, when nothing was pasted
+  if (app_.currentFolderPath.isEmpty()) {
+    nothingPasted = vx::kStatusPasteNoFolder;
+  } else if (clipboard.files.isEmpty()) {
+    nothingPasted = clipboard.others.isEmpty() ? vx::kStatusPasteNoFiles : vx::kStatusPasteNoVoiceFiles;
+  } else {
+    const QString pathList = vx::PathListFromList(clipboard.files);
+    if ((clipboard.effect & vx::kDropEffectMove) != 0) {
+      // Cut files are moved once; the clipboard no longer offers what has
+      // gone. Only the clipboard's owner can clear it: while the file manager
+      // owns it, taking it over with nothing is what empties it.
       if (vx::ShellMove(doc_.Store(), pathList, app_.currentFolderPath, this)) {
-        QGuiApplication::clipboard()->clear();
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
       }
     } else {
       vx::ShellCopy(doc_.Store(), pathList, app_.currentFolderPath, this);
@@ -482,6 +488,8 @@ void CDictationListView::Paste() {
   }
   vx::WaitCursor wait;
   Refresh();
+  // After the refresh, whose file count would cover it.
+  if (nothingPasted != 0) vx::SendWindowMessage(vx::MainWindow(), WM_USER_STATUS_UPDATE, 0, nothingPasted);
 }
 
 void CDictationListView::SelectAll() {

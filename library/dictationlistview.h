@@ -78,6 +78,8 @@ class CDictationListView : public QWidget, public vx::CommandTarget {
   void StartDrag();
   // Paste 57637: the clipboard's voice files copied (moved when they were
   // cut) into the current folder, then the list refreshed in every case.
+  // When nothing could be pasted, the status bar says why (no folder, no
+  // voice files, no files that could be read).
   void Paste();
   void SortByColumn(int position);
   void SelectAll();

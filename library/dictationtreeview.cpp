@@ -315,6 +315,24 @@ void CDictationTreeView::InitialSelection() {
   app_.playOnStart = 0;
 }
 
+void CDictationTreeView::SelectFile(const QString& folder, const QString& fileName) {
+  if (!built_) Build();
+  if (tracker_ != nullptr) tracker_->SetActive(this);
+  // As at a start with "-O ": the folder stays the current folder also under
+  // the top item, and the list leaves the row to be selected here.
+  app_.openOnStart = 1;
+  app_.currentFolderPath = folder;
+  QTreeWidgetItem* item = ItemForPath(folder);
+  SelectItemQuietly(item);
+  SelectionChanged(item);  // also when the item was selected already: the file may be new
+  app_.currentFileName = fileName;
+  if (CDictationListView* list = list_.data()) {
+    list->SelectCurrentFile();
+  }
+  app_.openOnStart = 0;
+  app_.playOnStart = 0;
+}
+
 void CDictationTreeView::SelectItemQuietly(QTreeWidgetItem* item) {
   quiet_ = true;
   tree_->setCurrentItem(item);

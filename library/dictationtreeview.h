@@ -71,6 +71,12 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   // Makes Recording the selected and current item without rebuilding the
   // list (used by direct recording).
   void SelectRecording();
+  // Shows the folder `folder` and selects its file `fileName` in the list, as
+  // a start with "-O " does: the folder's item (the top item for a folder
+  // the tree does not hold) becomes the selected one, the list is scanned
+  // anew and the file's row selected. The folder tree becomes the active
+  // tree. The caller has checked the path.
+  void SelectFile(const QString& folder, const QString& fileName);
 
   // --- items and state ---
   CTreeCtrlEx* tree() const { return tree_; }

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMimeData>
 #include <QUrl>
 
@@ -91,38 +92,81 @@ QMimeData* MakeFileDropData(const QStringList& paths, int effect) {
   return data;
 }
 
-int ReadFileDropData(const QMimeData* data, QStringList& files, const QString& filter) {
-  if (data == nullptr) return kDropEffectNone;
+FileDropContents ReadFileDrop(const QMimeData* data, const QString& filter) {
+  FileDropContents contents;
+  if (data == nullptr) return contents;
+  // A target that is listed may still fail: QMimeData gives no bytes for a
+  // target its owner refuses or does not answer, and an owner may answer
+  // with nothing or with text of another form. Each is passed over.
+  // Each target is asked for once: from another program every read is a
+  // round trip to it.
+  QHash<QString, QByteArray> read;
+  auto bytesOf = [data, &read](const char* format) -> QByteArray {
+    const QString name = QLatin1String(format);
+    if (!data->hasFormat(name)) return {};
+    const auto it = read.constFind(name);
+    return it != read.constEnd() ? *it : *read.insert(name, data->data(name));
+  };
+
+  // The file list: the first list target that names a local file.
   QStringList found;
-  bool carriesFiles = false;
-  int effect = kDropEffectNone;
-  if (data->hasFormat(QLatin1String(kUriListMime))) {
-    carriesFiles = true;
-    found = LocalFilesOf(data->data(QLatin1String(kUriListMime)).split('\n'));
+  const struct {
+    const char* format;
+    bool verbFirst;  // the first line is "copy" or "cut", not a URL
+  } lists[] = {{kUriListMime, false}, {kGnomeCopiedFilesMime, true}};
+  for (const auto& list : lists) {
+    if (!data->hasFormat(QLatin1String(list.format))) continue;
+    contents.offersList = true;
+    if (!found.isEmpty()) continue;
+    QList<QByteArray> lines = bytesOf(list.format).split('\n');
+    if (list.verbFirst && !lines.isEmpty()) lines.removeFirst();
+    found = LocalFilesOf(lines);
   }
-  if (data->hasFormat(QLatin1String(kGnomeCopiedFilesMime))) {
-    QList<QByteArray> lines = data->data(QLatin1String(kGnomeCopiedFilesMime)).split('\n');
-    const QByteArray verb = lines.isEmpty() ? QByteArray() : lines.takeFirst().trimmed();
-    if (verb == "cut") {
-      effect = kDropEffectMove;
-    } else if (verb == "copy") {
-      effect = kDropEffectCopy;
-    }
-    if (!carriesFiles) {
-      carriesFiles = true;
-      found = LocalFilesOf(lines);
-    }
+  for (const QString& file : found) (ExtensionFilter(file, filter) ? contents.files : contents.others) << file;
+
+  // The effect: the first target that says it in a form we know. Later ones
+  // are not even asked for, so a slow or broken target costs nothing once an
+  // earlier one answered.
+  const auto gnomeEffect = [](const QByteArray& bytes) {
+    const QByteArray verb = bytes.left(bytes.indexOf('\n')).trimmed();
+    return verb == "cut" ? kDropEffectMove : verb == "copy" ? kDropEffectCopy : kDropEffectNone;
+  };
+  const auto kdeEffect = [](const QByteArray& bytes) {
+    const QByteArray flag = bytes.trimmed();
+    return flag == "1" ? kDropEffectMove : flag == "0" ? kDropEffectCopy : kDropEffectNone;
+  };
+  const auto dropEffect = [](const QByteArray& bytes) {
+    if (bytes.size() != 4) return kDropEffectNone;
+    const auto value = static_cast<quint32>(static_cast<uchar>(bytes[0])) |
+                       static_cast<quint32>(static_cast<uchar>(bytes[1])) << 8 |
+                       static_cast<quint32>(static_cast<uchar>(bytes[2])) << 16 |
+                       static_cast<quint32>(static_cast<uchar>(bytes[3])) << 24;
+    // Copy wins when both bits are set: a copy never takes a file away.
+    if ((value & kDropEffectCopy) != 0) return kDropEffectCopy;
+    return (value & kDropEffectMove) != 0 ? kDropEffectMove : kDropEffectNone;
+  };
+  const struct {
+    const char* format;
+    int (*read)(const QByteArray&);
+  } markers[] = {
+      {kGnomeCopiedFilesMime, gnomeEffect},
+      {kKdeCutSelectionMime, kdeEffect},
+      {kPreferredDropEffectMime, dropEffect},
+      {kPreferredDropEffectQtMime, dropEffect},
+  };
+  for (const auto& marker : markers) {
+    contents.effect = marker.read(bytesOf(marker.format));
+    if (contents.effect != kDropEffectNone) break;
   }
-  if (data->hasFormat(QLatin1String(kKdeCutSelectionMime))) {
-    effect = data->data(QLatin1String(kKdeCutSelectionMime)).trimmed() == "1" ? kDropEffectMove : kDropEffectCopy;
-  }
-  if (!carriesFiles) return kDropEffectNone;
-  files.clear();
-  for (const QString& file : found) {
-    if (ExtensionFilter(file, filter)) files << file;
-  }
+  return contents;
+}
+
+int ReadFileDropData(const QMimeData* data, QStringList& files, const QString& filter) {
+  const FileDropContents contents = ReadFileDrop(data, filter);
+  if (!contents.offersList) return kDropEffectNone;
+  files = contents.files;
   if (files.isEmpty()) return kDropEffectNone;
-  return effect != kDropEffectNone ? effect : kDropEffectCopy;
+  return contents.effect != kDropEffectNone ? contents.effect : kDropEffectCopy;
 }
 
 void PutFilesOnClipboard(const QStringList& paths, int effect) {
@@ -133,6 +177,8 @@ void PutFilesOnClipboard(const QStringList& paths, int effect) {
 int ReadClipboardFiles(QStringList& files) {
   return ReadFileDropData(QGuiApplication::clipboard()->mimeData(), files);
 }
+
+FileDropContents ReadClipboardFileDrop() { return ReadFileDrop(QGuiApplication::clipboard()->mimeData()); }
 
 bool ClipboardHasFiles() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr char kRestoreRequest[] = "RESTORE\n";
 constexpr char kRestoreReply[] = "OK\n";
+constexpr char kOpenRequest[] = "OPEN ";
 
 // Per user: the user's runtime folder when there is one (private to the
 // user), else the temporary folder with the user id in the name.
@@ -88,6 +90,9 @@ bool SingleInstance::AskRunningInstance(int timeoutMs, QLocalSocket::LocalSocket
     return false;
   }
   // Someone listens: that instance runs, whether or not it answers in time.
+  if (!fileToHandOver_.isEmpty()) {
+    socket.write(kOpenRequest + QFile::encodeName(fileToHandOver_).toPercentEncoding() + '\n');
+  }
   socket.write(kRestoreRequest);
   socket.waitForBytesWritten(timeoutMs);
   socket.waitForReadyRead(timeoutMs);
@@ -99,22 +104,33 @@ void SingleInstance::OnNewConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine();
-        if (line != kRestoreRequest) {
-          continue;
-        }
-        QObject* target = restoreTarget_;
-        if (target == nullptr) {
-          target = MainWindow();
-        }
-        PostWindowMessage(target, WM_USER_RESTORE_WINDOW, kRestoreFromSecondStart, 0);
-        emit restoreRequested();
-        socket->write(kRestoreReply);
-        socket->flush();
-      }
+      if (!ReadRequests(socket)) socket->abort();
     });
   }
+}
+
+bool SingleInstance::ReadRequests(QLocalSocket* socket) {
+  // Anyone of this user may connect: every line is bounded and checked.
+  while (socket->canReadLine()) {
+    const QByteArray line = socket->readLine(kMaxRequestLine + 1);
+    if (!line.endsWith('\n')) return false;  // longer than any request
+    if (line == kRestoreRequest) {
+      QObject* target = restoreTarget_;
+      if (target == nullptr) {
+        target = MainWindow();
+      }
+      PostWindowMessage(target, WM_USER_RESTORE_WINDOW, kRestoreFromSecondStart, 0);
+      emit restoreRequested();
+      socket->write(kRestoreReply);
+      socket->flush();
+    } else if (line.startsWith(kOpenRequest)) {
+      const QByteArray encoded = line.mid(qsizetype(sizeof kOpenRequest) - 1).chopped(1);
+      const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(encoded));
+      if (path.startsWith(QLatin1Char('/')) && !path.contains(QChar(0))) emit openRequested(path);
+    }
+  }
+  // What waits for its line end may not grow without bound either.
+  return socket->bytesAvailable() <= kMaxRequestLine;
 }
 
 }  // namespace vx

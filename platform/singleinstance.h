@@ -1,7 +1,13 @@
 // One running instance per user. The first start listens on a local socket;
-// a later start connects, asks the first to restore its window and is told to
-// end. A socket left by a crashed first instance is removed once it is clear
-// that no one answers on it.
+// a later start connects, hands over the file it was started with (if any),
+// asks the first to restore its window and is told to end. A socket left by a
+// crashed first instance is removed once it is clear that no one answers on
+// it.
+//
+// The requests are lines: "OPEN <path>\n" with the path's bytes
+// percent-encoded (a file name may hold a line feed), then "RESTORE\n",
+// answered by "OK\n". A line longer than kMaxRequestLine bytes ends the
+// connection; unknown lines are passed over.
 #pragma once
 
 #include <QLocalSocket>
@@ -15,6 +21,9 @@ namespace vx {
 
 // The name of the program's single-instance socket.
 inline constexpr char kSingleInstanceName[] = "KESTRAN-VOXTIDE";
+// The longest request line taken: an OPEN line with a path of PATH_MAX
+// bytes, each percent-encoded.
+inline constexpr qsizetype kMaxRequestLine = 16 + 3 * 4096;
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -33,6 +42,9 @@ class SingleInstance : public QObject {
 
   // Claims the instance (see Result). `timeoutMs` bounds each wait on another instance.
   Result Claim(int timeoutMs = 2000);
+  // The file a later start hands over to the running instance with its
+  // restore request; call before Claim. Empty: none.
+  void SetFileToHandOver(const QString& path) { fileToHandOver_ = path; }
 
   // Where a restore request goes: WM_USER_RESTORE_WINDOW is posted to it
   // (default: the main window, vx::MainWindow()).
@@ -46,14 +58,23 @@ class SingleInstance : public QObject {
  signals:
   // Emitted on the first instance when a later start asked it to come forward.
   void restoreRequested();
+  // Emitted on the first instance when a later start handed over a file.
+  // `path` comes from another process: it is only known to be an absolute
+  // path without NUL characters; whether it may be opened is the receiver's
+  // to check.
+  void openRequested(const QString& path);
 
  private:
   void OnNewConnection();
+  // Handles the complete lines `socket` has sent; false when it broke the
+  // protocol (the connection is then aborted).
+  bool ReadRequests(QLocalSocket* socket);
   bool AskRunningInstance(int timeoutMs, QLocalSocket::LocalSocketError* error);
 
   QString serverPath_;
   QLocalServer* server_ = nullptr;
   QPointer<QObject> restoreTarget_;
+  QString fileToHandOver_;
 };
 
 }  // namespace vx

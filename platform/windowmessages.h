@@ -56,6 +56,10 @@ enum StatusCode : int {
   kStatusFastForwarding = 3,
   kStatusTransferring = 4,
   kStatusDeleting = 5,
+  // A paste that pasted nothing, by its reason.
+  kStatusPasteNoVoiceFiles = 6,  // the clipboard's files are no voice files
+  kStatusPasteNoFiles = 7,       // no file of this computer could be read from the clipboard
+  kStatusPasteNoFolder = 8,      // no folder is selected to paste into
   kStatusEmpty = -1,  // any other code clears the text
 };
 

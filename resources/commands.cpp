@@ -2,6 +2,8 @@
 #include "commands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -173,7 +175,9 @@ bool CommandTarget::HandleUpdate(CommandUpdate& update) {
 
 CommandRegistry::CommandRegistry(QObject* parent) : QObject(parent) {}
 
-CommandRegistry::~CommandRegistry() = default;
+CommandRegistry::~CommandRegistry() {
+  if (window_ != nullptr && qApp != nullptr) qApp->removeEventFilter(this);
+}
 
 void CommandRegistry::SetFrame(CommandTarget* frame) { frame_ = frame; }
 
@@ -297,6 +301,38 @@ void CommandRegistry::CreateActions(QWidget* window) {
     actions_[info.id] = action;
     if (window != nullptr && !info.keys.empty() && info.keys[0] != nullptr) {
       window->addAction(action);
+    }
+  }
+  if (window != nullptr && window_ == nullptr) {
+    window_ = window;
+    // The key reaches Qt's shortcut matching only after the focus widget was
+    // offered it as a shortcut override; that offer passes through here.
+    qApp->installEventFilter(this);
+  }
+}
+
+bool CommandRegistry::eventFilter(QObject* watched, QEvent* event) {
+  // A disabled action's key is not matched at all, so its state must be the
+  // rule's present answer when the key comes, not the one of the last idle
+  // update: the clipboard, the selection or the focus may have changed since.
+  // The override is offered to the focus widget and then to its parents;
+  // the enabling runs once, for the focus widget.
+  if (event->type() == QEvent::ShortcutOverride && window_ != nullptr && watched == QGuiApplication::focusObject()) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->window() == window_) {
+      UpdateCommandsOfKey(*static_cast<QKeyEvent*>(event));
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void CommandRegistry::UpdateCommandsOfKey(const QKeyEvent& event) {
+  if (event.key() == 0 || event.key() == Qt::Key_unknown) return;
+  // The keypad's keys match the same shortcuts as the main keyboard's.
+  const QKeySequence pressed(QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
+  for (const auto& [id, action] : actions_) {
+    if (action->shortcuts().contains(pressed)) {
+      Update(id);
     }
   }
 }

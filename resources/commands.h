@@ -5,7 +5,9 @@
 // menu text, shortcuts, status tip and tooltip. Triggering an action routes
 // the command: frame, then the active view, the document, the application;
 // the first target with a handler for the id runs it. Enabling works the same
-// way and runs before a menu opens and on an idle timer. A command whose route
+// way and runs before a menu opens, when a command's key is pressed (before
+// the key is matched, so that a key and its menu item always follow the same
+// rule as it stands at that moment) and on an idle timer. A command whose route
 // has no enabling handler keeps its state (it stays enabled: the program has no
 // automatic disabling). While AppState::closing is set, enabling handlers
 // registered with WhileClosing::Keep are not called and the state stays as it is.
@@ -14,6 +16,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -22,6 +25,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -166,7 +170,8 @@ class CommandRegistry : public QObject {
   // Creates one QAction per table row (parent: this registry), with text,
   // shortcuts, tips, checkability and, for toolbar commands, the toolbar
   // image. When `window` is given the actions are added to it so that their
-  // shortcuts work wherever the focus is inside that window.
+  // shortcuts work wherever the focus is inside that window, and a key
+  // pressed there first runs the enabling of the commands it is bound to.
   void CreateActions(QWidget* window = nullptr);
   // The action of `id`, or null (CreateActions not run, or unknown id).
   QAction* Action(int id) const;
@@ -187,8 +192,13 @@ class CommandRegistry : public QObject {
   // Emitted after a command ran (handled is false when no target took it).
   void commandExecuted(int id, bool handled);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void UpdateMenu(QMenu* menu);
+  // Runs the enabling of every command bound to the key of `event`.
+  void UpdateCommandsOfKey(const QKeyEvent& event);
 
   CommandTarget* frame_ = nullptr;
   std::function<CommandTarget*()> activeView_;
@@ -197,6 +207,7 @@ class CommandRegistry : public QObject {
   std::map<int, QAction*> actions_;
   std::array<QMenu*, kMenuPopupCount> popups_{};
   QTimer* idleTimer_ = nullptr;
+  QPointer<QWidget> window_;  // whose keys refresh the enabling of their commands
 };
 
 }  // namespace vx

@@ -201,6 +201,11 @@ inline constexpr int IDS_CLI_INTERRUPTED = 61995;
 inline constexpr int IDS_CLI_TRANSFERRED = 61996;
 inline constexpr int IDS_CLI_SAVED_AS = 61997;
 inline constexpr int IDS_CLI_SEE_HELP = 61998;
+// Texts of this program's own for a paste that pasted nothing, with the reason
+// (status bar).
+inline constexpr int IDS_PASTE_NO_VOICE_FILES = 61940;
+inline constexpr int IDS_PASTE_NO_FILES = 61941;
+inline constexpr int IDS_PASTE_NO_FOLDER = 61942;
 
 // --- direct recording ---
 inline constexpr int IDS_ENTER_FILE_NAME = 61774;

@@ -13,7 +13,7 @@ packages=(
   libasound2-dev libsndfile1-dev
   fonts-noto-cjk
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth openbox xdotool x11-apps x11-utils
+  xvfb xauth openbox xdotool x11-apps x11-utils libxcb1-dev
   ccache
 )
 if [[ "${1:-}" == "--bench" ]]; then

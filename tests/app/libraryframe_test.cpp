@@ -1,6 +1,6 @@
 // The message library's commands and drops in the running program: dragging
 // rows onto the folder tree, copy and paste, delete, rename file, move to
-// folder and the sort submenu.
+// folder, the sort submenu and a file handed over by a later start.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,15 +9,22 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QPushButton>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <memory>
+
+#include <sys/stat.h>
 
 #include "activeview.h"
 #include "apptestenv.h"
@@ -29,6 +36,8 @@
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "filedrop.h"
+#include "handedoverfile.h"
+#include "ownermimedata.h"
 #include "filelistmodel.h"
 #include "librarycommands.h"
 #include "listviewex.h"
@@ -239,6 +248,210 @@ TEST_F(LibraryFrameTest, CopyPasteAndCutFilesFromAFileManager) {
   EXPECT_FALSE(Enabled(vx::cmd::ID_EDIT_COPY));
   EXPECT_FALSE(Enabled(vx::cmd::ID_MOVE_TO_FOLDER));
   EXPECT_FALSE(Enabled(vx::cmd::ID_EDIT_SELECT_ALL));
+}
+
+// A file manager cut files and lists the KDE form of the cut, but cannot
+// deliver it: the GNOME form still tells the cut. Ctrl+V and the edit menu's
+// item run the one paste command under its one enabling rule, asked when the
+// key is pressed or the menu opens: the state the last idle update left
+// (here from before the clipboard got the files) decides neither.
+TEST_F(LibraryFrameTest, ACutWhoseKdeFormCannotBeReadIsMovedByKeyAndByMenu) {
+  using Owner = vx::test::OwnerMimeData;
+  const QString desktop = env_.root() + QStringLiteral("/Desktop");
+  ASSERT_TRUE(QDir().mkpath(desktop));
+  for (const char* name : {"/memo1.wav", "/memo2.wav"}) {
+    QFile file(desktop + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  const auto cutOf = [&desktop](const char* name, Owner::Fault kdeFault) {
+    const QByteArray url = QUrl::fromLocalFile(desktop + QLatin1Char('/') + QLatin1String(name)).toEncoded();
+    return new Owner({{"text/uri-list", url + "\r\n"},
+                      {"x-special/gnome-copied-files", "cut\n" + url},
+                      {"application/x-kde-cutselection", {}, kdeFault}});
+  };
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
+  SelectFolder(tree_->FixedItem(Kind::FolderB));
+  ASSERT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
+  tree_->tree()->setFocus();
+
+  // By key: the clipboard had nothing at the last update.
+  QGuiApplication::clipboard()->clear();
+  frame_->Commands().UpdateAll();
+  ASSERT_FALSE(frame_->Commands().Action(vx::cmd::ID_EDIT_PASTE)->isEnabled());
+  QGuiApplication::clipboard()->setMimeData(cutOf("memo1.wav", Owner::kRefused));
+  QTest::keyClick(tree_->tree(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("memo1.wav")})) << "Ctrl+V pasted nothing";
+  EXPECT_FALSE(QFile::exists(desktop + QStringLiteral("/memo1.wav"))) << "the cut file was copied";
+
+  // By the edit menu, the KDE form delivered empty.
+  QGuiApplication::clipboard()->setMimeData(cutOf("memo2.wav", Owner::kEmpty));
+  QMenu* edit = frame_->Commands().Popup(vx::MenuPopup::Edit);
+  ASSERT_NE(edit, nullptr);
+  emit edit->aboutToShow();
+  QAction* paste = frame_->Commands().Action(vx::cmd::ID_EDIT_PASTE);
+  ASSERT_TRUE(edit->actions().contains(paste));
+  ASSERT_TRUE(paste->isEnabled());
+  paste->trigger();
+  EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("memo1.wav"), QStringLiteral("memo2.wav")}));
+  EXPECT_FALSE(QFile::exists(desktop + QStringLiteral("/memo2.wav"))) << "the cut file was copied";
+}
+
+// A paste that pastes nothing says why in the status bar, after the list's
+// refresh (whose file count would otherwise stand there).
+TEST_F(LibraryFrameTest, APasteThatPastesNothingSaysWhy) {
+  using Owner = vx::test::OwnerMimeData;
+  const QString desktop = env_.root() + QStringLiteral("/Desktop");
+  ASSERT_TRUE(QDir().mkpath(desktop));
+  for (const char* name : {"/notes.txt", "/song.mp3", "/memo.wav"}) {
+    QFile file(desktop + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  const QByteArray dir = QUrl::fromLocalFile(desktop).toEncoded();
+  SelectFolder(tree_->FixedItem(Kind::FolderB));
+  const struct {
+    const char* what;
+    std::vector<Owner::Target> clipboard;
+    bool folder;     // a folder is selected
+    int reason;      // the text the status bar shows
+  } cases[] = {
+      {"no voice files", {{"text/uri-list", dir + "/notes.txt\r\n" + dir + "/song.mp3\r\n"}}, true,
+       vx::ids::IDS_PASTE_NO_VOICE_FILES},
+      {"no voice files, cut", {{"x-special/gnome-copied-files", "cut\n" + dir + "/notes.txt"}}, true,
+       vx::ids::IDS_PASTE_NO_VOICE_FILES},
+      {"files of another computer only", {{"text/uri-list", "http://host/a.wav\r\nfile://host/b.wav\r\n"}}, true,
+       vx::ids::IDS_PASTE_NO_FILES},
+      {"the list cannot be read", {{"text/uri-list", {}, Owner::kRefused}}, true, vx::ids::IDS_PASTE_NO_FILES},
+      {"no folder to paste into", {{"text/uri-list", dir + "/memo.wav\r\n"}}, false, vx::ids::IDS_PASTE_NO_FOLDER},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectFolder(tree_->FixedItem(Kind::FolderB));
+    if (!c.folder) app_->currentFolderPath.clear();  // as the top item leaves it
+    QGuiApplication::clipboard()->setMimeData(new Owner(c.clipboard));
+    ASSERT_TRUE(Enabled(vx::cmd::ID_EDIT_PASTE));
+    frame_->Commands().Execute(vx::cmd::ID_EDIT_PASTE);
+    QTest::qWait(20);  // idle processing puts the status text up again
+    EXPECT_EQ(frame_->StatusPane()->text(), vx::LoadString(c.reason));
+    EXPECT_TRUE(Files("/FolderB").isEmpty());
+  }
+
+  // A voice file among them: it is pasted and the count shows.
+  SelectFolder(tree_->FixedItem(Kind::FolderA));
+  SelectFolder(tree_->FixedItem(Kind::FolderB));
+  ASSERT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
+  QGuiApplication::clipboard()->setMimeData(new Owner({{"text/uri-list", dir + "/notes.txt\r\n" + dir + "/memo.wav\r\n"}}));
+  frame_->Commands().Execute(vx::cmd::ID_EDIT_PASTE);
+  QTest::qWait(20);
+  EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("memo.wav")}));
+  EXPECT_EQ(frame_->StatusPane()->text(), vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QStringLiteral("1")));
+}
+
+// What the README says the file list's context menu does is what its items do.
+TEST_F(LibraryFrameTest, TheReadmeSaysWhatTheListsContextMenuDoes) {
+  QFile file(QStringLiteral(VX_TEST_README));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString readme = QString::fromUtf8(file.readAll()).simplified();
+  const QString subject = QStringLiteral("file list's context menu");
+  const qsizetype at = readme.indexOf(subject);
+  ASSERT_GE(at, 0) << "the README does not speak of the file list's context menu";
+  QString clause = readme.mid(at + subject.size());
+  clause = clause.left(clause.indexOf(QRegularExpression(QStringLiteral("[.;]"))));
+
+  SelectRows({QStringLiteral("a.wav")});
+  std::unique_ptr<QMenu> menu = list_->CreateContextMenu();
+  ASSERT_NE(menu, nullptr);
+  QList<int> items;
+  for (QAction* action : menu->actions()) items << action->data().toInt();
+  const struct {
+    int id;
+    const char* verb;
+  } commands[] = {{vx::cmd::ID_RENAME_FILE, "renames"}, {vx::cmd::ID_MOVE_TO_FOLDER, "moves"},
+                  {vx::cmd::ID_EDIT_CLEAR, "deletes"},  {vx::cmd::ID_EDIT_COPY, "copies"},
+                  {vx::cmd::ID_EDIT_PASTE, "pastes"}};
+  for (const auto& c : commands) {
+    EXPECT_EQ(clause.contains(QLatin1String(c.verb)), items.contains(c.id))
+        << "\"" << clause.toStdString() << "\" and \"" << c.verb << "\"";
+  }
+}
+
+// "vxp -O FILE" while the program runs: the running window shows the file's
+// folder and selects the file, as a first start with -O does. The path is
+// another process's word: only an existing regular file is taken, no link is
+// followed, and a store folder that leads out of the store is refused.
+TEST_F(LibraryFrameTest, AFileHandedOverByALaterStartIsShownAndSelected) {
+  WriteFile(QStringLiteral("/FolderB/x.wav"), "x");
+  WriteFile(QStringLiteral("/FolderB/y.wav"), "y");
+  ASSERT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderA"));
+
+  QProcess second;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("VOXTIDE_AUDIO_DEVICE"), QStringLiteral("null"));
+  second.setProcessEnvironment(environment);
+  second.start(QStringLiteral(VX_TEST_VXP), {QStringLiteral("-O"), root_ + QStringLiteral("/FolderB/y.wav")});
+  ASSERT_TRUE(second.waitForStarted(5000));
+  QElapsedTimer clock;
+  clock.start();
+  while (second.state() != QProcess::NotRunning && clock.elapsed() < 10000) QTest::qWait(20);
+  ASSERT_EQ(second.state(), QProcess::NotRunning);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return app_->currentFileName == QStringLiteral("y.wav"); }, 3000))
+      << "the running window did not take the file";
+  EXPECT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
+  EXPECT_EQ(tree_->tree()->currentItem(), tree_->FixedItem(Kind::FolderB));
+  EXPECT_EQ(list_->model()->rowCount(), 2);
+  EXPECT_EQ(list_->SelectedPathList(), QStringList({root_ + QStringLiteral("/FolderB/y.wav")}));
+  EXPECT_TRUE(frame_->windowTitle().contains(QStringLiteral("y.wav"))) << frame_->windowTitle().toStdString();
+
+  // What is refused leaves the window as it is.
+  const QString outside = env_.root() + QStringLiteral("/outside");
+  ASSERT_TRUE(QDir().mkpath(outside));
+  QFile(outside + QStringLiteral("/o.wav")).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QFile::link(outside, root_ + QStringLiteral("/FolderA/out")));
+  ASSERT_TRUE(QFile::link(root_ + QStringLiteral("/FolderB/x.wav"), root_ + QStringLiteral("/FolderB/link.wav")));
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/o.wav"), root_ + QStringLiteral("/FolderB/away.wav")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(root_ + QStringLiteral("/FolderB/fifo.wav")).constData(), 0600), 0);
+  const struct {
+    const char* what;
+    QString path;
+  } refused[] = {
+      {"a link to a file of the store", root_ + QStringLiteral("/FolderB/link.wav")},
+      {"a link out of the store", root_ + QStringLiteral("/FolderB/away.wav")},
+      {"a store folder that is a link out of it", root_ + QStringLiteral("/FolderA/out/o.wav")},
+      {"a folder", root_ + QStringLiteral("/FolderA/Sub")},
+      {"a FIFO", root_ + QStringLiteral("/FolderB/fifo.wav")},
+      {"no such file", root_ + QStringLiteral("/FolderB/z.wav")},
+      {"a relative path", QStringLiteral("FolderB/x.wav")},
+      {"a path with ..", root_ + QStringLiteral("/FolderA/../FolderB/x.wav")},
+      {"a NUL inside", root_ + QStringLiteral("/FolderB/x.wav") + QChar(0) + QStringLiteral("x")},
+      {"nothing", QString()},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    EXPECT_FALSE(vx::app::OpenHandedOverFile(*frame_, *app_, r.path));
+    EXPECT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
+    EXPECT_EQ(app_->currentFileName, QStringLiteral("y.wav"));
+  }
+
+  // A file of the selected folder made since it was listed is found too.
+  WriteFile(QStringLiteral("/FolderB/new.wav"), "n");
+  EXPECT_TRUE(vx::app::OpenHandedOverFile(*frame_, *app_, root_ + QStringLiteral("/FolderB/new.wav")));
+  EXPECT_EQ(list_->SelectedPathList(), QStringList({root_ + QStringLiteral("/FolderB/new.wav")}));
+
+  // Outside the store: the folder is listed, as a first start shows it.
+  EXPECT_TRUE(vx::app::OpenHandedOverFile(*frame_, *app_, outside + QStringLiteral("/o.wav")));
+  EXPECT_EQ(app_->currentFolderPath, outside);
+  EXPECT_EQ(list_->SelectedPathList(), QStringList({outside + QStringLiteral("/o.wav")}));
+
+  // Not while a modal window is open: the user is in the middle of something.
+  QDialog modal(frame_);
+  QTimer::singleShot(0, &modal, [&] {
+    EXPECT_FALSE(vx::app::OpenHandedOverFile(*frame_, *app_, root_ + QStringLiteral("/FolderB/x.wav")));
+    modal.reject();
+  });
+  modal.exec();
+  EXPECT_EQ(app_->currentFileName, QStringLiteral("o.wav"));
 }
 
 // The delete command: with the tree focused its folder goes (after the

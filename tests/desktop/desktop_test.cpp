@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
+#include <memory>
 
 #include "childprocess.h"
 #include "desktopsession.h"
@@ -190,5 +192,66 @@ TEST_F(DesktopTest, TheReplaceQuestionIsAnsweredAfterTwoSecondsByKeyAndByMouse) 
   QThread::msleep(800);
   EXPECT_EQ(Digest(b + QStringLiteral("VX_A0001.wav")), source) << "Replace did not replace the file";
 }
+
+#ifdef VX_TEST_CLIPBOARD_OWNER
+// A file manager cut a voice file: another program owns the clipboard and
+// lists the file as a URL list, in the GNOME form with "cut" and in the KDE
+// form, but fails to deliver the KDE form (it refuses the request, or answers
+// with nothing). The cut is still seen, and Ctrl+V and 編集 → ﾌｧｲﾙの貼り付け
+// both move the file into the folder the list shows.
+TEST_F(DesktopTest, AFileManagersCutIsMovedByKeyAndByMenuWhenOneOfItsTargetsFails) {
+  const QString outside = home_.filePath(QStringLiteral("Files"));
+  const QString b = store_ + QStringLiteral("/FolderB/");
+  ASSERT_TRUE(QDir().mkpath(outside));
+  ASSERT_TRUE(QFile::copy(store_ + QStringLiteral("/FolderA/VX_A0002.wav"), outside + QStringLiteral("/memo1.wav")));
+  ASSERT_TRUE(QFile::copy(store_ + QStringLiteral("/FolderA/VX_A0003.wav"), outside + QStringLiteral("/memo2.wav")));
+
+  // Starts the owner of a cut of `file` whose KDE form fails as `fault` says.
+  auto offerCut = [this](const QString& file, const char* fault) {
+    const QByteArray url = QUrl::fromLocalFile(file).toEncoded();
+    auto owner = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), desktop_.Display());
+    owner->setProcessEnvironment(environment);
+    owner->start(QStringLiteral(VX_TEST_CLIPBOARD_OWNER),
+                 {QStringLiteral("--data"), QStringLiteral("text/uri-list"), QString::fromLatin1(url + "\r\n"),
+                  QStringLiteral("--data"), QStringLiteral("x-special/gnome-copied-files"),
+                  QString::fromLatin1("cut\n" + url), QLatin1String(fault),
+                  QStringLiteral("application/x-kde-cutselection")});
+    const bool ready = owner->waitForReadyRead(10000) && owner->readAllStandardOutput().startsWith("ready");
+    EXPECT_TRUE(ready) << "the clipboard owner did not start";
+    return owner;
+  };
+  auto waitForFile = [](const QString& path) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(path) && waited.elapsed() < 10000) QThread::msleep(100);
+    QThread::msleep(500);  // a move has also removed its source by then
+    return QFile::exists(path);
+  };
+
+  desktop_.Click(FolderB());
+  QThread::msleep(800);
+
+  // By key, the KDE form refused.
+  const std::unique_ptr<QProcess> refusing = offerCut(outside + QStringLiteral("/memo1.wav"), "--refuse");
+  PersonPause(1000);
+  desktop_.Key(QStringLiteral("ctrl+v"));
+  EXPECT_TRUE(waitForFile(b + QStringLiteral("memo1.wav"))) << "Ctrl+V pasted nothing";
+  EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/memo1.wav"))) << "the cut file was copied, not moved";
+  // The moved file is no longer offered: the program took the clipboard over.
+  EXPECT_TRUE(refusing->waitForFinished(5000)) << "the file manager still owns the clipboard";
+
+  // By the edit menu's item, the KDE form answered with nothing.
+  const std::unique_ptr<QProcess> empty = offerCut(outside + QStringLiteral("/memo2.wav"), "--empty");
+  PersonPause(1000);
+  desktop_.Key(QStringLiteral("alt+e"));
+  PersonPause(700);
+  desktop_.Key(QStringLiteral("v"));
+  EXPECT_TRUE(waitForFile(b + QStringLiteral("memo2.wav"))) << "the menu item pasted nothing";
+  EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/memo2.wav"))) << "the cut file was copied, not moved";
+  EXPECT_TRUE(empty->waitForFinished(5000)) << "the file manager still owns the clipboard";
+}
+#endif
 
 }  // namespace

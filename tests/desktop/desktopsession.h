@@ -31,6 +31,8 @@ class DesktopSession {
   // platform plugin are set here).
   bool StartProgram(const QString& program, const QStringList& arguments, QProcessEnvironment environment);
   QProcess& Program() { return *program_; }
+  // The X display of this desktop (":93"), for other programs started in it.
+  const QString& Display() const { return display_; }
 
   // The first visible window whose title matches, waiting up to `timeoutMs`;
   // 0 when none appears.

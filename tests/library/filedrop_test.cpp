@@ -9,8 +9,11 @@
 #include <memory>
 
 #include "filedrop.h"
+#include "ownermimedata.h"
 
 namespace {
+
+using OwnerData = vx::test::OwnerMimeData;
 
 TEST(FileDropTest, ExtensionFilterTable) {
   const struct {
@@ -107,6 +110,71 @@ TEST(FileDropTest, FileManagerDataIsRead) {
   }
   QStringList files;
   EXPECT_EQ(vx::ReadFileDropData(nullptr, files), vx::kDropEffectNone);
+}
+
+// A target listed but not delivered (refused, empty or garbled) hides
+// neither the files nor the cut that the other targets carry.
+TEST(FileDropTest, ATargetThatCannotBeReadIsPassedOver) {
+  using T = OwnerData::Target;
+  const QByteArray list = "file:///d/a.wav\r\nfile:///d/b.txt\r\n";
+  const QByteArray gnomeCut = "cut\nfile:///d/a.wav\nfile:///d/b.txt";
+  const QByteArray move("\x02\0\0\0", 4);
+  const QByteArray copyAndLink("\x05\0\0\0", 4);
+  const char* kde = "application/x-kde-cutselection";
+  const char* gnome = "x-special/gnome-copied-files";
+  const char* uris = "text/uri-list";
+  const char* dropEffect = "Preferred DropEffect";
+  const struct {
+    const char* what;
+    std::vector<T> targets;
+    int effect;
+    bool files;  // a.wav is found (and b.txt left out)
+  } cases[] = {
+      {"a file manager's cut whose KDE form is refused",
+       {{uris, list}, {gnome, gnomeCut}, {kde, {}, OwnerData::kRefused}}, vx::kDropEffectMove, true},
+      {"... or delivered empty", {{uris, list}, {gnome, gnomeCut}, {kde, {}, OwnerData::kEmpty}}, vx::kDropEffectMove, true},
+      {"the URL list refused: the GNOME form names the files",
+       {{uris, {}, OwnerData::kRefused}, {gnome, gnomeCut}, {kde, "1"}}, vx::kDropEffectMove, true},
+      {"the URL list empty", {{uris, {}, OwnerData::kEmpty}, {gnome, gnomeCut}}, vx::kDropEffectMove, true},
+      {"the GNOME form refused: the KDE flag tells the cut",
+       {{uris, list}, {gnome, {}, OwnerData::kRefused}, {kde, "1"}}, vx::kDropEffectMove, true},
+      {"the GNOME form garbled", {{uris, list}, {gnome, "CUT!\nfile:///d/a.wav"}, {kde, "1\n"}}, vx::kDropEffectMove, true},
+      {"GNOME and KDE refused: Preferred DropEffect tells it",
+       {{uris, list}, {gnome, {}, OwnerData::kRefused}, {kde, {}, OwnerData::kRefused}, {dropEffect, move}},
+       vx::kDropEffectMove, true},
+      {"Preferred DropEffect as Qt names it",
+       {{uris, list}, {"application/x-qt-windows-mime;value=\"Preferred DropEffect\"", move}}, vx::kDropEffectMove, true},
+      {"Preferred DropEffect copy (with the link bit)", {{uris, list}, {dropEffect, copyAndLink}}, vx::kDropEffectCopy, true},
+      {"a short Preferred DropEffect is no effect", {{uris, list}, {dropEffect, "\x02"}}, vx::kDropEffectCopy, true},
+      {"every list refused", {{uris, {}, OwnerData::kRefused}, {gnome, {}, OwnerData::kRefused}, {kde, "1"}},
+       vx::kDropEffectNone, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnerData data(c.targets);
+    const vx::FileDropContents contents = vx::ReadFileDrop(&data);
+    EXPECT_TRUE(contents.offersList);
+    EXPECT_EQ(contents.files, c.files ? QStringList{QStringLiteral("/d/a.wav")} : QStringList{});
+    EXPECT_EQ(contents.others, c.files ? QStringList{QStringLiteral("/d/b.txt")} : QStringList{});
+    QStringList files;
+    EXPECT_EQ(vx::ReadFileDropData(&data, files), c.effect);
+  }
+
+  // Each target is asked for once, and once a target has told the effect the
+  // later ones are not asked for: an owner slow to refuse costs nothing then.
+  OwnerData fileManager({{uris, {}, OwnerData::kRefused}, {gnome, gnomeCut}, {kde, {}, OwnerData::kRefused}});
+  vx::ReadFileDrop(&fileManager);
+  EXPECT_EQ(fileManager.asked, QStringList({QLatin1String(uris), QLatin1String(gnome)}))
+      << "each target once, the KDE form not at all";
+
+  // The same owner on the clipboard: paste is offered, and reads a cut.
+  QGuiApplication::clipboard()->setMimeData(
+      new OwnerData({{uris, list}, {gnome, gnomeCut}, {kde, {}, OwnerData::kRefused}}));
+  EXPECT_TRUE(vx::ClipboardHasFiles());
+  QStringList files;
+  EXPECT_EQ(vx::ReadClipboardFiles(files), vx::kDropEffectMove);
+  EXPECT_EQ(files, QStringList{QStringLiteral("/d/a.wav")});
+  QGuiApplication::clipboard()->clear();
 }
 
 // Our own offer read back, and the system clipboard both ways.

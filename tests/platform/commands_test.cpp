@@ -332,4 +332,52 @@ TEST(CommandShortcuts, KeysInTheWindowRunTheirCommands) {
   EXPECT_EQ(ran, (std::vector<int>{32786, 57632, 57634, 32845}));
 }
 
+// A key follows its command's enabling as it stands when the key is pressed,
+// as the menu item does when its menu opens: the state set by the last
+// update (here none ran since the rule changed) decides neither.
+TEST(CommandShortcuts, AKeyAsksTheEnablingRuleWhenPressed) {
+  QMainWindow window;
+  auto* focus = new QWidget(&window);
+  focus->setFocusPolicy(Qt::StrongFocus);
+  window.setCentralWidget(focus);
+  vx::CommandRegistry registry;
+  registry.CreateActions(&window);
+  registry.BuildMenuBar(window.menuBar());
+  vx::CommandTarget frame;
+  bool canPaste = false;
+  int rules = 0;
+  frame.OnUpdate(57637, [&](vx::CommandUpdate& u) {
+    ++rules;
+    u.Enable(canPaste);
+  });
+  int pastes = 0;
+  frame.OnCommand(57637, [&pastes] { ++pastes; });
+  registry.SetFrame(&frame);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  focus->setFocus();
+
+  registry.UpdateAll();
+  ASSERT_FALSE(registry.Action(57637)->isEnabled());
+  canPaste = true;  // the clipboard got files; no update has run since
+  const int before = rules;
+  QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(pastes, 1) << "Ctrl+V did nothing while the rule allows it";
+  QTest::keyClick(focus, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(pastes, 2);
+  EXPECT_LE(rules - before, 6) << "the rule is asked a few times per key, not once per widget on the way";
+
+  canPaste = false;  // the files are gone again; the action still shows enabled
+  ASSERT_TRUE(registry.Action(57637)->isEnabled());
+  QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(pastes, 2);
+  EXPECT_FALSE(registry.Action(57637)->isEnabled());
+
+  // Keys bound to nothing ask no rule.
+  const int quiet = rules;
+  QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(rules, quiet);
+}
+
 }  // namespace

@@ -138,6 +138,60 @@ TEST_F(SingleInstanceTest, ASecondStartMakesTheFirstRestoreItsWindow) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return frame.restores == 2; }, 3000));
 }
 
+// A later start with a file hands the file over with its restore request;
+// the running instance passes on only absolute paths without NUL, whatever
+// bytes the file name holds, and drops a connection that sends more than a
+// request can be.
+TEST_F(SingleInstanceTest, ALaterStartHandsItsFileOver) {
+  vx::SingleInstance first(QStringLiteral("vx-test-open"));
+  RestoreCatcher frame;
+  first.SetRestoreTarget(&frame);
+  QSignalSpy opened(&first, &vx::SingleInstance::openRequested);
+  ASSERT_EQ(first.Claim(), vx::SingleInstance::Result::First);
+
+  // A line feed and a percent sign in the name travel as they are.
+  const QString file = QStringLiteral("/home/u/録音 %41\n1.wav");
+  std::atomic<int> result{-1};
+  std::unique_ptr<QThread> second(QThread::create([&] {
+    vx::SingleInstance other(QStringLiteral("vx-test-open"));
+    other.SetFileToHandOver(file);
+    result = static_cast<int>(other.Claim(3000));
+  }));
+  second->start();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return result.load() != -1 && frame.restores == 1; }, 5000));
+  second->wait();
+  EXPECT_EQ(result.load(), static_cast<int>(vx::SingleInstance::Result::Forwarded));
+  ASSERT_EQ(opened.count(), 1);
+  EXPECT_EQ(opened.at(0).at(0).toString(), file);
+
+  // What another program of the user may send instead.
+  QLocalSocket client;
+  client.connectToServer(first.serverPath());
+  ASSERT_TRUE(client.waitForConnected(2000));
+  client.write("OPEN relative%2Fa.wav\nOPEN %2Fa%00b.wav\nOPEN \nOPENED /a.wav\nRESTORE\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame.restores == 2; }, 3000));
+  EXPECT_EQ(opened.count(), 1) << "a relative path, a NUL or no path went through";
+
+  // A line without end, longer than any request: the connection is dropped.
+  client.write(QByteArray(vx::kMaxRequestLine + 64, 'A'));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, 3000));
+  // ... also when it does end, in a line feed.
+  QLocalSocket longLine;
+  longLine.connectToServer(first.serverPath());
+  ASSERT_TRUE(longLine.waitForConnected(2000));
+  longLine.write("OPEN /" + QByteArray(vx::kMaxRequestLine, 'a') + "\n");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return longLine.state() == QLocalSocket::UnconnectedState; }, 3000));
+  EXPECT_EQ(opened.count(), 1);
+
+  // The instance still answers.
+  QLocalSocket after;
+  after.connectToServer(first.serverPath());
+  ASSERT_TRUE(after.waitForConnected(2000));
+  after.write("OPEN %2Fx%2Fy.wav\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 2; }, 3000));
+  EXPECT_EQ(opened.at(1).at(0).toString(), QStringLiteral("/x/y.wav"));
+}
+
 TEST_F(SingleInstanceTest, AStaleSocketIsTakenOver) {
   const QString path = dir.filePath("vx-stale");
   // A socket file that nobody listens on, as a crashed instance leaves it.
