@@ -326,21 +326,16 @@ int RunTransferCommandLine(const QStringList& arguments) {
       PrintError(RecorderErrorText(deleted.errorKind, deleted.errorCode));
       status = 1;
     }
-    const auto names = [](const std::vector<int>& kinds) {
-      QStringList list;
-      for (const int kind : kinds) list << RecorderFolderName(kind);
-      return list.join(QStringLiteral("、"));
-    };
     if (!deleted.uncheckedFolders.empty()) {
-      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_UNCHECKED), names(deleted.uncheckedFolders)));
+      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_UNCHECKED), RecorderFolderNames(deleted.uncheckedFolders)));
       status = 1;
     }
     if (!deleted.changedFolders.empty()) {
-      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_CHANGED), names(deleted.changedFolders)));
+      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_CHANGED), RecorderFolderNames(deleted.changedFolders)));
       status = 1;
     }
     if (!deleted.keptFolders.empty()) {
-      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_FILES_KEPT), names(deleted.keptFolders)));
+      PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_FILES_KEPT), RecorderFolderNames(deleted.keptFolders)));
       status = 1;
     }
   }

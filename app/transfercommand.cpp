@@ -19,12 +19,6 @@
 namespace vx::app {
 namespace {
 
-QString FolderNames(const std::vector<int>& kinds) {
-  QStringList names;
-  for (const int kind : kinds) names << RecorderFolderName(kind);
-  return names.join(QStringLiteral("、"));
-}
-
 // The recordings a transfer left behind, at most `shown` lines of them.
 QString NotTransferredText(const QStringList& lines, int shown = 12) {
   QString text = vx::LoadString(vx::ids::IDS_NOT_TRANSFERRED);
@@ -139,19 +133,19 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
       if (!deleted.uncheckedFolders.empty()) {
         vx::ShowMessage(&frame,
                         vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_UNCHECKED),
-                                          FolderNames(deleted.uncheckedFolders)),
+                                          RecorderFolderNames(deleted.uncheckedFolders)),
                         vx::MessageIcon::Warning);
       }
       if (!deleted.changedFolders.empty()) {
         vx::ShowMessage(&frame,
                         vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_CHANGED),
-                                          FolderNames(deleted.changedFolders)),
+                                          RecorderFolderNames(deleted.changedFolders)),
                         vx::MessageIcon::Warning);
       }
       if (!deleted.keptFolders.empty()) {
         vx::ShowMessage(&frame,
                         vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_FILES_KEPT),
-                                          FolderNames(deleted.keptFolders)),
+                                          RecorderFolderNames(deleted.keptFolders)),
                         vx::MessageIcon::Warning);
       }
     }

@@ -95,6 +95,12 @@ QString RecorderFolderName(int kind) {
   return vx::LoadString(kNames[kind >= 0 && kind <= 2 ? kind : 0]);
 }
 
+QString RecorderFolderNames(const std::vector<int>& kinds) {
+  QStringList names;
+  for (const int kind : kinds) names << RecorderFolderName(kind);
+  return names.join(QStringLiteral("、"));
+}
+
 QString RecorderResultText(uint16_t kind, int32_t code, const QString& model) {
   const RecorderErrorEntry entry = RecorderErrorFor(kind, code);
   if (entry.stringId != 0 && vx::HasString(entry.stringId)) {

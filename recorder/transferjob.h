@@ -94,6 +94,8 @@ int RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const 
 
 // The display name of a recorder folder kind (0 A, 1 B, 2 S) in the delete job.
 QString RecorderFolderName(int kind);
+// The display names of several folder kinds, joined for a message.
+QString RecorderFolderNames(const std::vector<int>& kinds);
 
 // A recorder result as a sentence: its message, or the bare code in words
 // for codes without one.

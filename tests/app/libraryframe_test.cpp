@@ -127,6 +127,18 @@ class LibraryFrameTest : public FrameTest {
     });
   }
 
+  // Runs "move to folder" on the selection, choosing folder B in its dialog.
+  void MoveSelectionToFolderB() {
+    AnswerDialog<CMoveToFolderDlg>([](CMoveToFolderDlg* dialog) {
+      QTreeWidgetItem* tray = dialog->TrayItem();
+      for (int i = 0; i < tray->childCount(); ++i) {
+        if (tray->child(i)->text(0) == vx::LoadString(vx::ids::IDS_FOLDER_B)) dialog->tree()->setCurrentItem(tray->child(i));
+      }
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    frame_->Commands().Execute(vx::cmd::ID_MOVE_TO_FOLDER);
+  }
+
   QString root_;
   CDictationTreeView* tree_ = nullptr;
   CDictationListView* list_ = nullptr;
@@ -538,14 +550,7 @@ TEST_F(LibraryFrameTest, RenameFileGivesNameDotWav) {
 TEST_F(LibraryFrameTest, MoveToFolderMovesTheSelectedFilesAndDropsTheirRows) {
   SelectRows({QStringLiteral("a.wav"), QStringLiteral("c.wav")});
   ASSERT_TRUE(Enabled(vx::cmd::ID_MOVE_TO_FOLDER));
-  AnswerDialog<CMoveToFolderDlg>([](CMoveToFolderDlg* dialog) {
-    QTreeWidgetItem* tray = dialog->TrayItem();
-    for (int i = 0; i < tray->childCount(); ++i) {
-      if (tray->child(i)->text(0) == vx::LoadString(vx::ids::IDS_FOLDER_B)) dialog->tree()->setCurrentItem(tray->child(i));
-    }
-    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-  });
-  frame_->Commands().Execute(vx::cmd::ID_MOVE_TO_FOLDER);
+  MoveSelectionToFolderB();
   EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("a.wav"), QStringLiteral("c.wav")}));
   EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("b.wav")}));
   EXPECT_EQ(list_->model()->rowCount(), 1);
@@ -561,20 +566,10 @@ TEST_F(LibraryFrameTest, MoveToFolderMovesTheSelectedFilesAndDropsTheirRows) {
 // its place, and the title and the count follow; with nothing left, nothing
 // is loaded.
 TEST_F(LibraryFrameTest, MovingTheLoadedFileAwayLoadsWhatIsLeftAndCountsIt) {
-  auto moveSelectionToB = [this] {
-    AnswerDialog<CMoveToFolderDlg>([](CMoveToFolderDlg* dialog) {
-      QTreeWidgetItem* tray = dialog->TrayItem();
-      for (int i = 0; i < tray->childCount(); ++i) {
-        if (tray->child(i)->text(0) == vx::LoadString(vx::ids::IDS_FOLDER_B)) dialog->tree()->setCurrentItem(tray->child(i));
-      }
-      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-    });
-    frame_->Commands().Execute(vx::cmd::ID_MOVE_TO_FOLDER);
-  };
   tracker_->SetActive(list_);
   list_->SelectRow(list_->model()->RowOfName(QStringLiteral("b.wav"), Qt::CaseSensitive));
   ASSERT_EQ(app_->currentFileName, QStringLiteral("b.wav"));
-  moveSelectionToB();
+  MoveSelectionToFolderB();
   ASSERT_EQ(Files("/FolderB"), QStringList({QStringLiteral("b.wav")}));
   EXPECT_NE(app_->currentFileName, QStringLiteral("b.wav"));
   EXPECT_TRUE(app_->currentFileName == QStringLiteral("a.wav") || app_->currentFileName == QStringLiteral("c.wav"));
@@ -583,7 +578,7 @@ TEST_F(LibraryFrameTest, MovingTheLoadedFileAwayLoadsWhatIsLeftAndCountsIt) {
   EXPECT_EQ(app_->statusText, QStringLiteral("全部で2件あります。"));
 
   SelectRows({QStringLiteral("a.wav"), QStringLiteral("c.wav")});
-  moveSelectionToB();
+  MoveSelectionToFolderB();
   EXPECT_EQ(list_->model()->rowCount(), 0);
   EXPECT_TRUE(app_->currentFileName.isEmpty());
   EXPECT_EQ(app_->statusText, QStringLiteral("全部で0件あります。"));
