@@ -1,0 +1,75 @@
+// Reading recordings in DSS format (.dss): the header's facts and the decoded
+// speech. SP recordings (DSS-SP speech coding, 11025 Hz) and LP recordings
+// (G.723.1, 8000 Hz) are demultiplexed and decoded by libavformat/libavcodec;
+// this module only opens the file safely, reads the header fields the
+// container carries, and hands out mono 16-bit PCM.
+//
+// A file is opened without following a symbolic link and only when it is a
+// regular file; a file that is not DSS, is damaged or truncated, or changes
+// while it is read is reported with a DssError and never half-read silently.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace vx::dss {
+
+enum class DssMode : std::uint8_t {
+  SP,  // standard play: DSS-SP, 11025 Hz
+  LP,  // long play: G.723.1, 8000 Hz
+};
+
+// What the header of a .dss file says about its recording.
+struct DssInfo {
+  QDateTime recorded;     // when the recording started (local time, as the recorder kept it)
+  QDateTime recordedEnd;  // when it ended; invalid when the header does not say
+  std::int64_t lengthMs = 0;  // length of the speech
+  QString author;         // empty when absent
+  QString comment;        // empty when absent
+  DssMode mode = DssMode::SP;
+  int sampleRate = 0;     // Hz of the decoded PCM (11025 for SP, 8000 for LP)
+};
+
+enum class DssError : std::uint8_t {
+  None,
+  NotFound,     // no such file
+  NotRegular,   // a link, folder, FIFO, device ...
+  NotDss,       // no DSS header
+  Damaged,      // header or speech frames that do not decode
+  Truncated,    // ends before the length its header gives
+  ReadError,    // the operating system failed to read
+  Changed,      // the file changed (size or time) while it was read
+};
+
+class DssFile {
+ public:
+  // Opens `path` and reads its header. Null with `*error` set when it cannot.
+  static std::unique_ptr<DssFile> Open(const QString& path, DssError* error);
+  ~DssFile();
+  DssFile(const DssFile&) = delete;
+  DssFile& operator=(const DssFile&) = delete;
+
+  const DssInfo& info() const;
+
+  // Decodes up to `maxSamples` samples of mono 16-bit PCM at info().sampleRate
+  // into `out`. Returns how many were written, 0 at the end of the recording,
+  // -1 on an error (see error()).
+  std::int64_t Read(std::int16_t* out, std::int64_t maxSamples);
+  DssError error() const;
+
+ private:
+  struct Impl;
+  explicit DssFile(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads only the header of `path` (fast: for listing a folder). False with
+// `*error` set when the file is not a readable DSS recording.
+bool ProbeDssHeader(const QString& path, DssInfo* info, DssError* error);
+
+// The file name ends in ".dss" (any case).
+bool HasDssSuffix(const QString& fileName);
+
+}  // namespace vx::dss
