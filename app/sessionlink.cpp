@@ -60,26 +60,27 @@ RecorderSummarySource* SummarySource() {
 }
 
 void Init(AppState& app) {
-  if (Ctrl() != nullptr) {
-    Ctrl()->Init(nullptr);
-    app.osFamily = Ctrl()->osFamily;
-    app.osVersionCode = Ctrl()->osVersionCode;
+  if (CDssDeviceCtrl* ctrl = Ctrl()) {
+    ctrl->Init(nullptr);
+    app.osFamily = ctrl->osFamily;
+    app.osVersionCode = ctrl->osVersionCode;
   }
 }
 
 void SetNotifyWindow(AppState& /*app*/, QObject* window) {
-  if (Ctrl() != nullptr) {
-    Ctrl()->SetNotifyWindow(window);
+  if (CDssDeviceCtrl* ctrl = Ctrl()) {
+    ctrl->SetNotifyWindow(window);
   }
 }
 
 bool Suspended(AppState& /*app*/) {
-  return Ctrl() != nullptr && Ctrl()->suspended;
+  CDssDeviceCtrl* ctrl = Ctrl();
+  return ctrl != nullptr && ctrl->suspended;
 }
 
 void SetSuspended(AppState& /*app*/, bool on) {
-  if (Ctrl() != nullptr) {
-    Ctrl()->suspended = on;
+  if (CDssDeviceCtrl* ctrl = Ctrl()) {
+    ctrl->suspended = on;
   }
 }
 
@@ -102,23 +103,25 @@ void FollowBusyState(RecorderState& state, CPowerWatcher& power) {
 void StopFollowingBusyState(RecorderState& state) { state.setBusyWatcher({}); }
 
 bool Busy(AppState& /*app*/) {
-  return Ctrl() != nullptr && Ctrl()->state().busy;
+  CDssDeviceCtrl* ctrl = Ctrl();
+  return ctrl != nullptr && ctrl->state().busy;
 }
 
 bool RecorderPresent(AppState& /*app*/) {
-  return Ctrl() != nullptr && Ctrl()->state().present != 0;
+  CDssDeviceCtrl* ctrl = Ctrl();
+  return ctrl != nullptr && ctrl->state().present != 0;
 }
 
 void ClosePort(AppState& /*app*/) {
-  if (Ctrl() != nullptr) {
-    Ctrl()->state().portOpen = false;
-    Ctrl()->usb().CloseUSBPort(0);
+  if (CDssDeviceCtrl* ctrl = Ctrl()) {
+    ctrl->state().portOpen = false;
+    ctrl->usb().CloseUSBPort(0);
   }
 }
 
 void OnDeviceChange(AppState& /*app*/, int event) {
-  if (Ctrl() != nullptr) {
-    Ctrl()->OnDeviceChange(event);
+  if (CDssDeviceCtrl* ctrl = Ctrl()) {
+    ctrl->OnDeviceChange(event);
   }
 }
 

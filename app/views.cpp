@@ -53,7 +53,7 @@ class FrameDeviceTreeHost : public QObject, public DeviceTreeHost {
     }
   }
   void RescanFileList(bool recorderFolder) override {
-    CDictationListView* list = frame_ != nullptr ? FileListOf(*frame_) : nullptr;
+    CDictationListView* list = FileList();
     if (list == nullptr) {
       return;
     }
@@ -66,7 +66,7 @@ class FrameDeviceTreeHost : public QObject, public DeviceTreeHost {
     list->Refresh();
   }
   void PasteIntoFileList() override {
-    if (CDictationListView* list = frame_ != nullptr ? FileListOf(*frame_) : nullptr) {
+    if (CDictationListView* list = FileList()) {
       list->HandleCommand(vx::cmd::ID_EDIT_PASTE);
     }
   }
@@ -75,10 +75,21 @@ class FrameDeviceTreeHost : public QObject, public DeviceTreeHost {
       tracker_->SetActive(view);
     }
   }
-  QWidget* RecordingWindow() override { return frame_ != nullptr ? frame_->recordingWindow.data() : nullptr; }
+  QWidget* RecordingWindow() override {
+    CMainFrame* frame = frame_.data();
+    return frame != nullptr ? frame->recordingWindow.data() : nullptr;
+  }
 
  private:
-  CDictationDoc* Document() const { return frame_ != nullptr ? frame_->Document() : nullptr; }
+  // The frame is read once per question: it may go at any event.
+  CDictationDoc* Document() const {
+    CMainFrame* frame = frame_.data();
+    return frame != nullptr ? frame->Document() : nullptr;
+  }
+  CDictationListView* FileList() const {
+    CMainFrame* frame = frame_.data();
+    return frame != nullptr ? FileListOf(*frame) : nullptr;
+  }
 
   QPointer<CMainFrame> frame_;
   QPointer<ActiveViewTracker> tracker_;

@@ -451,12 +451,12 @@ void CDictationListView::StartDrag() {
   if (current.isValid()) {
     rememberedRow_ = current.row();
   }
-  QMimeData* data = CreateDragData();
-  if (data == nullptr) {
+  QMimeData* mime = CreateDragData();
+  if (mime == nullptr) {
     return;
   }
   auto* drag = new QDrag(view_);
-  drag->setMimeData(data);
+  drag->setMimeData(mime);
   drag->setPixmap(vx::Icon(vx::res::IDI_VOICE_FILE).pixmap(16, 16));
   const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
   doc_.dragSourceList.clear();

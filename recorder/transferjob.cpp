@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 
 #include "messagebox.h"
@@ -144,7 +145,7 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
   // yet reached.
   std::vector<RecorderFileItem> pending;
   std::size_t next = 0;
-  std::vector<int> foldersLeft;
+  std::deque<int> foldersLeft;
   auto nameTheRest = [&](const QString& reason) {
     for (std::size_t i = next; i < pending.size(); ++i) {
       outcome.notTransferred << pending[i].name + QStringLiteral(": ") + reason;
@@ -180,7 +181,7 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
   } else {
     kinds = {static_cast<int>(setup.folders)};
   }
-  foldersLeft = kinds;
+  foldersLeft.assign(kinds.begin(), kinds.end());
   if (!downloader.OpenRecorder()) {
     outcome.errorFlag = true;
     return finish(true);
@@ -190,7 +191,7 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
   RemoveLeftovers(destinations, kinds);
 
   for (const int kind : kinds) {
-    foldersLeft.erase(foldersLeft.begin());
+    foldersLeft.pop_front();
     pending.clear();
     next = 0;
     const Destination& destination = destinations[static_cast<std::size_t>(kind)];
@@ -210,7 +211,7 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
       if (downloader.errorCode != VX_OK) {
         // The recorder did not answer: that is a failed transfer, not an
         // empty folder.
-        foldersLeft.insert(foldersLeft.begin(), kind);
+        foldersLeft.push_front(kind);
         outcome.errorFlag = true;
         return finish(true);
       }
@@ -235,7 +236,7 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
     if (items.size() < count && downloader.errorCode != VX_OK &&
         downloader.failedOperation == CFileDownloader::Operation::List) {
       if (items.empty()) {
-        foldersLeft.insert(foldersLeft.begin(), kind);
+        foldersLeft.push_front(kind);
         outcome.errorFlag = true;
         return finish(true);
       }

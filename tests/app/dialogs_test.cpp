@@ -202,7 +202,8 @@ TEST_F(FrameTest, F1InADialogOpensHelpBesideTheDialogAndEscapeClosesIt) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(help));
   QTest::keyClick(help->Browser(), Qt::Key_Escape);
   QTest::qWait(10);
-  EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+  const CHelpWindow* left = alive.data();
+  EXPECT_TRUE(left == nullptr || !left->isVisible());
 }
 
 TEST(HelpWindow, ContextJumpsToItsAnchor) {

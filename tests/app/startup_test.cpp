@@ -239,8 +239,11 @@ TEST(Startup, UnknownOptionsAreRefusedBeforeADisplayIsNeeded) {
     SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "(none)");
     const vx::app::StartOptions options = vx::app::CheckStartOptions(static_cast<int>(c.argv.size()), c.argv.data());
     EXPECT_EQ(options.ok, c.ok) << options.problem;
-    if (c.ok) EXPECT_EQ(options.arguments, c.arguments);
-    if (!c.ok) EXPECT_FALSE(options.problem.empty());
+    if (c.ok) {
+      EXPECT_EQ(options.arguments, c.arguments);
+    } else {
+      EXPECT_FALSE(options.problem.empty());
+    }
   }
 
   // The program itself, with no display to reach.
