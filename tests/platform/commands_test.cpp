@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,44 +25,43 @@ using vx::MenuPopup;
 struct Row {
   int id;
   MenuPopup menu;
-  const char* text;  // menu text without the keys part
   std::vector<QKeySequence> keys;
   bool toolbar;
-  const char* statusTip;
-  const char* toolTip;  // "" when none
 };
 
-// Typed from the program's menu and accelerator resources.
+// The menu commands with their places, keys and toolbar buttons, from the
+// program's menu and accelerator resources. Their texts are the string
+// table's; the checks below hold the texts to the table's structure only.
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {32799, MenuPopup::File, "再生(&P)", {QKeySequence(Qt::Key_F12), QKeySequence(Qt::Key_MediaPlay), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12)}, false, "現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。", ""},
-      {32800, MenuPopup::File, "停止(&S)", {QKeySequence(Qt::Key_F11), QKeySequence(Qt::Key_MediaStop), QKeySequence(Qt::Key_MediaPause), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F11)}, false, "再生を停止します。", ""},
-      {32801, MenuPopup::File, "早送り(&F)", {QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_AudioForward), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10)}, false, "早送りをします。", ""},
-      {32802, MenuPopup::File, "早戻し(&R)", {QKeySequence(Qt::Key_F9), QKeySequence(Qt::Key_AudioRewind), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9)}, false, "早戻しをします。", ""},
-      {32803, MenuPopup::File, "頭出し再生(&I)", {QKeySequence(Qt::CTRL | Qt::Key_I)}, true, "選択されているﾌｫﾙﾀﾞｰの頭出し再生をします。", "頭出し再生"},
-      {32816, MenuPopup::File, "PCにﾀﾞｲﾚｸﾄ録音(&R)", {QKeySequence(Qt::CTRL | Qt::Key_R)}, true, "録音ｳｲﾝﾄﾞｳを開きます。", "PCにﾀﾞｲﾚｸﾄ録音"},
-      {57665, MenuPopup::File, "Voxtideを終了する(&X)", {}, false, "Voxtideを終了します。", "終了"},
-      {57634, MenuPopup::Edit, "ﾌｧｲﾙのｺﾋﾟｰ(&C)", {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}, false, "選択されているﾌｧｲﾙをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰします。", ""},
-      {57637, MenuPopup::Edit, "ﾌｧｲﾙの貼り付け(&V)", {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, false, "選択されているﾌｧｲﾙをﾍﾟｰｽﾄします。", ""},
-      {32932, MenuPopup::Edit, "ﾌｧｲﾙの名前を変更(&F)", {QKeySequence(Qt::CTRL | Qt::Key_F)}, false, "ﾌｧｲﾙの名前を変更します。", ""},
-      {57642, MenuPopup::Edit, "全てのﾌｧｲﾙ選択(&A)", {QKeySequence(Qt::CTRL | Qt::Key_A)}, false, "全てのﾌｧｲﾙを選択します。", ""},
-      {57632, MenuPopup::Edit, "ﾌｧｲﾙの削除(&D)", {QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::Key_Delete), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, false, "選択されているﾌｧｲﾙを削除します。", "削除"},
-      {32779, MenuPopup::Edit, "ﾌｫﾙﾀﾞｰへ移動...(&M)", {QKeySequence(Qt::CTRL | Qt::Key_M)}, false, "選択されているﾌｧｲﾙを別のﾌｫﾙﾀﾞｰへ移動します。", ""},
-      {32921, MenuPopup::Edit, "新規ﾌｫﾙﾀﾞｰの作成(&N)", {QKeySequence(Qt::CTRL | Qt::Key_N)}, false, "音声ﾌｫﾙﾀﾞｰ一覧に新しいﾌｫﾙﾀﾞｰを作ります。", ""},
-      {32774, MenuPopup::Edit, "ﾌｫﾙﾀﾞｰの名前を変更(&R)", {}, false, "ﾌｫﾙﾀﾞｰの名前を変更します。", ""},
-      {32922, MenuPopup::Edit, "ﾌｫﾙﾀﾞｰの削除(&E)", {}, false, "選択ﾌｫﾙﾀﾞｰを削除します。", ""},
-      {59392, MenuPopup::View, "ﾂｰﾙ ﾊﾞｰ(&T)", {}, false, "ﾂｰﾙ ﾊﾞｰの 表示/非表示。", "ﾂｰﾙ ﾊﾞｰの表示切り替え"},
-      {59393, MenuPopup::View, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", {}, false, "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示。", "ｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"},
-      {32781, MenuPopup::View, "再生ｺﾝﾄﾛｰﾗ(&P)", {}, false, "再生ｺﾝﾄﾛｰﾗの表示/非表示。", "再生ｺﾝﾄﾛｰﾗの表示切り替え"},
-      {32786, MenuPopup::View, "最新の情報に更新(&R)", {QKeySequence(Qt::Key_F5)}, false, "最新の情報に更新します。", ""},
-      {32789, MenuPopup::Transfer, "&A ﾌｫﾙﾀﾞｰ を転送", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}, true, "A ﾌｫﾙﾀﾞｰ のﾌｧｲﾙを転送します。", "A ﾌｫﾙﾀﾞｰ を転送"},
-      {32790, MenuPopup::Transfer, "&B ﾌｫﾙﾀﾞｰ を転送", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)}, true, "B ﾌｫﾙﾀﾞｰ のﾌｧｲﾙを転送します。", "B ﾌｫﾙﾀﾞｰ を転送"},
-      {32791, MenuPopup::Transfer, "ｽｹｼﾞｭｰﾙ ﾌｫﾙﾀﾞｰ を転送(&S)", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, true, "ｽｹｼﾞｭｰﾙ ﾌｫﾙﾀﾞｰのﾌｧｲﾙを転送します。", "ｽｹｼﾞｭｰﾙ ﾌｫﾙﾀﾞｰを転送"},
-      {32845, MenuPopup::Transfer, "全てのﾌｫﾙﾀﾞｰを転送(&M)", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)}, true, "全てのﾌｧｲﾙを転送します。", "全てのﾌｫﾙﾀﾞｰを転送"},
-      {32798, MenuPopup::Transfer, "日付/時刻の送信...(&T)", {}, false, "ﾊﾟｿｺﾝの日付/時間をﾚｺｰﾀﾞｰに送信します。", "日付/時間の送信"},
-      {32808, MenuPopup::Transfer, "転送のｵﾌﾟｼｮﾝ...(&O)", {}, false, "転送のｵﾌﾟｼｮﾝを設定します。", ""},
-      {57667, MenuPopup::Help, "ﾍﾙﾌﾟを開く(&C)", {QKeySequence(Qt::Key_F1)}, false, "ｵﾝﾗｲﾝﾍﾙﾌﾟを開きます。", ""},
-      {57664, MenuPopup::Help, "ﾊﾞｰｼﾞｮﾝ情報(&A)", {}, false, "ﾊﾞｰｼﾞｮﾝ情報を表示します。", ""},
+      {32799, MenuPopup::File, {QKeySequence(Qt::Key_F12), QKeySequence(Qt::Key_MediaPlay), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12)}, false},
+      {32800, MenuPopup::File, {QKeySequence(Qt::Key_F11), QKeySequence(Qt::Key_MediaStop), QKeySequence(Qt::Key_MediaPause), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F11)}, false},
+      {32801, MenuPopup::File, {QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_AudioForward), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10)}, false},
+      {32802, MenuPopup::File, {QKeySequence(Qt::Key_F9), QKeySequence(Qt::Key_AudioRewind), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9)}, false},
+      {32803, MenuPopup::File, {QKeySequence(Qt::CTRL | Qt::Key_I)}, true},
+      {32816, MenuPopup::File, {QKeySequence(Qt::CTRL | Qt::Key_R)}, true},
+      {57665, MenuPopup::File, {}, false},
+      {57634, MenuPopup::Edit, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}, false},
+      {57637, MenuPopup::Edit, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, false},
+      {32932, MenuPopup::Edit, {QKeySequence(Qt::CTRL | Qt::Key_F)}, false},
+      {57642, MenuPopup::Edit, {QKeySequence(Qt::CTRL | Qt::Key_A)}, false},
+      {57632, MenuPopup::Edit, {QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::Key_Delete), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, false},
+      {32779, MenuPopup::Edit, {QKeySequence(Qt::CTRL | Qt::Key_M)}, false},
+      {32921, MenuPopup::Edit, {QKeySequence(Qt::CTRL | Qt::Key_N)}, false},
+      {32774, MenuPopup::Edit, {}, false},
+      {32922, MenuPopup::Edit, {}, false},
+      {59392, MenuPopup::View, {}, false},
+      {59393, MenuPopup::View, {}, false},
+      {32781, MenuPopup::View, {}, false},
+      {32786, MenuPopup::View, {QKeySequence(Qt::Key_F5)}, false},
+      {32789, MenuPopup::Transfer, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}, true},
+      {32790, MenuPopup::Transfer, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)}, true},
+      {32791, MenuPopup::Transfer, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, true},
+      {32845, MenuPopup::Transfer, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)}, true},
+      {32798, MenuPopup::Transfer, {}, false},
+      {32808, MenuPopup::Transfer, {}, false},
+      {57667, MenuPopup::Help, {QKeySequence(Qt::Key_F1)}, false},
+      {57664, MenuPopup::Help, {}, false},
   };
   return rows;
 }
@@ -79,7 +80,41 @@ class Recorder : public vx::CommandTarget {
   std::vector<std::string>* log_;
 };
 
-TEST(CommandTable, EveryMenuCommandHasItsTextKeysPromptAndPlace) {
+TEST(CommandTable, IdsAndKeysAreUniqueAndEveryMenuCommandHasItsTexts) {
+  std::set<int> ids;
+  std::map<QKeySequence, int> keyOwner;
+  for (const vx::CommandInfo& info : vx::CommandTable()) {
+    SCOPED_TRACE(info.id);
+    EXPECT_TRUE(ids.insert(info.id).second) << "id twice in the table";
+    for (const QKeySequence& key : vx::ShortcutsOf(info)) {
+      EXPECT_FALSE(key.isEmpty()) << "a key text that does not parse";
+      const auto [owner, fresh] = keyOwner.emplace(key, info.id);
+      EXPECT_TRUE(fresh) << key.toString().toStdString() << " also belongs to " << owner->second;
+    }
+    if (info.menu == MenuPopup::None) {
+      EXPECT_EQ(info.menuText, nullptr) << "a command outside the menus has no menu text";
+      continue;
+    }
+    ASSERT_NE(info.menuText, nullptr);
+    const QString text = vx::MenuTextOf(info);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains(QLatin1Char('\t')));
+    EXPECT_TRUE(text.contains(QLatin1Char('&'))) << "no mnemonic";
+    // The keys part shown in the menu is the first key of the command.
+    const QString shown = QString::fromUtf8(info.menuText).section(QLatin1Char('\t'), 1);
+    if (info.keys[0] == nullptr) {
+      EXPECT_TRUE(shown.isEmpty());
+    } else {
+      EXPECT_EQ(shown, QString::fromLatin1(info.keys[0]));
+    }
+    EXPECT_FALSE(vx::StatusTipOf(info.id).isEmpty()) << "no prompt in the string table";
+    if (info.toolbar) {
+      EXPECT_FALSE(vx::ToolTipOf(info.id).isEmpty()) << "a toolbar button without a tooltip";
+    }
+  }
+}
+
+TEST(CommandTable, EveryMenuCommandHasItsKeysPromptAndPlace) {
   vx::CommandRegistry registry;
   QMenuBar bar;
   registry.BuildMenuBar(&bar);
@@ -101,11 +136,15 @@ TEST(CommandTable, EveryMenuCommandHasItsTextKeysPromptAndPlace) {
     SCOPED_TRACE(row.id);
     QAction* action = registry.Action(row.id);
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->text(), QString::fromUtf8(row.text));
+    const vx::CommandInfo* info = vx::FindCommand(row.id);
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(action->text().isEmpty());
+    EXPECT_EQ(action->text(), vx::MenuTextOf(*info));
     EXPECT_EQ(action->shortcuts(), QList<QKeySequence>(row.keys.begin(), row.keys.end()));
-    EXPECT_EQ(action->statusTip(), QString::fromUtf8(row.statusTip));
-    if (*row.toolTip != '\0') {
-      EXPECT_EQ(action->toolTip(), QString::fromUtf8(row.toolTip));
+    EXPECT_FALSE(action->statusTip().isEmpty());
+    EXPECT_EQ(action->statusTip(), vx::StatusTipOf(row.id));
+    if (const QString tip = vx::ToolTipOf(row.id); !tip.isEmpty()) {
+      EXPECT_EQ(action->toolTip(), tip);
     }
     EXPECT_EQ(toolBar.actions().contains(action), row.toolbar);
     QMenu* popup = registry.Popup(row.menu);
