@@ -19,6 +19,7 @@
 
 #include "apptestenv.h"
 #include "autodownloaddlg.h"
+#include "childprocess.h"
 #include "commandids.h"
 #include "datetimedlg.h"
 #include "dictationdevicetreeview.h"
@@ -42,7 +43,7 @@ namespace {
 using vx::testing::ModalWatcher;
 using vx::testing::WaitFor;
 
-int Vxcard(const QStringList& arguments) { return vx::testing::RunProgram(QStringLiteral(VX_TEST_VXCARD), arguments); }
+using vx::test::RunCardTool;
 
 class RecordingStarter : public TransferStarter {
  public:
@@ -75,7 +76,7 @@ class RecorderFrameTest : public FrameTest {
  protected:
   void SetUp() override {
     card_ = env_.root() + QStringLiteral("/card");
-    ASSERT_EQ(Vxcard({QStringLiteral("create"), card_, QStringLiteral("--id"), QStringLiteral("QL7300A1")}), 0);
+    ASSERT_EQ(RunCardTool({QStringLiteral("create"), card_, QStringLiteral("--id"), QStringLiteral("QL7300A1")}).status(), 0);
     tone_ = env_.root() + QStringLiteral("/tone.wav");
     ASSERT_TRUE(vx::testing::WriteWave(tone_, vx::testing::PcmWave(1, 8000, 1600)));
     qputenv("VOXTIDE_CARD", card_.toLocal8Bit());
@@ -93,11 +94,11 @@ class RecorderFrameTest : public FrameTest {
   }
   void Plug(bool in) {
     if (QFile::exists(card_ + QStringLiteral("/VXCARD.ID")) != in) {
-      ASSERT_EQ(Vxcard({in ? QStringLiteral("plug") : QStringLiteral("unplug"), card_}), 0);
+      ASSERT_EQ(RunCardTool({in ? QStringLiteral("plug") : QStringLiteral("unplug"), card_}).status(), 0);
     }
   }
   void AddRecording(const char* folder) {
-    ASSERT_EQ(Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QLatin1String(folder), tone_}), 0);
+    ASSERT_EQ(RunCardTool({QStringLiteral("add"), card_, QStringLiteral("--folder"), QLatin1String(folder), tone_}).status(), 0);
   }
   void ClickRecorderItem(QTreeWidgetItem* item) {
     QTreeWidget* tree = tree_->tree();

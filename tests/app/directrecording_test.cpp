@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "apptestenv.h"
+#include "childprocess.h"
 #include "commandids.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
@@ -30,7 +31,7 @@ namespace {
 
 using vx::testing::WaitFor;
 
-int Vxcard(const QStringList& arguments) { return vx::testing::RunProgram(QStringLiteral(VX_TEST_VXCARD), arguments); }
+using vx::test::RunCardTool;
 
 // What the test does with the recording window once it runs.
 std::function<void(CWaveFileRecDialog&)> driveWindow;
@@ -44,11 +45,11 @@ class DirectRecordingFrameTest : public FrameTest {
  protected:
   void SetUp() override {
     card_ = env_.root() + QStringLiteral("/card");
-    ASSERT_EQ(Vxcard({QStringLiteral("demo"), card_}), 0);
-    ASSERT_EQ(Vxcard({QStringLiteral("mic"), card_, QStringLiteral("wave"), card_ + QStringLiteral("/mic.wav"),
-                      QStringLiteral("--speed"), QStringLiteral("4")}),
+    ASSERT_EQ(RunCardTool({QStringLiteral("demo"), card_}).status(), 0);
+    ASSERT_EQ(RunCardTool({QStringLiteral("mic"), card_, QStringLiteral("wave"), card_ + QStringLiteral("/mic.wav"),
+                      QStringLiteral("--speed"), QStringLiteral("4")}).status(),
               0);
-    ASSERT_EQ(Vxcard({QStringLiteral("unplug"), card_}), 0);
+    ASSERT_EQ(RunCardTool({QStringLiteral("unplug"), card_}).status(), 0);
     qputenv("VOXTIDE_CARD", card_.toLocal8Bit());
     vx::app::SetRecordingWindowHook(&DriveWindowHook);
     StartProgram();
@@ -68,7 +69,7 @@ class DirectRecordingFrameTest : public FrameTest {
 
 TEST_F(DirectRecordingFrameTest, RecordsIntoTheRecordingFolderAndSelectsTheNewFile) {
   EXPECT_FALSE(CommandEnabled(vx::cmd::ID_DIRECT_RECORDING));
-  ASSERT_EQ(Vxcard({QStringLiteral("plug"), card_}), 0);
+  ASSERT_EQ(RunCardTool({QStringLiteral("plug"), card_}).status(), 0);
   ASSERT_TRUE(WaitFor([&] { return CommandEnabled(vx::cmd::ID_DIRECT_RECORDING); }));
 
   bool minimised = false, modal = false, linked = false, busyWhileRecording = false;

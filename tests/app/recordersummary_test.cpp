@@ -1,11 +1,11 @@
 // The one-record summary of a recorder folder, read from the virtual recorder.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
 
 #include "appstate.h"
+#include "childprocess.h"
 #include "dictationdoc.h"
 #include "dictationlistview.h"
 #include "dssdevicectrl.h"
@@ -18,23 +18,19 @@
 
 namespace {
 
-bool Vxcard(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral(VX_TEST_VXCARD), arguments);
-  return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
+using vx::test::RunCardTool;
 
 class RecorderSummaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     card_ = dir_.path() + QStringLiteral("/card");
-    ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_}));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("create"), card_}).ok());
     // A short mono PCM file as the source of the recordings.
     const QString wave = dir_.path() + QStringLiteral("/tone.wav");
     ASSERT_TRUE(vx::testing::WriteWave(wave, vx::testing::PcmWave(1, 8000, 1600)));
     for (int i = 0; i < 12; ++i) {
-      ASSERT_TRUE(Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("B"), wave}));
+      ASSERT_TRUE(RunCardTool({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("B"), wave}).ok());
     }
     ::setenv("VOXTIDE_CARD", QFile::encodeName(card_).constData(), 1);
     session_ = std::make_unique<CDssDeviceCtrl>(QStringLiteral(VX_TEST_RECORDER_LIB_DIR));
@@ -93,12 +89,12 @@ TEST_F(RecorderSummaryTest, OneRecordWithTheFolderNameAndItsFileCount) {
 }
 
 TEST_F(RecorderSummaryTest, RecorderFailuresAreReportedAndLeaveNoRecord) {
-  ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("add"), QStringLiteral("GetDSSFileNum 4")}));
+  ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("add"), QStringLiteral("GetDSSFileNum 4")}).ok());
   EXPECT_EQ(Scan(RecorderFolder::B), 0);
   EXPECT_EQ(messages_.size(), 1u);
 
-  ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
-  ASSERT_TRUE(Vxcard({QStringLiteral("unplug"), card_}));
+  ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
+  ASSERT_TRUE(RunCardTool({QStringLiteral("unplug"), card_}).ok());
   EXPECT_EQ(session_->Poll(), 0);
   messages_.clear();
   EXPECT_EQ(Scan(RecorderFolder::B), -1);  // no recorder connected: nothing asked, nothing shown

@@ -141,14 +141,7 @@ bool WriteStereoPcmWave(const QString& path, double seconds) {
   using vx::testing::Chunk;
   const std::uint32_t rate = 44100;
   const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
-  Bytes audio;
-  audio.reserve(static_cast<std::size_t>(frames) * 4);
-  const double pi = std::acos(-1.0);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    vx::testing::Put16(audio, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * std::sin(2 * pi * 440.0 * t))));
-    vx::testing::Put16(audio, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * std::sin(2 * pi * 660.0 * t))));
-  }
+  const Bytes audio = vx::testing::Pcm16Bytes(vx::testing::MakeTone(frames, rate, {440.0, 660.0}, 8000.0));
   Bytes list;
   vx::testing::PutId(list, "INFO");
   // The program's name with its terminating zero, padded to an even size

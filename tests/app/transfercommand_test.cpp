@@ -7,10 +7,8 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <atomic>
 #include <thread>
-#include <cstring>
 
 #include "childprocess.h"
 #include "apptestenv.h"
@@ -39,25 +37,19 @@ namespace {
 
 namespace s = vx::settings;
 
-bool Vxcard(const QStringList& arguments) {
-  return vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), arguments).ok();
-}
+using vx::test::RunCardTool;
 
 class TransferCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     card_ = env_.root() + QStringLiteral("/card");
-    ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_}));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("create"), card_}).ok());
     // Two seconds of speech-like 16 kHz PCM as the source of the recordings.
     const QString wave = env_.root() + QStringLiteral("/speech.wav");
     const std::vector<std::int16_t> pcm = vx::testing::MakeSpeechLike(32000, 16000.0, 3);
-    vx::testing::Bytes data(pcm.size() * 2);
-    std::memcpy(data.data(), pcm.data(), data.size());
-    ASSERT_TRUE(vx::testing::WriteFile(
-        wave, vx::testing::RiffWave({vx::testing::Chunk("fmt ", vx::testing::FmtPayload(1, 1, 16000, 32000, 2, 16)),
-                                     vx::testing::Chunk("data", data)})));
+    ASSERT_TRUE(vx::testing::WriteFile(wave, vx::testing::Pcm16WaveBytes(pcm, 16000)));
     for (int i = 0; i < 2; ++i) {
-      ASSERT_TRUE(Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("A"), wave}));
+      ASSERT_TRUE(RunCardTool({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("A"), wave}).ok());
     }
     qputenv("VOXTIDE_CARD", QFile::encodeName(card_));
   }

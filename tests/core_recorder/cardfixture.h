@@ -1,9 +1,8 @@
 // A temporary virtual recorder card for the tests: made with the real vxcard
-// tool, plugged in through VOXTIDE_CARD, removed afterwards.
+// tool (RunCardTool), plugged in through VOXTIDE_CARD, removed afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,30 +10,13 @@
 #include <vector>
 
 #include "audiotools.h"
+#include "cardtool.h"
 #include "cardformat.h"
 #include "vx90usb.h"
 
 namespace fs = std::filesystem;
 
-// Runs vxcard with the given arguments; returns its exit status, output in `out`.
-inline int RunVxcard(const std::vector<std::string>& args, std::string* out = nullptr) {
-  std::string cmd = "'" VXCARD_PATH "'";
-  for (const auto& a : args) {
-    std::string q;
-    for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    cmd += " '" + q + "'";
-  }
-  cmd += " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) return -1;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  int status = ::pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using vx::test::RunCardTool;
 
 class CardTest : public ::testing::Test {
  protected:
@@ -57,7 +39,7 @@ class CardTest : public ::testing::Test {
   // Creates the card with identifier "TESTCARD", device 42.
   void MakeCard() {
     std::string out;
-    ASSERT_EQ(RunVxcard({"create", card_.string(), "--id", "TESTCARD", "--device", "42"}, &out), 0) << out;
+    ASSERT_EQ(RunCardTool({"create", card_.string(), "--id", "TESTCARD", "--device", "42"}, &out), 0) << out;
   }
   // A speech-like WAVE file of `seconds` at `rate`.
   fs::path MakeWave(const std::string& name, double seconds, int rate = 16000, uint32_t seed = 7) {
@@ -71,11 +53,11 @@ class CardTest : public ::testing::Test {
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(wave.string());
     std::string out;
-    ASSERT_EQ(RunVxcard(args, &out), 0) << out;
+    ASSERT_EQ(RunCardTool(args, &out), 0) << out;
   }
   void Fault(const std::string& declaration) {
     std::string out;
-    ASSERT_EQ(RunVxcard({"fault", card_.string(), "add", declaration}, &out), 0) << out;
+    ASSERT_EQ(RunCardTool({"fault", card_.string(), "add", declaration}, &out), 0) << out;
   }
 
   fs::path root_, card_;

@@ -97,7 +97,7 @@ TEST_F(CardTest, ToolAndMicrophoneRefuseAOneHertzFile) {
   const fs::path slow = root_ / "one-hertz.wav";
   ASSERT_TRUE(vxcard::SaveMonoWave(slow, std::vector<float>(200000, 0.25f), 1));
   std::string out;
-  EXPECT_EQ(RunVxcard({"add", card_.string(), "--folder", "A", slow.string()}, &out), 1) << out;
+  EXPECT_EQ(RunCardTool({"add", card_.string(), "--folder", "A", slow.string()}, &out), 1) << out;
   EXPECT_NE(out.find("sample rate"), std::string::npos) << out;
 
   // As the microphone, written by hand (vxcard mic checks the file first).

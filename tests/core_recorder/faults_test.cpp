@@ -47,7 +47,7 @@ TEST_F(FaultTest, InjectedCodesArriveAtTheDeclaredCall) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.declaration);
     std::string out;
-    ASSERT_EQ(RunVxcard({"fault", card_.string(), "clear"}, &out), 0) << out;
+    ASSERT_EQ(RunCardTool({"fault", card_.string(), "clear"}, &out), 0) << out;
     ASSERT_EQ(InitUSBPortEx(nullptr, 0), VX_OK);
     ASSERT_EQ(OpenKT1File(1, 1, 512, &rec), VX_OK);
     Fault(c.declaration);
@@ -92,7 +92,7 @@ TEST_F(FaultTest, CardVanishesAfterDeclaredBlocks) {
   EXPECT_TRUE(fs::exists(card_ / vxcard::kUnpluggedIdentityFile));
   // Plugged back in, the card works again (the vanish happens once per faults file).
   std::string out;
-  ASSERT_EQ(RunVxcard({"plug", card_.string()}, &out), 0) << out;
+  ASSERT_EQ(RunCardTool({"plug", card_.string()}, &out), 0) << out;
   ASSERT_EQ(InitUSBPortEx(nullptr, 0), VX_OK);
   ASSERT_EQ(OpenKT1File(1, 1, 512, &rec), VX_OK);
   for (uint32_t i = 0; i < blocks_; ++i) ASSERT_EQ(ReadKT1File(buf, &rec, nullptr), VX_OK) << i;
@@ -122,7 +122,7 @@ TEST_F(FaultTest, ChangingTheFaultsFileRestartsTheCounts) {
   EXPECT_EQ(GetDSSFileNum(1, &count), VX_OK);
   EXPECT_EQ(GetDSSFileNum(1, &count), 3);
   std::string out;
-  ASSERT_EQ(RunVxcard({"fault", card_.string(), "clear"}, &out), 0) << out;
+  ASSERT_EQ(RunCardTool({"fault", card_.string(), "clear"}, &out), 0) << out;
   EXPECT_EQ(GetDSSFileNum(1, &count), VX_OK);
 }
 

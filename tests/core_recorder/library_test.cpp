@@ -45,10 +45,10 @@ TEST_F(CardTest, DeviceInfoAndPortFollowTheCard) {
 
   // Unplugged with the port open: the next operation gets no answer.
   std::string out;
-  ASSERT_EQ(RunVxcard({"unplug", card_.string()}, &out), 0) << out;
+  ASSERT_EQ(RunCardTool({"unplug", card_.string()}, &out), 0) << out;
   EXPECT_EQ(GetDSSFileNum(1, &count), VX_NO_RESPONSE);
   EXPECT_EQ(GetDeviceInfo(&device, &id), VX_NOT_CONNECTED);
-  ASSERT_EQ(RunVxcard({"plug", card_.string()}, &out), 0) << out;
+  ASSERT_EQ(RunCardTool({"plug", card_.string()}, &out), 0) << out;
   EXPECT_EQ(GetDeviceInfo(&device, &id), VX_OK);
 }
 
@@ -202,7 +202,7 @@ TEST_F(CardTest, ClockIsSetAndKeepsRunning) {
   VxSystemTime t{2005, 3, 6, 5, 9, 7, 3, 250};
   ASSERT_EQ(SetPCTimeToKT1(&t), VX_OK);
   std::string out;
-  ASSERT_EQ(RunVxcard({"clock", card_.string()}, &out), 0) << out;
+  ASSERT_EQ(RunCardTool({"clock", card_.string()}, &out), 0) << out;
   // The tool runs a moment later; the clock has moved on by well under a minute.
   EXPECT_EQ(out.substr(0, 17), "2005-03-05 09:07:") << out;
   vxcard::CivilTime now = vxcard::RecorderNow(card_);

@@ -47,7 +47,7 @@ TEST_F(CardTest, RecordingReadBackMatchesItsSource) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.quality);
-    ASSERT_EQ(RunVxcard({"add", card_.string(), "--folder", "A", "--quality", c.quality, wave.string()}), 0);
+    ASSERT_EQ(RunCardTool({"add", card_.string(), "--folder", "A", "--quality", c.quality, wave.string()}).status(), 0);
     ASSERT_EQ(InitUSBPortEx(nullptr, 0), VX_OK);
     uint32_t count = 0;
     ASSERT_EQ(GetDSSFileNum(1, &count), VX_OK);

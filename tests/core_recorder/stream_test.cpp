@@ -21,7 +21,7 @@ class StreamTest : public CardTest {
   void Mic(double speed, double seconds = 2.0) {
     std::string out;
     fs::path wave = MakeWave("mic.wav", seconds, 16000, 3);
-    ASSERT_EQ(RunVxcard({"mic", card_.string(), "wave", wave.string(), "--speed", std::to_string(speed)}, &out), 0)
+    ASSERT_EQ(RunCardTool({"mic", card_.string(), "wave", wave.string(), "--speed", std::to_string(speed)}, &out), 0)
         << out;
   }
   // Collects whole blocks for `duration`, polling like the recording thread.
@@ -114,11 +114,11 @@ TEST_F(StreamTest, InjectedStreamFault) {
 
 TEST_F(StreamTest, MicrophoneThatCannotOpenFailsTheStart) {
   std::string out;
-  ASSERT_EQ(RunVxcard({"mic", card_.string(), "alsa", "vx_no_such_capture_device"}, &out), 0) << out;
+  ASSERT_EQ(RunCardTool({"mic", card_.string(), "alsa", "vx_no_such_capture_device"}, &out), 0) << out;
   ASSERT_EQ(InitUSBPortEx(nullptr, 0), VX_OK);
   EXPECT_EQ(StartDSSRecording(0, 1), VX_MIC_FAILED);
   // A WAVE microphone that has disappeared fails the same way.
-  ASSERT_EQ(RunVxcard({"mic", card_.string(), "wave", MakeWave("gone.wav", 0.5).string()}, &out), 0) << out;
+  ASSERT_EQ(RunCardTool({"mic", card_.string(), "wave", MakeWave("gone.wav", 0.5).string()}, &out), 0) << out;
   fs::remove(root_ / "gone.wav");
   EXPECT_EQ(StartDSSRecording(0, 1), VX_MIC_FAILED);
 }

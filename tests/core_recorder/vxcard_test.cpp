@@ -38,7 +38,7 @@ TEST_F(CardTest, ToolRefusesWhatItShould) {
     std::string out;
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
-    EXPECT_EQ(RunVxcard(c.args, &out), c.status) << shown << "\n" << out;
+    EXPECT_EQ(RunCardTool(c.args, &out), c.status) << shown << "\n" << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << shown << "\n" << out;
   }
   EXPECT_TRUE(fs::exists(root_ / "stuff" / "precious.txt"));
@@ -50,21 +50,21 @@ TEST_F(CardTest, ToolAddsRefusesDuplicatesAndLists) {
   fs::path wave = MakeWave("a.wav", 0.5);
   Add({"--folder", "S", "--number", "7", "--date", "2005-12-12", "--time", "10:11:12"}, wave);
   std::string out;
-  EXPECT_EQ(RunVxcard({"add", card_.string(), "--folder", "S", "--number", "7", wave.string()}, &out), 1);
+  EXPECT_EQ(RunCardTool({"add", card_.string(), "--folder", "S", "--number", "7", wave.string()}, &out), 1);
   EXPECT_NE(out.find("already exists"), std::string::npos) << out;
-  ASSERT_EQ(RunVxcard({"list", card_.string()}, &out), 0) << out;
+  ASSERT_EQ(RunCardTool({"list", card_.string()}, &out), 0) << out;
   EXPECT_NE(out.find("id TESTCARD  device 42  model QL-73"), std::string::npos) << out;
   EXPECT_NE(out.find("folder S: 1 recording(s)"), std::string::npos) << out;
   // Default schedule date: the day after the recording.
   EXPECT_NE(out.find("00007  2005-12-12 10:11:12  SP"), std::string::npos) << out;
   EXPECT_NE(out.find("schedule 12-13"), std::string::npos) << out;
-  ASSERT_EQ(RunVxcard({"--help"}, &out), 0);
+  ASSERT_EQ(RunCardTool({"--help"}, &out), 0);
   EXPECT_NE(out.find("usage: vxcard"), std::string::npos);
 }
 
 TEST_F(CardTest, DemoCardHasRecordingsEverywhereAndAMicrophone) {
   std::string out;
-  ASSERT_EQ(RunVxcard({"demo", card_.string()}, &out), 0) << out;
+  ASSERT_EQ(RunCardTool({"demo", card_.string()}, &out), 0) << out;
   for (int f = 1; f <= 3; ++f) EXPECT_GE(vxcard::ListRecordings(vxcard::FolderPath(card_, f)).size(), 2u) << f;
   vxcard::MicSource mic = vxcard::ReadMic(card_);
   EXPECT_EQ(mic.kind, vxcard::MicSource::Wave);

@@ -42,7 +42,7 @@ class DesktopTest : public ::testing::Test {
     if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString() << " is not installed";
     ASSERT_TRUE(home_.isValid());
     card_ = home_.filePath(QStringLiteral("card"));
-    ASSERT_TRUE(vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), {QStringLiteral("demo"), card_}).ok());
+    ASSERT_TRUE(vx::test::RunCardTool({QStringLiteral("demo"), card_}).ok());
     const QString runtime = home_.filePath(QStringLiteral("runtime"));
     ASSERT_TRUE(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

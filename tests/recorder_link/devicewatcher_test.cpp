@@ -21,12 +21,12 @@ TEST_F(LinkTest, WatcherReportsCardComingAndGoing) {
   QTest::qWait(300);
   EXPECT_EQ(changes(), 0) << "a folder without a card is no change";
 
-  ASSERT_EQ(Vxcard({"create", card_, "--id", "TESTCARD"}), 0);
+  ASSERT_EQ(RunCardTool({"create", card_, "--id", "TESTCARD"}).status(), 0);
   QTRY_COMPARE_WITH_TIMEOUT(changes(), 1, 5000);
 
-  ASSERT_EQ(Vxcard({"unplug", card_}), 0);
+  ASSERT_EQ(RunCardTool({"unplug", card_}).status(), 0);
   QTRY_COMPARE_WITH_TIMEOUT(changes(), 2, 5000);
-  ASSERT_EQ(Vxcard({"plug", card_}), 0);
+  ASSERT_EQ(RunCardTool({"plug", card_}).status(), 0);
   QTRY_COMPARE_WITH_TIMEOUT(changes(), 3, 5000);
 
   std::filesystem::remove_all(root_ + "/stick");

@@ -4,56 +4,25 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QApplication>
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "appstate.h"
+#include "cardtool.h"
 #include "mainwindow.h"
 #include "messagebox.h"
+#include "speechsignal.h"
+#include "wavebuilder.h"
 #include "windowmessages.h"
 
-// Writes a 16-bit mono PCM WAVE file holding a 440 Hz tone.
-inline void WriteSineWave(const std::string& path, uint32_t rate, uint32_t frames) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + frames * 2);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) {
-    u16(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * 3.14159265 * 440 * i / rate))));
-  }
-  std::fclose(f);
-}
-
-// Runs vxcard; returns its exit status.
-inline int Vxcard(const std::vector<std::string>& args) {
-  std::string cmd = "'" VXCARD_PATH "'";
-  for (const auto& a : args) cmd += " '" + a + "'";
-  cmd += " >/dev/null 2>&1";
-  int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using vx::test::RunCardTool;
 
 // A widget that records the window messages posted or sent to it.
 class MessageRecorder : public QWidget {
@@ -103,16 +72,18 @@ class LinkTest : public ::testing::Test {
     app_.reset();
   }
   void MakeCard() {
-    ASSERT_EQ(Vxcard({"create", card_, "--id", "TESTCARD", "--device", "42"}), 0);
-    ASSERT_EQ(Vxcard({"add", card_, "--folder", "A", wave()}), 0);
-    ASSERT_EQ(Vxcard({"add", card_, "--folder", "A", wave()}), 0);
+    ASSERT_EQ(RunCardTool({"create", card_, "--id", "TESTCARD", "--device", "42"}).status(), 0);
+    ASSERT_EQ(RunCardTool({"add", card_, "--folder", "A", wave()}).status(), 0);
+    ASSERT_EQ(RunCardTool({"add", card_, "--folder", "A", wave()}).status(), 0);
   }
-  void Fault(const std::string& declaration) { ASSERT_EQ(Vxcard({"fault", card_, "add", declaration}), 0); }
-  void ClearFaults() { ASSERT_EQ(Vxcard({"fault", card_, "clear"}), 0); }
+  void Fault(const std::string& declaration) { ASSERT_EQ(RunCardTool({"fault", card_, "add", declaration}).status(), 0); }
+  void ClearFaults() { ASSERT_EQ(RunCardTool({"fault", card_, "clear"}).status(), 0); }
   // A short WAVE file made once by the test.
   std::string wave() {
     std::string p = root_ + "/a.wav";
-    if (!std::filesystem::exists(p)) WriteSineWave(p, 16000, 4800);
+    if (!std::filesystem::exists(p)) {
+      EXPECT_TRUE(vx::testing::WriteBytes(p, vx::testing::Pcm16WaveBytes(vx::testing::MakeTone(4800, 16000, {440}, 12000), 16000)));
+    }
     return p;
   }
 

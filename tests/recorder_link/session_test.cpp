@@ -23,12 +23,12 @@ TEST_F(LinkTest, PollFindsTheCardAndForgetsItWhenUnplugged) {
   EXPECT_EQ(ctrl.identifier(), QStringLiteral("TESTCARD"));
   EXPECT_EQ(ctrl.deviceNumber(), 42u);
 
-  ASSERT_EQ(Vxcard({"unplug", card_}), 0);
+  ASSERT_EQ(RunCardTool({"unplug", card_}).status(), 0);
   EXPECT_EQ(ctrl.Poll(), 0);
   EXPECT_EQ(ctrl.state().present, 0);
   EXPECT_EQ(ctrl.deviceNumber(), 0u);
   EXPECT_EQ(ctrl.identifier(), QStringLiteral("TESTCARD")) << "the last identifier is kept";
-  ASSERT_EQ(Vxcard({"plug", card_}), 0);
+  ASSERT_EQ(RunCardTool({"plug", card_}).status(), 0);
   EXPECT_EQ(ctrl.Poll(), CDssDeviceCtrl::kPresent);
 }
 
@@ -37,7 +37,7 @@ TEST_F(LinkTest, DeviceChangesPollOnlyForEventSevenWhenIdle) {
   CDssDeviceCtrl ctrl(kRealLibraryFolder);
   ctrl.Init(&frame_);
   ASSERT_EQ(ctrl.state().present, 1);
-  ASSERT_EQ(Vxcard({"unplug", card_}), 0);
+  ASSERT_EQ(RunCardTool({"unplug", card_}).status(), 0);
 
   EXPECT_EQ(ctrl.OnDeviceChange(0x8000), 0) << "arrival events other than 7 do not poll";
   EXPECT_EQ(ctrl.state().present, 1);
@@ -52,7 +52,7 @@ TEST_F(LinkTest, DeviceChangesPollOnlyForEventSevenWhenIdle) {
   ctrl.state().busy = 0;
   EXPECT_EQ(ctrl.OnDeviceChange(7), 0);
   EXPECT_EQ(ctrl.state().present, 0) << "the poll saw the card gone";
-  ASSERT_EQ(Vxcard({"plug", card_}), 0);
+  ASSERT_EQ(RunCardTool({"plug", card_}).status(), 0);
   EXPECT_EQ(ctrl.OnDeviceChange(7), CDssDeviceCtrl::kPresent);
 }
 

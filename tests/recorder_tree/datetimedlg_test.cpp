@@ -89,8 +89,9 @@ TEST_F(DateTimeTest, OkSendsTheTimeOfThatMomentToTheRecorder) {
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(CardClockSet(), QStringLiteral("2005-03-05 09:07:04.500"));
   // The card tool reads the recorder's clock running on from there.
-  QString shown;
-  ASSERT_EQ(Vxcard({QStringLiteral("clock"), card_}, &shown), 0);
+  const vx::test::ChildRun clock = RunCardTool({QStringLiteral("clock"), card_});
+  ASSERT_EQ(clock.status(), 0);
+  const QString shown = QString::fromUtf8(clock.output);
   EXPECT_TRUE(shown.startsWith(QStringLiteral("2005-03-05 09:07:0"))) << shown.toStdString();
 }
 
@@ -123,11 +124,11 @@ TEST_F(DateTimeTest, LibraryFailuresAreReportedAndTheDialogClosesAnyway) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Plug(true);
-    ASSERT_EQ(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}), 0);
+    ASSERT_EQ(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).status(), 0);
     MakeSession();
     ASSERT_NE(session_->state().present, 0);
     if (c.fault != nullptr) {
-      ASSERT_EQ(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("add"), QString::fromUtf8(c.fault)}), 0);
+      ASSERT_EQ(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("add"), QString::fromUtf8(c.fault)}).status(), 0);
     }
     if (c.unplug) {
       Plug(false);

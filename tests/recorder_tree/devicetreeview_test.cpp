@@ -175,7 +175,7 @@ TEST_F(DeviceTreeTest, AnotherRecorderReplacesTheShownOneAndTakesTheSelectionToT
   ASSERT_EQ(app_.currentFolderPath, QStringLiteral("QL7300A1/DSS_FLDB"));
 
   const QString other = dir_.path() + QStringLiteral("/other");
-  ASSERT_EQ(Vxcard({QStringLiteral("create"), other, QStringLiteral("--id"), QStringLiteral("QL7399Z9")}), 0);
+  ASSERT_EQ(RunCardTool({QStringLiteral("create"), other, QStringLiteral("--id"), QStringLiteral("QL7399Z9")}).status(), 0);
   qputenv("VOXTIDE_CARD", other.toLocal8Bit());
   DeviceChange();
 
@@ -266,8 +266,8 @@ TEST_F(DeviceTreeTest, ExpandingOpensThePortAndFoldsBackWhenItCannot) {
     SCOPED_TRACE(c.fault);
     recorder->setExpanded(false);
     session_->usb().CloseUSBPort(0);
-    ASSERT_EQ(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}), 0);
-    ASSERT_EQ(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("add"), QString::fromUtf8(c.fault)}), 0);
+    ASSERT_EQ(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).status(), 0);
+    ASSERT_EQ(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("add"), QString::fromUtf8(c.fault)}).status(), 0);
     messages_.clear();
     mainWindow_.received.clear();
     Expand(recorder);

@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QtEndian>
+#include <vector>
 
 #include "mainwindow.h"
+#include "qtwavefiles.h"
 #include "settings.h"
 #include "settingskeys.h"
 #include "stringtable.h"
@@ -13,39 +14,13 @@
 
 namespace treetest {
 
-int Vxcard(const QStringList& arguments, QString* output) {
-  return vx::testing::RunProgram(QStringLiteral(VXCARD_PATH), arguments, output);
-}
-
 bool WriteTone(const QString& path) {
   constexpr quint32 kRate = 8000;
   constexpr quint32 kFrames = 4000;
-  QByteArray bytes;
-  auto u32 = [&bytes](quint32 v) {
-    const quint32 le = qToLittleEndian(v);
-    bytes.append(reinterpret_cast<const char*>(&le), 4);
-  };
-  auto u16 = [&bytes](quint16 v) {
-    const quint16 le = qToLittleEndian(v);
-    bytes.append(reinterpret_cast<const char*>(&le), 2);
-  };
-  bytes.append("RIFF");
-  u32(36 + kFrames * 2);
-  bytes.append("WAVEfmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(kRate);
-  u32(kRate * 2);
-  u16(2);
-  u16(16);
-  bytes.append("data");
-  u32(kFrames * 2);
-  for (quint32 i = 0; i < kFrames; ++i) {
-    u16(static_cast<quint16>(static_cast<qint16>((i % 40) * 600 - 12000)));
-  }
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  // A sawtooth of 200 Hz.
+  std::vector<std::int16_t> samples(kFrames);
+  for (quint32 i = 0; i < kFrames; ++i) samples[i] = static_cast<std::int16_t>((i % 40) * 600 - 12000);
+  return vx::testing::WriteFile(path, vx::testing::Pcm16WaveBytes(samples, kRate));
 }
 
 int MessageLog::Count(int message) const {
@@ -76,7 +51,7 @@ void RecorderFixture::SetUp() {
   card_ = dir_.path() + QStringLiteral("/card");
   tone_ = dir_.path() + QStringLiteral("/tone.wav");
   ASSERT_TRUE(WriteTone(tone_));
-  ASSERT_EQ(Vxcard({QStringLiteral("create"), card_, QStringLiteral("--id"), QLatin1String(kIdentifier)}), 0);
+  ASSERT_EQ(RunCardTool({QStringLiteral("create"), card_, QStringLiteral("--id"), QLatin1String(kIdentifier)}).status(), 0);
   qputenv("VOXTIDE_CARD", card_.toLocal8Bit());
   vx::SetMessageResponder([this](const vx::MessageRequest& request) {
     messages_.push_back(request);
@@ -94,14 +69,14 @@ void RecorderFixture::TearDown() {
 }
 
 void RecorderFixture::AddRecording(const char* folder) {
-  ASSERT_EQ(Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QLatin1String(folder), tone_}), 0);
+  ASSERT_EQ(RunCardTool({QStringLiteral("add"), card_, QStringLiteral("--folder"), QLatin1String(folder), tone_}).status(), 0);
 }
 
 void RecorderFixture::Plug(bool in) {
   if (QFile::exists(card_ + QStringLiteral("/VXCARD.ID")) == in) {
     return;
   }
-  ASSERT_EQ(Vxcard({in ? QStringLiteral("plug") : QStringLiteral("unplug"), card_}), 0);
+  ASSERT_EQ(RunCardTool({in ? QStringLiteral("plug") : QStringLiteral("unplug"), card_}).status(), 0);
 }
 
 void RecorderFixture::MakeSession() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "appstate.h"
+#include "childprocess.h"
 #include "devicetreehost.h"
 #include "dictationdevicetreeview.h"
 #include "dssdevicectrl.h"
@@ -25,8 +26,7 @@
 
 namespace treetest {
 
-// Runs the card tool; returns its exit status (-1 when it did not run).
-int Vxcard(const QStringList& arguments, QString* output = nullptr);
+using vx::test::RunCardTool;
 // Writes a short 16-bit mono PCM tone as a WAVE file.
 bool WriteTone(const QString& path);
 using vx::testing::ModalWatcher;

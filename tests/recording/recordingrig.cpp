@@ -27,13 +27,13 @@ bool MessageLog::event(QEvent* event) {
   return QObject::event(event);
 }
 
-bool RecordingRig::MakeCard(const QString& vxcard, const QString& card, const QString& micWave, double seconds,
+bool RecordingRig::MakeCard(const QString& card, const QString& micWave, double seconds,
                             double speed, QString* error) {
   const auto run = [&](const QStringList& arguments) {
     vx::test::ChildOptions options;
     options.timeoutMs = 60000;
     options.mergeOutput = true;
-    const vx::test::ChildRun tool = vx::test::RunChild(vxcard, arguments, options);
+    const vx::test::ChildRun tool = vx::test::RunCardTool(arguments, options);
     if (!tool.ok() && error != nullptr) *error = QString::fromLocal8Bit(tool.output);
     return tool.ok();
   };

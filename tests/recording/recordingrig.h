@@ -41,7 +41,7 @@ class RecordingRig {
  public:
   // Makes `card` with vxcard and a looped microphone file of `seconds` of
   // speech-like sound at 16 kHz, streamed `speed` times faster than real time.
-  static bool MakeCard(const QString& vxcard, const QString& card, const QString& micWave, double seconds,
+  static bool MakeCard(const QString& card, const QString& micWave, double seconds,
                        double speed, QString* error);
 
   RecordingRig(const QString& recorderLibDir, const QString& ratebridgeDir);

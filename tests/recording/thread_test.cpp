@@ -91,7 +91,7 @@ class RecordingThreadTest : public ::testing::Test {
     store_ = temp_.filePath(QStringLiteral("Recording"));
     ASSERT_TRUE(QDir().mkpath(store_));
     QString error;
-    ASSERT_TRUE(RecordingRig::MakeCard(QStringLiteral(VX_TEST_VXCARD), card_, mic_, 12.0, kSpeed, &error))
+    ASSERT_TRUE(RecordingRig::MakeCard(card_, mic_, 12.0, kSpeed, &error))
         << error.toStdString();
     qputenv("VOXTIDE_CARD", QFile::encodeName(card_));
     rig_ = std::make_unique<RecordingRig>(QStringLiteral(VX_TEST_RECORDER_LIB_DIR),
@@ -109,7 +109,7 @@ class RecordingThreadTest : public ::testing::Test {
   void Vxcard(const QStringList& arguments) {
     vx::test::ChildOptions options;
     options.timeoutMs = 60000;
-    const vx::test::ChildRun run = vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), arguments, options);
+    const vx::test::ChildRun run = vx::test::RunCardTool(arguments, options);
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
   }

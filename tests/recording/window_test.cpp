@@ -68,7 +68,7 @@ class RecordingWindowTest : public ::testing::Test {
     recording_ = store_ + QStringLiteral("/Recording");
     ASSERT_TRUE(QDir().mkpath(recording_));
     QString error;
-    ASSERT_TRUE(RecordingRig::MakeCard(QStringLiteral(VX_TEST_VXCARD), card_, temp_.filePath("mic.wav"), 12.0,
+    ASSERT_TRUE(RecordingRig::MakeCard(card_, temp_.filePath("mic.wav"), 12.0,
                                        kSpeed, &error))
         << error.toStdString();
     qputenv("VOXTIDE_CARD", QFile::encodeName(card_));
@@ -354,8 +354,7 @@ TEST_F(RecordingWindowTest, ElapsedTimeCountsWholeSecondsAndTellsTheFreeTimeEver
 }
 
 TEST_F(RecordingWindowTest, RecorderFailureEndsTheRecordingWithItsMessage) {
-  const vx::test::ChildRun tool = vx::test::RunChild(
-      QStringLiteral(VX_TEST_VXCARD),
+  const vx::test::ChildRun tool = vx::test::RunCardTool(
       {QStringLiteral("fault"), card_, QStringLiteral("add"), QStringLiteral("vanish after-blocks 30")});
   ASSERT_TRUE(tool.finished);
   ASSERT_EQ(tool.exitCode, 0);

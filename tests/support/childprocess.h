@@ -1,13 +1,6 @@
 // Runs a helper program (the card tool, a decoder, a bus daemon that goes to
-// the background) to its end from a test.
-//
-// The child is made with fork() and exec, not with QProcess. Qt starts
-// children with vfork semantics: until it execs, the child runs on the memory
-// of the thread that started it. Under ThreadSanitizer, the calls the child
-// makes in that moment leave the starting thread's record damaged, so that
-// the lock operations it makes afterwards go unseen and every lock it shares
-// with a worker thread looks like a race. A plain fork() is one the sanitizer
-// knows how to follow.
+// the background) to its end from a test: the QString forms over RunTool of
+// cardtool.h, which says why the child is made with fork() and exec.
 #pragma once
 
 #include <QByteArray>
@@ -15,17 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "cardtool.h"
+
 namespace vx::test {
 
-struct ChildRun {
-  bool finished = false;    // ended within the time limit
-  bool normalExit = false;  // not killed by a signal
-  int exitCode = -1;
-  QByteArray output;        // standard output (with standard error when merged)
-  QByteArray errors;        // standard error when not merged
-
-  // Finished normally with exit code 0.
-  bool ok() const { return finished && normalExit && exitCode == 0; }
+struct ChildRun : RunEnd {
+  QByteArray output;  // standard output (with standard error when merged)
+  QByteArray errors;  // standard error when not merged
 };
 
 struct ChildOptions {
@@ -36,5 +25,8 @@ struct ChildOptions {
 };
 
 ChildRun RunChild(const QString& program, const QStringList& arguments, const ChildOptions& options = {});
+
+// Runs this build's card tool (vxcard) with `arguments`.
+ChildRun RunCardTool(const QStringList& arguments, const ChildOptions& options = {});
 
 }  // namespace vx::test

@@ -1,28 +1,10 @@
 #include "guitesttools.h"
 
-#include "childprocess.h"
-
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 
 namespace vx::testing {
-
-int RunProgram(const QString& program, const QStringList& arguments, QString* output) {
-  // fork() and exec rather than QProcess, so that the threaded tests using
-  // this stay readable to ThreadSanitizer (see childprocess.h).
-  vx::test::ChildOptions options;
-  options.timeoutMs = 60000;
-  const vx::test::ChildRun run = vx::test::RunChild(program, arguments, options);
-  if (!run.finished || !run.normalExit) {
-    return -1;
-  }
-  if (output != nullptr) {
-    *output = QString::fromUtf8(run.output);
-  }
-  return run.exitCode;
-}
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
   QElapsedTimer clock;

@@ -1,6 +1,6 @@
-// Small helpers of the widget tests that drive the program's windows: running
-// a helper program (the card tool), waiting for a condition while events run,
-// and answering the modal dialogs that come up.
+// Small helpers of the widget tests that drive the program's windows: waiting
+// for a condition while events run, and answering the modal dialogs that come
+// up. Helper programs (the card tool) are run by childprocess.h.
 #pragma once
 
 #include <QApplication>
@@ -14,11 +14,6 @@
 class QMimeData;
 
 namespace vx::testing {
-
-// Runs `program` with `arguments` and waits up to a minute; returns its exit
-// status (-1 when it did not run or crashed). `output` receives its standard
-// output.
-int RunProgram(const QString& program, const QStringList& arguments, QString* output = nullptr);
 
 // Processes events until `done` holds or `ms` have passed; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int ms = 5000);

@@ -89,6 +89,18 @@ std::vector<std::int16_t> MakeSpeechLike(std::size_t count, double rate, std::ui
   return Rounded(values, top > 0.0 ? std::min(peak, 32767.0) / top : 0.0);
 }
 
+std::vector<std::int16_t> MakeTone(std::size_t frames, double rate, std::initializer_list<double> hz, double amplitude) {
+  std::vector<std::int16_t> samples;
+  samples.reserve(frames * hz.size());
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    for (const double f : hz) {
+      samples.push_back(static_cast<std::int16_t>(amplitude * std::sin(2 * std::numbers::pi * f * t)));
+    }
+  }
+  return samples;
+}
+
 double SnrDb(std::span<const std::int16_t> reference, std::span<const std::int16_t> decoded) {
   if (decoded.size() < reference.size()) return std::numeric_limits<double>::quiet_NaN();
   double signal = 0.0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,10 @@ std::vector<std::int16_t> MakeSpeechLike(std::size_t count, double rate, std::ui
 // The same audio scaled so that its loudest sample has magnitude `peak`
 // (at most 32767): for material whose level the test chooses.
 std::vector<std::int16_t> MakeSpeechLike(std::size_t count, double rate, std::uint32_t seed, double peak);
+
+// `frames` frames of pure tones at `rate` Hz with the peak `amplitude`: one
+// channel per frequency of `hz`, interleaved.
+std::vector<std::int16_t> MakeTone(std::size_t frames, double rate, std::initializer_list<double> hz, double amplitude);
 
 // Signal-to-noise ratio in dB of `decoded` against `reference` over the
 // reference's samples (`decoded` may be longer; a shorter one is NaN).

@@ -80,6 +80,19 @@ WaveLayout PcmWave(std::uint16_t channels, std::uint32_t rate, std::uint32_t dat
   return layout;
 }
 
+Bytes Pcm16Bytes(const std::vector<std::int16_t>& samples) {
+  Bytes bytes;
+  bytes.reserve(samples.size() * 2);
+  for (const std::int16_t s : samples) Put16(bytes, static_cast<std::uint16_t>(s));
+  return bytes;
+}
+
+Bytes Pcm16WaveBytes(const std::vector<std::int16_t>& samples, std::uint32_t rate, std::uint16_t channels) {
+  const auto align = static_cast<std::uint16_t>(channels * 2);
+  return RiffWave({Chunk("fmt ", FmtPayload(1, channels, rate, rate * align, align, 16)),
+                   Chunk("data", Pcm16Bytes(samples))});
+}
+
 WaveLayout VoiceFile(int quality, int year, int month, int day, int hour, int minute, int second, double seconds) {
   // Rate, average bytes per second and block size of the three quality modes.
   static constexpr std::uint32_t kRate[] = {11025, 8000, 22050};

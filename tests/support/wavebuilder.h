@@ -54,6 +54,11 @@ WaveLayout VoiceFile(int quality, int year, int month, int day, int hour, int mi
 
 // A 16-bit PCM file of silence: `channels` at `rate`, `dataBytes` of samples.
 WaveLayout PcmWave(std::uint16_t channels, std::uint32_t rate, std::uint32_t dataBytes);
+// 16-bit samples as little-endian bytes.
+Bytes Pcm16Bytes(const std::vector<std::int16_t>& samples);
+// A 16-bit PCM WAVE file (fmt, then data) of `samples`, interleaved when
+// there are several `channels`.
+Bytes Pcm16WaveBytes(const std::vector<std::int16_t>& samples, std::uint32_t rate, std::uint16_t channels = 1);
 
 // Whole-file write (replacing what is there) and read; false / empty on failure.
 bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes);

@@ -180,7 +180,7 @@ TEST_F(TransferSafetyTest, NothingIsDeletedWhenTheListingBeforeTheDeleteFails) {
   for (const char* fault : {"GetDSSFileInfoNext 4 after 2 once", "GetDSSFileNum 4", "GetDSSFileInfoFirst 3",
                             "GetDSSFileInfoNext 2"}) {
     SCOPED_TRACE(fault);
-    ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
     ASSERT_EQ(Listing(1).size(), 3u);
     Fault(QLatin1String(fault));
     RecordingContext context;
@@ -188,7 +188,7 @@ TEST_F(TransferSafetyTest, NothingIsDeletedWhenTheListingBeforeTheDeleteFails) {
     EXPECT_EQ(RunDeleteJob(TransferFolders::A, session_->usb(), nullptr, outcome, context, deleted), 2);
     EXPECT_EQ(deleted.uncheckedFolders, std::vector<int>{0});
     EXPECT_EQ(deleted.deleted[0], 0);
-    ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
     EXPECT_EQ(Listing(1).size(), 3u) << "a recording was deleted without a full check";
   }
 }
@@ -204,8 +204,8 @@ TEST_F(TransferSafetyTest, ARecordingMadeWhileTheDeleteRunsStays) {
   Fault(QStringLiteral("slow DeleteKT1File 1500ms"));
   std::thread newcomer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("A"), QStringLiteral("--number"),
-            QStringLiteral("9"), src});
+    RunCardTool({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("A"), QStringLiteral("--number"),
+            QStringLiteral("9"), src}).ok();
   });
   RecordingContext context;
   DeleteOutcome deleted;
@@ -213,7 +213,7 @@ TEST_F(TransferSafetyTest, ARecordingMadeWhileTheDeleteRunsStays) {
   newcomer.join();
   EXPECT_EQ(result, 1);
   EXPECT_EQ(deleted.deleted[0], 2);
-  ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
+  ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
   const std::vector<vx::RecorderFileInfo> left = Listing(1);
   ASSERT_EQ(left.size(), 1u) << "the recording made during the delete was deleted";
   EXPECT_EQ(left[0].fileNumber, 9);
@@ -388,7 +388,7 @@ TEST_F(TransferSafetyTest, DeleteAfterEmptiesACardWhoseRecordingsWereTransferred
   Fault(QStringLiteral("DeleteKT1File 4"));
   QString output;
   EXPECT_EQ(RunVxp({QStringLiteral("--delete-after")}, &output), 1) << output.toStdString();
-  ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
+  ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
   EXPECT_EQ(Listing(1).size() + Listing(2).size(), 2u);
   EXPECT_EQ(RunVxp({QStringLiteral("--delete-after")}, &output), 0) << output.toStdString();
   EXPECT_TRUE(output.contains(QStringLiteral("0 件のﾌｧｲﾙを転送しました"))) << output.toStdString();
@@ -446,7 +446,7 @@ TEST_F(TransferSafetyTest, KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoD
   int kills = 0, finished = 0, lost = 0, doubled = 0;
   for (int cycle = 0; cycle < cycles; ++cycle) {
     SCOPED_TRACE(cycle);
-    ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
     QFile::rename(card_ + QStringLiteral("/VXCARD.ID.unplugged"), card_ + QStringLiteral("/VXCARD.ID"));
     // New recordings keep coming, as they do on a recorder in use.
     for (int n = static_cast<int>(random.bounded(3)); n > 0; --n) addRecording(made++);
@@ -467,7 +467,7 @@ TEST_F(TransferSafetyTest, KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoD
       ++finished;
     }
     QFile::rename(card_ + QStringLiteral("/VXCARD.ID.unplugged"), card_ + QStringLiteral("/VXCARD.ID"));
-    ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
     // Every recording is on the card or in the store; none is in the store twice.
     std::vector<vx::RecorderFileInfo> onCard;
     for (uint8_t code = 1; code <= 3; ++code) {

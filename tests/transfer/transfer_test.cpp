@@ -259,7 +259,7 @@ TEST_F(TransferTest, RecorderFaultsEndWithTheirResultAndNoPartialFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
     for (const QString& file : StoreFiles()) QFile::remove(store_ + QLatin1Char('/') + file);
-    ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("clear")}));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
     QFile::rename(card_ + QStringLiteral("/VXCARD.ID.unplugged"), card_ + QStringLiteral("/VXCARD.ID"));
     // The library knows the card before the fault is declared.
     const std::vector<vx::RecorderFileInfo> listing = Listing(1);
@@ -435,7 +435,7 @@ TEST_F(TransferTest, TheCommandLineTransfersIntoAGivenStoreAndDeletesAfter) {
   EXPECT_TRUE(Listing(3).empty());
 
   // Without a recorder: a message and status 3, and no store is made.
-  ASSERT_TRUE(Vxcard({QStringLiteral("unplug"), card_}));
+  ASSERT_TRUE(RunCardTool({QStringLiteral("unplug"), card_}).ok());
   const QString fresh = temp_.filePath(QStringLiteral("fresh"));
   vxp.start(QStringLiteral(VX_TEST_VXP), {QStringLiteral("--transfer"), QStringLiteral("A"), QStringLiteral("--to"), fresh});
   ASSERT_TRUE(vxp.waitForFinished(60000));

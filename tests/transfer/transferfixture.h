@@ -35,13 +35,7 @@ namespace fs = std::filesystem;
 
 inline fs::path Fs(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
-inline bool Vxcard(const QStringList& arguments, QString* output = nullptr) {
-  vx::test::ChildOptions options;
-  options.mergeOutput = true;
-  const vx::test::ChildRun run = vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), arguments, options);
-  if (output != nullptr) *output = QString::fromLocal8Bit(run.output);
-  return run.ok();
-}
+using vx::test::RunCardTool;
 
 // A job context without a window: records what the job shows and can ask the
 // job to stop when a condition holds.
@@ -93,7 +87,7 @@ class TransferTest : public ::testing::Test {
     for (const char* sub : {"", "/FolderA", "/FolderB", "/Schedule", "/Recording"}) {
       ASSERT_TRUE(QDir().mkpath(store_ + QLatin1String(sub)));
     }
-    ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_, QStringLiteral("--id"), QStringLiteral("QL7300A1")}));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("create"), card_, QStringLiteral("--id"), QStringLiteral("QL7300A1")}).ok());
     qputenv("VOXTIDE_CARD", QFile::encodeName(card_));
     ASSERT_TRUE(converter_.Load(QStringLiteral(VX_TEST_RATEBRIDGE_DIR), QStringLiteral("libratebridge.so")));
     ASSERT_TRUE(converter_.Bind("Resampling", resampling_));
@@ -117,12 +111,13 @@ class TransferTest : public ::testing::Test {
     return path;
   }
   void Add(const QStringList& options, const QString& wave) {
-    QString output;
-    ASSERT_TRUE(Vxcard(QStringList{QStringLiteral("add"), card_} + options + QStringList{wave}, &output))
-        << output.toStdString();
+    vx::test::ChildOptions merged;
+    merged.mergeOutput = true;
+    const vx::test::ChildRun tool = RunCardTool(QStringList{QStringLiteral("add"), card_} + options + QStringList{wave}, merged);
+    ASSERT_TRUE(tool.ok()) << QString::fromLocal8Bit(tool.output).toStdString();
   }
   void Fault(const QString& declaration) {
-    ASSERT_TRUE(Vxcard({QStringLiteral("fault"), card_, QStringLiteral("add"), declaration}));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("add"), declaration}).ok());
   }
 
   CFileDownloader::Services Services() {
