@@ -1,6 +1,5 @@
 #include "librarycommands.h"
 
-#include <sys/stat.h>
 
 #include <QFile>
 #include <QMenu>
@@ -13,6 +12,7 @@
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "filedrop.h"
+#include "fileops.h"
 #include "mainframe.h"
 #include "messagebox.h"
 #include "movetofolderdlg.h"
@@ -71,11 +71,6 @@ void StopPlayback(CMainFrame& frame) {
   }
 }
 
-bool Exists(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 void SelectAll(CMainFrame& frame) {
   CDictationListView* list = ListOf(frame);
   if (list == nullptr) return;
@@ -127,7 +122,7 @@ void MoveToFolder(CMainFrame& frame, AppState& app) {
   dialog.MoveFiles(paths, &frame);
   QStringList moved;
   for (const QString& path : paths) {
-    if (!Exists(path)) moved << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!vx::EntryExists(path)) moved << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
   }
   frame.ResumeDeviceChecks();
   if (CDictationListView* list = ListOf(frame)) {

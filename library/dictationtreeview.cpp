@@ -18,6 +18,7 @@
 #include "dictationdoc.h"
 #include "dictationlistview.h"
 #include "filedrop.h"
+#include "fileops.h"
 #include "foldername.h"
 #include "messagestore.h"
 #include "messagebox.h"
@@ -45,8 +46,6 @@ constexpr int kIconUserFolder = 1187;
 const QChar kSep = QLatin1Char('/');
 const QString kDisplaySep = QStringLiteral("/");  // display paths read "音声ﾌｫﾙﾀﾞｰ/ﾚｺｰﾃﾞｨﾝｸﾞ"
 
-// Characters a new folder's name may not hold (the name prompt's rule).
-const QString kNewFolderForbidden = QStringLiteral("\\/:,;*?\"<>|");
 
 QString VoiceFoldersText() { return vx::LoadString(vx::ids::IDS_VOICE_FOLDERS); }
 QString TrayText() { return vx::LoadString(vx::ids::IDS_TRANSFER_TRAY); }
@@ -556,7 +555,8 @@ void CDictationTreeView::CreateFolder() {
     } else if (doc_.Store().Files().TypeOf(parentPath + kSep + name) != vx::EntryType::Missing) {
       refusal = vx::ids::IDS_FOLDER_NAME_EXISTS;
     } else {
-      for (const QChar c : kNewFolderForbidden) {
+      // The name prompt's rule.
+      for (const QChar c : QString::fromLatin1(vx::kForbiddenNameCharacters)) {
         if (name.contains(c)) {
           refusal = vx::ids::IDS_FOLDER_NAME_BAD_CHAR;
           arg = c;

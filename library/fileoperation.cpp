@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fileio.h"
+#include "fileops.h"
 
 namespace vx {
 namespace {
@@ -31,23 +32,6 @@ int CheckSource(const QString& path, struct stat* st) {
   return 0;
 }
 
-bool Exists(const QString& path) {
-  struct stat st {};
-  return ::lstat(Encode(path).constData(), &st) == 0;
-}
-
-// Renames a file without replacing anything; names are relative to the
-// folder descriptors (AT_FDCWD for paths). Returns 0 or an errno value.
-int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
-  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // No such flag on this file system: a hard link fails on an existing name,
-  // then the old name goes.
-  if (::linkat(fromDir, from, toDir, to, 0) != 0) return errno;
-  ::unlinkat(fromDir, from, 0);
-  return 0;
-}
-
 std::atomic<unsigned> g_tempCounter{0};
 
 }  // namespace
@@ -61,7 +45,7 @@ QString FileOperation::KeepBothName(const QString& folder, const QString& fileNa
   const QString extension = dot > 0 ? fileName.mid(dot) : QString();
   for (int n = 2; n <= 9999; ++n) {
     const QString name = base + QStringLiteral(" (%1)").arg(n) + extension;
-    if (!Exists(folder + QLatin1Char('/') + name)) return name;
+    if (!EntryExists(folder + QLatin1Char('/') + name)) return name;
   }
   return {};
 }
@@ -165,7 +149,7 @@ FileOperationResult FileOperation::Transfer(FileOperationKind kind, const QStrin
       if (replace) {
         error = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
       } else {
-        error = RenameNoReplaceAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
+        error = vx::RenameNoReplaceAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
       }
       if (error == EXDEV) {
         error = CopyFile(source, destination, name, replace, index, count, true);
@@ -262,7 +246,7 @@ int FileOperation::CopyFile(const QString& source, const QString& folder, const 
   if (replace) {
     error = ::renameat(dir.Get(), temp.constData(), dir.Get(), finalName.constData()) == 0 ? 0 : errno;
   } else {
-    error = RenameNoReplaceAt(dir.Get(), temp.constData(), dir.Get(), finalName.constData());
+    error = vx::RenameNoReplaceAt(dir.Get(), temp.constData(), dir.Get(), finalName.constData());
   }
   if (error != 0) {
     discard();

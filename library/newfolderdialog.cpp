@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <sys/stat.h>
 
 #include <QFile>
 
+#include "fileops.h"
 #include "messagebox.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -16,11 +16,6 @@
 namespace {
 
 
-// Whether anything (file, folder, link, even a dangling one) has this path.
-bool AnythingAt(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
 
 }  // namespace
 
@@ -53,7 +48,13 @@ CNewFolderDialog::CNewFolderDialog(QWidget* parent)
 }
 
 QString CNewFolderDialog::ForbiddenCharacters(bool fileMode) {
-  return fileMode ? QStringLiteral("\\/:,.;*?\"<>|") : QStringLiteral("\\/:,;*?\"<>|");
+  QString characters = QString::fromLatin1(vx::kForbiddenNameCharacters);
+  if (fileMode) {
+    // A file's new name also keeps its extension's dot out (looked for right
+    // after the comma).
+    characters.insert(characters.indexOf(QLatin1Char(',')) + 1, QLatin1Char('.'));
+  }
+  return characters;
 }
 
 void CNewFolderDialog::showEvent(QShowEvent* event) {
@@ -100,13 +101,13 @@ int CNewFolderDialog::CheckName(const QString& text) const {
   const QString path = parentPath + QLatin1Char('/') + text;
   if (fileMode) {
     if (text.isEmpty() || text == name) return 0;
-    return AnythingAt(path) ? vx::ids::IDS_FILE_NAME_EXISTS : 0;
+    return vx::EntryExists(path) ? vx::ids::IDS_FILE_NAME_EXISTS : 0;
   }
   if (text.isEmpty()) return vx::ids::IDS_FOLDER_NAME_EMPTY;
   for (const QString& reserved : reservedNames) {
     if (text == reserved) return vx::ids::IDS_RESERVED_FOLDER_NAME;
   }
-  if (text == QLatin1String(".") || text == QLatin1String("..") || AnythingAt(path)) {
+  if (text == QLatin1String(".") || text == QLatin1String("..") || vx::EntryExists(path)) {
     return vx::ids::IDS_FOLDER_NAME_EXISTS;
   }
   return 0;

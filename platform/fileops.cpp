@@ -141,17 +141,7 @@ class PosixFileOperations final : public FileOperations {
   }
 
   int RenameNoReplace(const QString& from, const QString& to) override {
-    const QByteArray source = Encode(from);
-    const QByteArray target = Encode(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
-      return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without the no-replace flag: look first. Only another
-    // program racing us could slip in between.
-    struct stat st {};
-    if (::lstat(target.constData(), &st) == 0) return EEXIST;
-    return Retry(::rename(source.constData(), target.constData()));
+    return RenameNoReplaceAt(AT_FDCWD, Encode(from).constData(), AT_FDCWD, Encode(to).constData());
   }
 
   int RemoveTree(const QString& path, QStringList* removedFolders) override {
@@ -200,6 +190,38 @@ class PosixFileOperations final : public FileOperations {
 FileOperations& SystemFileOperations() {
   static PosixFileOperations operations;
   return operations;
+}
+
+bool EntryExists(const QString& path) { return SystemFileOperations().TypeOf(path) != EntryType::Missing; }
+
+std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(Encode(path).toStdString()); }
+
+int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
+  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  return RenameNoReplaceFallbackAt(fromDir, from, toDir, to);
+}
+
+int RenameNoReplaceFallbackAt(int fromDir, const char* from, int toDir, const char* to) {
+  struct stat st {};
+  if (::fstatat(fromDir, from, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) {
+    // A hard link (of a link itself, not its target) fails on an existing
+    // name; then the old name goes.
+    if (::linkat(fromDir, from, toDir, to, 0) != 0) return errno;
+    ::unlinkat(fromDir, from, 0);
+    return 0;
+  }
+  // A folder has no hard links. Making the new name as an empty folder fails
+  // on an existing name; the rename then replaces only that empty folder, and
+  // fails, leaving everything as it is, when something was put into it meanwhile.
+  if (::mkdirat(toDir, to, 0700) != 0) return errno;
+  if (::renameat(fromDir, from, toDir, to) != 0) {
+    const int error = errno;
+    ::unlinkat(toDir, to, AT_REMOVEDIR);
+    return error;
+  }
+  return 0;
 }
 
 }  // namespace vx

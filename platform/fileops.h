@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 namespace vx {
@@ -59,5 +60,28 @@ class FileOperations {
 
 // The program's implementation over POSIX calls.
 FileOperations& SystemFileOperations();
+
+// Whether anything (a file, a folder, a link, even a dangling one) has this
+// path: SystemFileOperations().TypeOf(path) is not Missing. Such a name is taken.
+bool EntryExists(const QString& path);
+
+// The path as the standard library takes it, in the file system's encoding.
+std::filesystem::path FsPath(const QString& path);
+
+// Renames `from` (relative to the folder descriptor `fromDir`, AT_FDCWD for a
+// path) to `to` (relative to `toDir`) without ever replacing an entry: EEXIST
+// when `to` exists in any form. On a file system without the kernel's
+// no-replace rename, a file is hard-linked to its new name (which fails on an
+// existing name) before its old name goes, and a folder is renamed onto an
+// empty folder made for it a moment before (which fails on an existing name):
+// another program can never slip in between a check and the rename. Returns 0
+// or an errno value.
+int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
+// The way RenameNoReplaceAt goes where the kernel has no no-replace rename
+// for the file system; on its own so that it can be checked on any.
+int RenameNoReplaceFallbackAt(int fromDir, const char* from, int toDir, const char* to);
+
+// The eleven characters a file or folder name typed by the user may not hold.
+inline constexpr char kForbiddenNameCharacters[] = "\\/:,;*?\"<>|";
 
 }  // namespace vx

@@ -25,12 +25,6 @@ QString Join(const QString& folder, const QString& name) {
   return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// Whether anything is at `path`, a dangling link included: such a name is taken.
-bool Exists(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 bool IsRegularFile(const QString& path) {
   struct stat st {};
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -41,8 +35,6 @@ bool IsRealFolder(const QString& path) {
   struct stat st {};
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
 
 // The names in `folder` (no "." and ".."), read in one pass.
 QStringList NamesIn(const QString& folder) {
@@ -191,7 +183,7 @@ QString CFileDownloader::ScheduleDestination(const QString& scheduleFolder, cons
 bool CFileDownloader::IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item, QString* path) {
   for (const QString& name : NamesOfRecording(folder, item.name)) {
     const QString candidate = Join(folder, name);
-    if (IsRegularFile(candidate) && vx::VoiceFileWriter::MatchesRecorderFile(FsPath(candidate), item.info)) {
+    if (IsRegularFile(candidate) && vx::VoiceFileWriter::MatchesRecorderFile(vx::FsPath(candidate), item.info)) {
       if (path != nullptr) *path = candidate;
       return true;
     }
@@ -208,12 +200,12 @@ int CFileDownloader::RemovePartialFiles(const QString& folder) {
     // Only regular files: a link or folder of that name is not ours.
     if (IsRegularFile(path) && ::unlink(QFile::encodeName(path).constData()) == 0) ++removed;
   }
-  if (removed > 0) vx::SyncParentFolder(FsPath(Join(folder, QStringLiteral("."))));
+  if (removed > 0) vx::SyncParentFolder(vx::FsPath(Join(folder, QStringLiteral("."))));
   return removed;
 }
 
 bool CFileDownloader::MakeUniqueName(const QString& path, QString& name, QString& newPath) {
-  if (!Exists(path)) {
+  if (!vx::EntryExists(path)) {
     return false;
   }
   const int slash = static_cast<int>(path.lastIndexOf(QLatin1Char('/')));
@@ -224,7 +216,7 @@ bool CFileDownloader::MakeUniqueName(const QString& path, QString& name, QString
   const QString extension = dot < 0 ? QString() : fileName.mid(dot);
   for (int n = 1;; ++n) {
     const QString candidate = base + QLatin1Char('_') + QString::number(n) + extension;
-    if (!Exists(folder + candidate)) {
+    if (!vx::EntryExists(folder + candidate)) {
       name = candidate;
       newPath = folder + candidate;
       return true;
@@ -250,7 +242,7 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
   // such a file is not on the recorder, and it must not pass for the copy.
   for (const QString& name : NamesOfRecording(folder, item.name)) {
     const QString path = Join(folder, name);
-    if (IsRegularFile(path) && vx::VoiceFileWriter::IsUnfinishedCopyOf(FsPath(path), item.info)) {
+    if (IsRegularFile(path) && vx::VoiceFileWriter::IsUnfinishedCopyOf(vx::FsPath(path), item.info)) {
       ::unlink(QFile::encodeName(path).constData());
     }
   }
@@ -297,7 +289,7 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
     const QString partial = Join(folder, QLatin1String(vx::voicefile::kPartialFilePrefix) + item.name +
                                              QLatin1Char('-') +
                                              QString::number(QRandomGenerator::global()->generate(), 36));
-    if (writer.CreateVoiceFile(FsPath(partial), file_, riff_, data_, &item.info, mode, false)) {
+    if (writer.CreateVoiceFile(vx::FsPath(partial), file_, riff_, data_, &item.info, mode, false)) {
       partialPath_ = partial;
       break;
     }
@@ -396,7 +388,7 @@ bool CFileDownloader::CommitFile() {
     AbandonFile();
     return false;
   }
-  const std::filesystem::path partial = FsPath(partialPath_);
+  const std::filesystem::path partial = vx::FsPath(partialPath_);
   // Finalising syncs the file and its folder entry; the check reads back what
   // a later transfer will rely on before the recorder's copy may go.
   errno = 0;
@@ -423,7 +415,7 @@ bool CFileDownloader::CommitFile() {
     if (error == 0) {
       partialPath_.clear();
       destinationPath = target;
-      if (!vx::SyncParentFolder(FsPath(target))) {
+      if (!vx::SyncParentFolder(vx::FsPath(target))) {
         FailFile(target, errno);
         return false;
       }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "fileops.h"
 #include "stringids.h"
 #include "stringtable.h"
 
@@ -127,7 +128,7 @@ QString NextFreeName(const QStringList& list, int nextNumber) {
 QString RemoveForbiddenCharacters(const QString& text, bool* removed) {
   QString cleaned;
   cleaned.reserve(text.size());
-  const QString forbidden = QString::fromLatin1(kForbiddenNameCharacters);
+  const QString forbidden = QString::fromLatin1(vx::kForbiddenNameCharacters);
   for (const QChar c : text) {
     if (!forbidden.contains(c)) cleaned.append(c);
   }

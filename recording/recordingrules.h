@@ -57,9 +57,8 @@ int FindNextNumber(const QStringList& names, int current = kMaxFileNumber);
 // "VX_R%04d_%d" with the suffix 1 to 99; empty when none is free.
 QString NextFreeName(const QStringList& names, int nextNumber);
 
-// The eleven characters a file name may not hold.
-inline constexpr char kForbiddenNameCharacters[] = "\\/:,;*?\"<>|";
-// `text` without them; `removed` tells whether any was there.
+// `text` without the characters a file name may not hold
+// (vx::kForbiddenNameCharacters); `removed` tells whether any was there.
 QString RemoveForbiddenCharacters(const QString& text, bool* removed = nullptr);
 
 // The path of the voice file for `name` typed in `folder`: ".wav" is added

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "diskspace.h"
+#include "fileops.h"
 #include "recordererror.h"
 #include "recorderstate.h"
 #include "recordingrules.h"
@@ -21,10 +22,6 @@ constexpr std::size_t kPcmSamples = RATEBRIDGE_MAX_OUTPUT;
 static_assert(vx::kQualityTable[0].stagingBytes <= kPcmSamples * 2 &&
               vx::kQualityTable[1].stagingBytes <= kPcmSamples * 2 &&
               vx::kQualityTable[2].stagingBytes <= kPcmSamples * 2);
-
-std::filesystem::path FsPath(const QString& path) {
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -172,7 +169,7 @@ void CRecordingThread::Run() {
 
   flags_.threadRunning = false;
   outcome_.closed = writer.CloseVoiceFile(target_.file, target_.dataChunk, target_.riffChunk);
-  outcome_.finalized = vx::VoiceFileWriter::FinalizeVoiceFile(FsPath(target_.filePath), true);
+  outcome_.finalized = vx::VoiceFileWriter::FinalizeVoiceFile(vx::FsPath(target_.filePath), true);
   writer.ReleaseBuffers();
   output.reset();
   outcome_.failed = failed;

@@ -23,6 +23,7 @@
 
 #include "appstate.h"
 #include "diskspace.h"
+#include "fileops.h"
 #include "hdspacedialog.h"
 #include "messagebox.h"
 #include "recordererror.h"
@@ -43,16 +44,6 @@ namespace {
 
 using Look = CRecordingButton::Look;
 namespace play = vx::play;
-
-std::filesystem::path FsPath(const QString& path) {
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// True when anything (a link, a folder, a file) has this name.
-bool EntryExists(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
 
 constexpr QSize kCloseSize(72, 26);
 
@@ -380,7 +371,7 @@ void CWaveFileRecDialog::OnRec() {
     return;
   }
   const QString path = vx::rec::RecordingFilePath(recordingFolder, name);
-  if (EntryExists(path)) {
+  if (vx::EntryExists(path)) {
     vx::ShowMessage(this, vx::LoadString(vx::ids::IDS_FILE_EXISTS), vx::MessageIcon::Error);
     name_->setFocus();
     return;
@@ -423,7 +414,7 @@ void CWaveFileRecDialog::OnRec() {
   writer.SetSourceFormat(nullptr, row.mode);
   // Only a new file: a file that took the name since it was checked is
   // someone's recording and stays as it is.
-  if (!writer.CreateVoiceFile(FsPath(filePath), target_.file, target_.riffChunk, target_.dataChunk, nullptr,
+  if (!writer.CreateVoiceFile(vx::FsPath(filePath), target_.file, target_.riffChunk, target_.dataChunk, nullptr,
                               row.mode, false)) {
     refuse();
     AbandonStart(target_.file.IsOpen());

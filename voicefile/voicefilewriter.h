@@ -26,6 +26,7 @@
 #include "vx90usb.h"
 #include "recordinginfo.h"
 #include "riffwriter.h"
+#include "waveprobe.h"
 
 namespace vx {
 
@@ -48,15 +49,9 @@ inline constexpr std::uint16_t kPcmFormatTag = 0x0001;
 inline constexpr char kPartialFilePrefix[] = ".vxpart-";
 }  // namespace voicefile
 
-// A WAVE format record; the IMA ADPCM form carries the 2-byte extension
-// (extension size 2, samples per block).
-struct WaveFormat {
-  std::uint16_t formatTag = 0;
-  std::uint16_t channels = 0;
-  std::uint32_t samplesPerSecond = 0;
-  std::uint32_t avgBytesPerSecond = 0;
-  std::uint16_t blockAlign = 0;
-  std::uint16_t bitsPerSample = 0;
+// A WAVE format record: the 16 bytes every `fmt ` chunk has, and the 2-byte
+// extension the IMA ADPCM form carries (extension size 2, samples per block).
+struct WaveFormat : WaveFormatFields {
   std::uint16_t extensionSize = 0;
   std::uint16_t samplesPerBlock = 0;
 };
