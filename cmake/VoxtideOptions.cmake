@@ -6,6 +6,15 @@ target_compile_options(vx_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
   -Wunused -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
 
+# CI (scripts/test.sh) builds with VX_WERROR=ON: a new warning in the
+# project's own code (every target that links vx_warnings) fails the build.
+# Off by default, so that a newer compiler's new warnings never stop a user's
+# build.
+option(VX_WERROR "Treat warnings in the project's own code as errors" OFF)
+if(VX_WERROR)
+  target_compile_options(vx_warnings INTERFACE -Werror)
+endif()
+
 if(VX_SANITIZE)
   add_compile_options(-fsanitize=${VX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${VX_SANITIZE})
