@@ -11,6 +11,8 @@ set(VX_PACKAGE_MAINTAINER "Voxtide maintainers <maintainers@voxtide.org>"
 set(vx_docs_dir "${CMAKE_BINARY_DIR}/share/doc/voxtide")
 set(vx_man_dir "${CMAKE_BINARY_DIR}/share/man/man1")
 configure_file(${PROJECT_SOURCE_DIR}/data/debian/copyright ${vx_docs_dir}/copyright @ONLY)
+set(VX_DEBIAN_REVISION 1)
+set(VX_DEBIAN_VERSION "${PROJECT_VERSION}-${VX_DEBIAN_REVISION}")
 configure_file(${PROJECT_SOURCE_DIR}/data/debian/changelog ${CMAKE_BINARY_DIR}/debian/changelog.Debian @ONLY)
 find_program(VX_GZIP gzip REQUIRED)
 set(vx_package_docs ${vx_docs_dir}/changelog.Debian.gz)
@@ -49,6 +51,9 @@ clock. Transfers also run from the command line.
 The package holds the program vxp, the converter library, a virtual recorder
 whose memory card is a folder, and the card tool vxcard. The user interface
 is in Japanese.")
+# Version 1.0.0-1: the packaging is kept apart from the program (a Debian
+# revision), so the changelog is changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VX_DEBIAN_REVISION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

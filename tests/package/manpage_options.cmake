@@ -2,6 +2,7 @@
 # program's --help lists with those its manual page documents, so that
 # neither can change without the other.
 #   cmake -DPROGRAM=<exe> -DPAGE=<roff source> [-DCOMMAND_ARG=CARD] -P manpage_options.cmake
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed (${status})")
@@ -23,7 +24,7 @@ function(vx_options text out)
   foreach(line IN LISTS lines)
     string(REGEX MATCHALL "(^|[ (|\"])--?[A-Za-z][A-Za-z0-9-]*" hits "${line}")
     foreach(hit IN LISTS hits)
-      string(REGEX REPLACE "^[^-]*" "" hit "${hit}")
+      string(REGEX MATCH "--?[A-Za-z][A-Za-z0-9-]*" hit "${hit}")
       list(APPEND found ${hit})
     endforeach()
   endforeach()

@@ -4,7 +4,8 @@
 #   package_test.sh contents BUILD WORK   every file of every install() rule is in it, under /usr
 #                                         (the settings under /etc), with its control fields
 #   package_test.sh lintian  BUILD WORK   lintian finds no error (warnings are printed)
-#   package_test.sh install  BUILD WORK   dpkg -i, vxp --help, dpkg --purge, nothing left (root only)
+#   package_test.sh install  BUILD WORK   dpkg -i, vxp --help, a transfer from a demo card,
+#                                         dpkg --purge, nothing left (root only)
 # Exit status 77: skipped, with the reason on the last line.
 set -euo pipefail
 mode=$1
@@ -74,7 +75,7 @@ lintian)
   command -v lintian >/dev/null || skip "lintian is missing (package lintian)"
   deb=$(deb_file)
   set +e
-  lintian --no-tag-display-limit --fail-on error "$deb" >"$work/lintian.log" 2>&1
+  lintian --tag-display-limit 0 --fail-on error "$deb" >"$work/lintian.log" 2>&1
   status=$?
   set -e
   cat "$work/lintian.log"
@@ -102,6 +103,16 @@ install)
   [[ $help == *"vxp --transfer"* ]] || fail "unexpected --help text: $help"
   /usr/bin/vxcard --help >/dev/null || fail "/usr/bin/vxcard --help failed"
   [[ -f /usr/share/man/man1/vxp.1.gz ]] || fail "no manual page installed"
+  # The installed layout works: a transfer from a demo card without a window
+  # loads the recorder library, the converter and its codec from /usr/lib/voxtide.
+  smoke=$(mktemp -d)
+  trap 'rm -rf "$smoke"; dpkg --purge voxtide >/dev/null 2>&1 || true' EXIT
+  /usr/bin/vxcard demo "$smoke/card" >/dev/null || fail "vxcard demo failed"
+  HOME=$smoke XDG_CONFIG_HOME=$smoke/config XDG_DATA_HOME=$smoke/data VOXTIDE_CARD=$smoke/card \
+    /usr/bin/vxp --transfer A --to "$smoke/store" || fail "vxp --transfer from the installed package failed"
+  ls "$smoke"/store/FolderA/VX_A*.wav >/dev/null || fail "the transfer wrote no voice file"
+  rm -rf "$smoke"
+  trap 'dpkg --purge voxtide >/dev/null 2>&1 || true' EXIT
   dpkg --purge voxtide || fail "dpkg --purge failed"
   trap - EXIT
   ! dpkg-query -W -f='${Status}' voxtide 2>/dev/null | grep -q installed || fail "still installed"
