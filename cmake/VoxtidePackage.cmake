@@ -59,8 +59,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://voxtide.org/")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VX_PACKAGE_MAINTAINER})
-# Library dependencies from the binaries; the Japanese fonts and the Qt
-# translations are what the window needs beyond them.
+# Library dependencies from the binaries (the private libraries of
+# /usr/lib/voxtide are found in the build tree); the Japanese fonts are what
+# the window needs beyond them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/lib/voxtide")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
