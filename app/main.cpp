@@ -128,7 +128,7 @@ int main(int argc, char* argv[]) {
   QApplication application(startArgc, startArgv.data());
   QApplication::setApplicationName(QStringLiteral("Voxtide"));
   QApplication::setOrganizationName(QStringLiteral("Brightwell"));
-  QApplication::setDesktopFileName(QStringLiteral("voxtide"));
+  QApplication::setDesktopFileName(QStringLiteral("org.voxtide.Voxtide"));
   QApplication::setWindowIcon(vx::Icon(vx::res::IDI_PROGRAM));
 
   const QStringList arguments = QApplication::arguments().mid(1);

@@ -6,6 +6,7 @@
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "dssdevicectrl.h"
+#include "jobnotifier.h"
 #include "mainframe.h"
 #include "playbacktransport.h"
 #include "playctrl.h"
@@ -43,11 +44,15 @@ void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
   services.resampling = app.resamplingEntry;
   services.mainWindow = &frame;
   services.help = [&frame] { frame.OnHelpRequest(); };
+  JobWatch watch;
   CWaveFileRecDialog dialog(services);
   frame.recordingWindow = &dialog;
   dialog.SetQuality(app.recordingQuality);
   if (windowHook != nullptr) windowHook(dialog);
   dialog.exec();
+  if (!dialog.recordingFileName.isEmpty()) {
+    watch.JobEnded(frame, JobKind::Recording, 1, app.directRecordingFolder);
+  }
 
   app.recordingQuality = dialog.quality();
   vx::WriteUserInt(vx::settings::kAnotherSection, vx::settings::kRecordingQuality, app.recordingQuality);

@@ -1,9 +1,12 @@
 #include "transfercommand.h"
 
+#include <QDir>
+
 #include "dictationapp.h"
 #include "dictationdoc.h"
 #include "dssdevicectrl.h"
 #include "fileopedlg.h"
+#include "jobnotifier.h"
 #include "mainframe.h"
 #include "messagebox.h"
 #include "recordererror.h"
@@ -27,6 +30,23 @@ QString NotTransferredText(const QStringList& lines, int shown = 12) {
     text += QLatin1Char('\n') + vx::FormatMessage(vx::LoadString(vx::ids::IDS_AND_MORE), QString::number(lines.size() - shown));
   }
   return text;
+}
+
+// The store folder a transfer filed into: the one destination, or the
+// store itself when it filed into folders A, B and Schedule.
+QString TransferNoticeFolder(const TransferRequest& request, const QString& storeRoot) {
+  if (request.folders == TransferFolders::All) return storeRoot;
+  switch (request.destination) {
+    case TransferDestination::GivenPath:
+      return request.destinationPath;
+    case TransferDestination::FolderA:
+      return QDir::cleanPath(storeRoot + QStringLiteral("/FolderA"));
+    case TransferDestination::FolderB:
+      return QDir::cleanPath(storeRoot + QStringLiteral("/FolderB"));
+    case TransferDestination::Schedule:
+      return QDir::cleanPath(storeRoot + QStringLiteral("/Schedule"));
+  }
+  return storeRoot;
 }
 
 }  // namespace
@@ -77,10 +97,15 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   services.resampling = app.resamplingEntry;
   services.dateFolders = &app;
   services.window = frame.RecorderTree();
+  JobWatch watch;
   CDownloadDlg dialog(setup, services, &frame);
   const int result = dialog.DoModal();
   const TransferOutcome& outcome = dialog.Outcome();
   const CFileDownloader& downloader = dialog.Downloader();
+  const int counted = outcome.counts[0] + outcome.counts[1] + outcome.counts[2];
+  // A user who went elsewhere meanwhile hears of the end (a cancel is theirs).
+  const QString noticeFolder = TransferNoticeFolder(request, app.messageRoot);
+  if (!outcome.cancelled) watch.JobEnded(frame, JobKind::Transfer, counted, noticeFolder);
 
   if (result == 2) {
     if (downloader.errorCode != VX_OK) {
@@ -119,7 +144,6 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   // at least one file on the PC, and reached every recording of the folder.
   const bool deleteSetting =
       vx::ReadUserInt(vx::settings::kDownloadSection, vx::settings::kDeleteAfterTransfer, 0) == 1;
-  const int counted = outcome.counts[0] + outcome.counts[1] + outcome.counts[2];
   if ((deleteSetting || request.deleteAfter) && result == 1 && counted > 0 && outcome.unreachable == 0) {
     const QString question = vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_RECORDER_FILES), QString());
     if (vx::ShowMessage(&frame, question, vx::MessageIcon::Question, vx::MessageButtons::YesNo) ==
@@ -127,6 +151,12 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
       CDeleteDlg remover(request.folders, session->usb(), frame.RecorderTree(), outcome, &frame);
       const int removed = remover.DoModal();
       const DeleteOutcome& deleted = remover.Outcome();
+      std::vector<int> emptied;
+      for (int kind = 0; kind < 3; ++kind) {
+        if (deleted.deleted[static_cast<std::size_t>(kind)] > 0) emptied.push_back(kind);
+      }
+      watch.JobEnded(frame, JobKind::Delete, deleted.deleted[0] + deleted.deleted[1] + deleted.deleted[2],
+                     noticeFolder, RecorderFolderNames(emptied));
       if (removed != 1 && deleted.errorCode != VX_OK) {
         ReportRecorderError(deleted.errorKind, deleted.errorCode);
       }

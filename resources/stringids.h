@@ -218,5 +218,13 @@ inline constexpr int IDS_SECONDS = 61780;            // "%d秒"
 inline constexpr int IDS_HOURS = 61781;              // "%d時間"
 inline constexpr int IDS_HOURS_MINUTES = 61782;      // "%d時間%d分"
 
+// --- desktop notices at the end of a long job (app/jobnotifier) ---
+inline constexpr int IDS_NOTICE_TRANSFER_DONE = 62550;
+inline constexpr int IDS_NOTICE_DELETE_DONE = 62551;
+inline constexpr int IDS_NOTICE_IMPORT_DONE = 62552;
+inline constexpr int IDS_NOTICE_RECORDING_DONE = 62553;
+inline constexpr int IDS_NOTICE_FILES = 62554;        // "%s" = the number of files, "%s" = where they are
+inline constexpr int IDS_NOTICE_SHOW_FOLDER = 62555;  // the notice's default action
+
 }  // namespace ids
 }  // namespace vx

@@ -235,6 +235,14 @@ constexpr Entry kBuiltin[] = {
     {61781, "%d時間"},
     {61782, "%d時間%d分"},
 
+    // desktop notices at the end of a long job
+    {62550, "転送が終了しました"},
+    {62551, "ﾚｺｰﾀﾞｰのﾌｧｲﾙを削除しました"},
+    {62552, "取り込みが終了しました"},
+    {62553, "録音が終了しました"},
+    {62554, "%s個のﾌｧｲﾙ - %s"},
+    {62555, "ﾌｫﾙﾀﾞｰを表示"},
+
     // command prompts: status tip, then "\n" and the tooltip where there is one
     {32799, "現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。"},
     {32800, "再生を停止します。"},

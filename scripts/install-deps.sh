@@ -15,6 +15,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-apps x11-utils libxcb1-dev
   ccache
+  dpkg-dev lintian desktop-file-utils appstream dbus-daemon
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(sox ffmpeg alsa-utils strace x11-utils)

@@ -1,0 +1,272 @@
+// Desktop notices at the end of a long job: a real transfer from the virtual
+// recorder, a private session bus (dbus-daemon started here) and a
+// notification server of the test's own that records every Notify call and
+// can click a notice (ActionInvoked).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstring>
+#include <memory>
+
+#include "apptestenv.h"
+#include "childprocess.h"
+#include "commandids.h"
+#include "dictationlistview.h"
+#include "dictationtreeview.h"
+#include "dssdevicectrl.h"
+#include "guitesttools.h"
+#include "jobnotifier.h"
+#include "qtwavefiles.h"
+#include "sessionlink.h"
+#include "speechsignal.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "treectrlex.h"
+
+namespace {
+
+// The desktop's notification server, as far as the program uses it.
+class NotificationServer : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+ public:
+  struct Call {
+    QString appName, icon, summary, body;
+    QStringList actions;
+    QVariantMap hints;
+    uint id = 0;
+  };
+  QList<Call> calls;
+
+ public slots:
+  uint Notify(const QString& appName, uint /*replacesId*/, const QString& icon, const QString& summary,
+              const QString& body, const QStringList& actions, const QVariantMap& hints, int /*timeout*/) {
+    calls.append({appName, icon, summary, body, actions, hints, nextId_});
+    return nextId_++;
+  }
+  QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+
+ signals:
+  void ActionInvoked(uint id, const QString& actionKey);
+  void NotificationClosed(uint id, uint reason);
+
+ private:
+  uint nextId_ = 41;
+};
+
+// While it lives, every window of the program that becomes active is made
+// inactive again at once: the user is working in another program.
+class UserElsewhere : public QObject {
+ public:
+  UserElsewhere() {
+    qApp->installEventFilter(this);
+    QApplication::setActiveWindow(nullptr);
+  }
+  ~UserElsewhere() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && QApplication::activeWindow() != nullptr) {
+      QApplication::setActiveWindow(nullptr);
+    }
+    return false;
+  }
+};
+
+bool Vxcard(const QStringList& arguments) {
+  return vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), arguments).ok();
+}
+
+class JobNotifierTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedBus_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    bus_.setProgram(QStringLiteral("dbus-daemon"));
+    bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    bus_.start();
+    if (!bus_.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed (package dbus-daemon)";
+    ASSERT_TRUE(bus_.waitForReadyRead(5000));
+    address_ = QString::fromLocal8Bit(bus_.readLine()).trimmed();
+    ASSERT_FALSE(address_.isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toLocal8Bit());
+
+    QDBusConnection server = QDBusConnection::connectToBus(address_, QStringLiteral("notification-server"));
+    ASSERT_TRUE(server.isConnected());
+    ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications_,
+                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    card_ = env_.root() + QStringLiteral("/card");
+    ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_}));
+    const QString wave = env_.root() + QStringLiteral("/speech.wav");
+    const std::vector<std::int16_t> pcm = vx::testing::MakeSpeechLike(16000, 16000.0, 5);
+    vx::testing::Bytes data(pcm.size() * 2);
+    std::memcpy(data.data(), pcm.data(), data.size());
+    ASSERT_TRUE(vx::testing::WriteFile(
+        wave, vx::testing::RiffWave({vx::testing::Chunk("fmt ", vx::testing::FmtPayload(1, 1, 16000, 32000, 2, 16)),
+                                     vx::testing::Chunk("data", data)})));
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("A"), wave}));
+    }
+    qputenv("VOXTIDE_CARD", QFile::encodeName(card_));
+
+    env_.WriteMachineSettings();
+    StartupEnvironment startup = env_.Startup();
+    startup.libraryDir = QStringLiteral(VX_TEST_RATEBRIDGE_DIR);
+    app_ = std::make_unique<CDictationApp>(startup);
+    ASSERT_TRUE(app_->InitInstance());
+    frame_ = app_->MainFrame();
+    ASSERT_NE(frame_, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+    ASSERT_NE(vx::session::DeviceCtrl(), nullptr);
+    ASSERT_NE(vx::session::DeviceCtrl()->state().present, 0);
+    tree_ = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
+    ASSERT_NE(tree_, nullptr);
+  }
+  void TearDown() override {
+    if (frame_ != nullptr) frame_->close();
+    app_.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("notification-server"));
+    if (bus_.state() != QProcess::NotRunning) {
+      bus_.kill();
+      bus_.waitForFinished(5000);
+    }
+    qunsetenv("VOXTIDE_CARD");
+    if (savedBus_.isNull()) {
+      qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    } else {
+      qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus_);
+    }
+  }
+  void TransferFolderA() {
+    ASSERT_TRUE(frame_->Commands().Update(vx::cmd::ID_TRANSFER_A));
+    frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
+    ASSERT_TRUE(QFile::exists(FolderA() + QStringLiteral("/VX_A0003.wav")));
+  }
+  QString FolderA() const { return app_->messageRoot + QStringLiteral("/FolderA"); }
+  // Lets the bus deliver what is under way (the notice is sent asynchronously).
+  void Settle(int ms = 300) { QTest::qWait(ms); }
+
+  QProcess bus_;
+  QString address_;
+  QByteArray savedBus_;
+  NotificationServer notifications_;
+  AppTestEnv env_;
+  QString card_;
+  std::unique_ptr<CDictationApp> app_;
+  CMainFrame* frame_ = nullptr;
+  CDictationTreeView* tree_ = nullptr;
+};
+
+TEST_F(JobNotifierTest, ATransferEndingWhileTheUserIsElsewhereGivesOneNoticeThatShowsTheFolder) {
+  {
+    UserElsewhere elsewhere;
+    TransferFolderA();
+    QTRY_COMPARE_WITH_TIMEOUT(notifications_.calls.size(), 1, 5000);
+  }
+  Settle();
+  ASSERT_EQ(notifications_.calls.size(), 1) << "one notice per job";
+  const NotificationServer::Call& call = notifications_.calls.first();
+  EXPECT_EQ(call.appName, QStringLiteral("Voxtide"));
+  EXPECT_EQ(call.summary, QStringLiteral("転送が終了しました"));
+  EXPECT_EQ(call.summary, vx::LoadString(vx::ids::IDS_NOTICE_TRANSFER_DONE));
+  EXPECT_TRUE(call.body.startsWith(QStringLiteral("3個のﾌｧｲﾙ - "))) << call.body.toStdString();
+  EXPECT_TRUE(call.body.endsWith(QStringLiteral("/FolderA"))) << call.body.toStdString();
+  ASSERT_EQ(call.actions.size(), 2);
+  EXPECT_EQ(call.actions[0], QStringLiteral("default"));
+  EXPECT_EQ(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.voxtide.Voxtide"));
+
+  // Meanwhile the user looked at folder B and minimised the window.
+  tree_->tree()->setCurrentItem(tree_->ItemForPath(app_->messageRoot + QStringLiteral("/FolderB")));
+  ASSERT_EQ(app_->currentFolderPath, app_->messageRoot + QStringLiteral("/FolderB"));
+  frame_->showMinimized();
+  QApplication::setActiveWindow(nullptr);
+  QTRY_VERIFY(frame_->isMinimized());
+
+  // A click on a notice of another program changes nothing.
+  emit notifications_.ActionInvoked(call.id + 100, QStringLiteral("default"));
+  Settle();
+  EXPECT_TRUE(frame_->isMinimized());
+  EXPECT_EQ(app_->currentFolderPath, app_->messageRoot + QStringLiteral("/FolderB"));
+
+  // A click on ours brings the window back with folder A selected.
+  emit notifications_.ActionInvoked(call.id, QStringLiteral("default"));
+  QTRY_VERIFY_WITH_TIMEOUT(!frame_->isMinimized(), 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(frame_), 5000);
+  EXPECT_EQ(app_->currentFolderPath, FolderA());
+  EXPECT_EQ(tree_->CurrentItem(), tree_->ItemForPath(FolderA()));
+  EXPECT_EQ(tree_->tree()->currentItem(), tree_->ItemForPath(FolderA()));
+}
+
+TEST_F(JobNotifierTest, NoNoticeWhileTheUserIsAtTheWindow) {
+  frame_->activateWindow();
+  QTRY_VERIFY(QApplication::activeWindow() != nullptr);
+  TransferFolderA();
+  Settle();
+  EXPECT_TRUE(notifications_.calls.isEmpty()) << notifications_.calls.first().summary.toStdString();
+
+  // The bus and the server were there all along: a job ending with the user
+  // elsewhere does give its notice.
+  QApplication::setActiveWindow(nullptr);
+  vx::app::NotifyJobEnded(*frame_, vx::app::JobKind::Recording, 1, app_->messageRoot + QStringLiteral("/Recording"));
+  QTRY_COMPARE_WITH_TIMEOUT(notifications_.calls.size(), 1, 5000);
+  EXPECT_EQ(notifications_.calls.first().summary, QStringLiteral("録音が終了しました"));
+}
+
+// Where the session bus is looked for; no bus is launched when none is set up.
+TEST(SessionBusTest, OnlyAConfiguredBusIsUsed) {
+  const QByteArray savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+
+  struct Case {
+    const char* what;
+    const char* address;  // null: unset
+    bool socketThere;
+    const char* expected;  // "<socket>" stands for unix:path=<runtime>/bus
+  };
+  const Case cases[] = {
+      {"the address given wins", "unix:path=/tmp/elsewhere", true, "unix:path=/tmp/elsewhere"},
+      {"the user's bus socket in the runtime folder", nullptr, true, "<socket>"},
+      {"neither: no bus (never launched)", nullptr, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.address == nullptr) {
+      qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    } else {
+      qputenv("DBUS_SESSION_BUS_ADDRESS", c.address);
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QLocalServer socket;
+    QFile::remove(runtime.path() + QStringLiteral("/bus"));
+    if (c.socketThere) {
+      ASSERT_TRUE(socket.listen(runtime.path() + QStringLiteral("/bus")));
+    }
+    const QString expected = QString::fromLatin1(c.expected) == QStringLiteral("<socket>")
+                                 ? QStringLiteral("unix:path=") + runtime.path() + QStringLiteral("/bus")
+                                 : QString::fromLatin1(c.expected);
+    EXPECT_EQ(vx::app::ConfiguredSessionBus(), expected);
+  }
+  // A plain file named "bus" is not a bus.
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  QFile plain(runtime.path() + QStringLiteral("/bus"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  EXPECT_EQ(vx::app::ConfiguredSessionBus(), QString());
+
+  savedAddress.isNull() ? qunsetenv("DBUS_SESSION_BUS_ADDRESS") : qputenv("DBUS_SESSION_BUS_ADDRESS", savedAddress);
+  savedRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
+}  // namespace
+
+#include "jobnotifier_test.moc"
