@@ -53,6 +53,11 @@ class DssFile {
 
   const DssInfo& info() const;
 
+  // How many samples Read delivers in all, from the frame counts the block
+  // headers carry; -1 when they do not say (Read then decodes to the end of
+  // the speech data).
+  std::int64_t expectedSamples() const;
+
   // Decodes up to `maxSamples` samples of mono 16-bit PCM at info().sampleRate
   // into `out`. Returns how many were written, 0 at the end of the recording,
   // -1 on an error (see error()).
