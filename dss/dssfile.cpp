@@ -400,12 +400,32 @@ struct DssFile::Impl {
 DssFile::DssFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 DssFile::~DssFile() = default;
 
-std::unique_ptr<DssFile> DssFile::Open(const QString& path, DssError* error) {
-  DssError dummy = DssError::None;
-  if (error == nullptr) error = &dummy;
-  auto impl = std::make_unique<Impl>();
-  impl->fd = OpenRegular(path, &impl->opened, error);
-  if (impl->fd < 0) return nullptr;
+namespace {
+
+// Takes a duplicate of `fd` when it is a regular file.
+int DuplicateRegular(int fd, FileState* state, DssError* error) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    *error = DssError::ReadError;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = DssError::NotRegular;
+    return -1;
+  }
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    *error = DssError::ReadError;
+    return -1;
+  }
+  *state = StateOf(st);
+  *error = DssError::None;
+  return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<DssFile> DssFile::OpenOwned(std::unique_ptr<Impl> impl, DssError* error) {
   std::array<std::uint8_t, L::kMinHeaderBytes> header{};
   const std::ptrdiff_t n = ReadAt(impl->fd, 0, header.data(), header.size());
   if (n < 0) {
@@ -418,6 +438,24 @@ std::unique_ptr<DssFile> DssFile::Open(const QString& path, DssError* error) {
   if (*error == DssError::None) *error = impl->OpenDecoder();
   if (*error != DssError::None) return nullptr;
   return std::unique_ptr<DssFile>(new DssFile(std::move(impl)));
+}
+
+std::unique_ptr<DssFile> DssFile::Open(const QString& path, DssError* error) {
+  DssError dummy = DssError::None;
+  if (error == nullptr) error = &dummy;
+  auto impl = std::make_unique<Impl>();
+  impl->fd = OpenRegular(path, &impl->opened, error);
+  if (impl->fd < 0) return nullptr;
+  return OpenOwned(std::move(impl), error);
+}
+
+std::unique_ptr<DssFile> DssFile::OpenDescriptor(int fd, DssError* error) {
+  DssError dummy = DssError::None;
+  if (error == nullptr) error = &dummy;
+  auto impl = std::make_unique<Impl>();
+  impl->fd = DuplicateRegular(fd, &impl->opened, error);
+  if (impl->fd < 0) return nullptr;
+  return OpenOwned(std::move(impl), error);
 }
 
 const DssInfo& DssFile::info() const { return impl_->facts.info; }
@@ -455,17 +493,14 @@ std::int64_t DssFile::Read(std::int16_t* out, std::int64_t maxSamples) {
 
 DssError DssFile::error() const { return impl_->error; }
 
-bool ProbeDssHeader(const QString& path, DssInfo* info, DssError* error) {
-  DssError dummy = DssError::None;
-  if (error == nullptr) error = &dummy;
-  FileState before;
-  const int fd = OpenRegular(path, &before, error);
-  if (fd < 0) return false;
+namespace {
+
+// Reads and checks the header of the regular file `fd` of `before`.
+bool ProbeOpen(int fd, const FileState& before, DssInfo* info, DssError* error) {
   std::array<std::uint8_t, L::kMinHeaderBytes> header{};
   const std::ptrdiff_t n = ReadAt(fd, 0, header.data(), header.size());
   FileState after;
   const bool stated = CurrentState(fd, &after);
-  ::close(fd);
   if (n < 0 || !stated) {
     *error = DssError::ReadError;
     return false;
@@ -482,6 +517,34 @@ bool ProbeDssHeader(const QString& path, DssInfo* info, DssError* error) {
   if (*error != DssError::None) return false;
   if (info != nullptr) *info = facts.info;
   return true;
+}
+
+}  // namespace
+
+bool ProbeDssHeader(const QString& path, DssInfo* info, DssError* error) {
+  DssError dummy = DssError::None;
+  if (error == nullptr) error = &dummy;
+  FileState before;
+  const int fd = OpenRegular(path, &before, error);
+  if (fd < 0) return false;
+  const bool ok = ProbeOpen(fd, before, info, error);
+  ::close(fd);
+  return ok;
+}
+
+bool ProbeDssHeaderDescriptor(int fd, DssInfo* info, DssError* error) {
+  DssError dummy = DssError::None;
+  if (error == nullptr) error = &dummy;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    *error = DssError::ReadError;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = DssError::NotRegular;
+    return false;
+  }
+  return ProbeOpen(fd, StateOf(st), info, error);
 }
 
 bool HasDssSuffix(const QString& fileName) { return fileName.endsWith(QLatin1String(".dss"), Qt::CaseInsensitive); }

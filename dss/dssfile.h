@@ -47,6 +47,9 @@ class DssFile {
  public:
   // Opens `path` and reads its header. Null with `*error` set when it cannot.
   static std::unique_ptr<DssFile> Open(const QString& path, DssError* error);
+  // The same for a file the caller opened: reads through a duplicate of `fd`
+  // (the caller keeps and closes its own), only when it is a regular file.
+  static std::unique_ptr<DssFile> OpenDescriptor(int fd, DssError* error);
   ~DssFile();
   DssFile(const DssFile&) = delete;
   DssFile& operator=(const DssFile&) = delete;
@@ -67,12 +70,16 @@ class DssFile {
  private:
   struct Impl;
   explicit DssFile(std::unique_ptr<Impl> impl);
+  static std::unique_ptr<DssFile> OpenOwned(std::unique_ptr<Impl> impl, DssError* error);
   std::unique_ptr<Impl> impl_;
 };
 
 // Reads only the header of `path` (fast: for listing a folder). False with
 // `*error` set when the file is not a readable DSS recording.
 bool ProbeDssHeader(const QString& path, DssInfo* info, DssError* error);
+// The same for a regular file the caller opened (read with pread; the
+// descriptor's offset is not moved).
+bool ProbeDssHeaderDescriptor(int fd, DssInfo* info, DssError* error);
 
 // The file name ends in ".dss" (any case).
 bool HasDssSuffix(const QString& fileName);
