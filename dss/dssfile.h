@@ -47,11 +47,19 @@ class DssFile {
  public:
   // Opens `path` and reads its header. Null with `*error` set when it cannot.
   static std::unique_ptr<DssFile> Open(const QString& path, DssError* error);
+  // The same for a file the caller opened: reads through a duplicate of `fd`
+  // (the caller keeps and closes its own), only when it is a regular file.
+  static std::unique_ptr<DssFile> OpenDescriptor(int fd, DssError* error);
   ~DssFile();
   DssFile(const DssFile&) = delete;
   DssFile& operator=(const DssFile&) = delete;
 
   const DssInfo& info() const;
+
+  // How many samples Read delivers in all, from the frame counts the block
+  // headers carry; -1 when they do not say (Read then decodes to the end of
+  // the speech data).
+  std::int64_t expectedSamples() const;
 
   // Decodes up to `maxSamples` samples of mono 16-bit PCM at info().sampleRate
   // into `out`. Returns how many were written, 0 at the end of the recording,
@@ -62,12 +70,16 @@ class DssFile {
  private:
   struct Impl;
   explicit DssFile(std::unique_ptr<Impl> impl);
+  static std::unique_ptr<DssFile> OpenOwned(std::unique_ptr<Impl> impl, DssError* error);
   std::unique_ptr<Impl> impl_;
 };
 
 // Reads only the header of `path` (fast: for listing a folder). False with
 // `*error` set when the file is not a readable DSS recording.
 bool ProbeDssHeader(const QString& path, DssInfo* info, DssError* error);
+// The same for a regular file the caller opened (read with pread; the
+// descriptor's offset is not moved).
+bool ProbeDssHeaderDescriptor(int fd, DssInfo* info, DssError* error);
 
 // The file name ends in ".dss" (any case).
 bool HasDssSuffix(const QString& fileName);

@@ -11,7 +11,9 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev libqt6dbus6 libgl-dev qt6-translations-l10n
   libasound2-dev libsndfile1-dev
+  libavformat-dev libavcodec-dev libavutil-dev
   fonts-noto-cjk
+  espeak-ng ffmpeg
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-apps x11-utils libxcb1-dev
   ccache
