@@ -292,6 +292,7 @@ int RunTransferCommandLine(const QStringList& arguments) {
     }
   }
   if (!outcome.notTransferred.isEmpty()) {
+    status = 1;  // also for unreadable recordings a drive recorder's transfer went past
     PrintError(vx::LoadString(vx::ids::IDS_NOT_TRANSFERRED));
     for (const QString& line : outcome.notTransferred) PrintError(QStringLiteral("  ") + line);
   }

@@ -370,7 +370,9 @@ bool CFileDownloader::OpenDssRecording(int position, const RecorderFileItem& ite
   }
   // The size is that of the decoded 16-bit speech; each step decodes one
   // block's worth (VX_BLOCK_BYTES) of it.
-  const std::int64_t bytes = std::max<std::int64_t>(info.lengthMs, 1) * info.sampleRate / 1000 * 2;
+  const std::int64_t expected = dssFile_->expectedSamples();
+  const std::int64_t bytes =
+      (expected >= 0 ? expected : std::max<std::int64_t>(info.lengthMs, 1) * info.sampleRate / 1000) * 2;
   openedSize_ = static_cast<uint32_t>(std::clamp<std::int64_t>(bytes, 2, UINT32_MAX - VX_BLOCK_BYTES));
   bytesSeen_ = 0;
   stalled_ = false;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,35 @@ RecorderFileInfo RecordOf(const dss::DssInfo& dss, const QString& path, const QS
   return info;
 }
 
+// Opens the entry `name` of an open folder for reading: never through a link,
+// never blocking on a FIFO, and only when it still is the regular file `listed`
+// (same device and inode). -1 with `*error` set otherwise.
+int OpenEntry(int folderFd, const QString& name, const struct stat& listed, dss::DssError* error) {
+  const int fd = ::openat(folderFd, Encoded(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno == ENOENT ? dss::DssError::NotFound : errno == ELOOP ? dss::DssError::NotRegular
+                                                                        : dss::DssError::ReadError;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != listed.st_dev || st.st_ino != listed.st_ino) {
+    ::close(fd);
+    *error = dss::DssError::Changed;
+    return -1;
+  }
+  return fd;
+}
+
+// The header of the regular file `name` in an open folder.
+bool ProbeEntry(int folderFd, const QString& name, const struct stat& listed, dss::DssInfo* info,
+                dss::DssError* error) {
+  const int fd = OpenEntry(folderFd, name, listed, error);
+  if (fd < 0) return false;
+  const bool ok = dss::ProbeDssHeaderDescriptor(fd, info, error);
+  ::close(fd);
+  return ok;
+}
+
 QString UserName() {
   if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_name != nullptr) {
     return QString::fromLocal8Bit(pw->pw_name);
@@ -148,7 +178,7 @@ bool MountedRecorder::IsRecorderDrive(const QString& root) {
       }
       dss::DssInfo info;
       dss::DssError error = dss::DssError::None;
-      if (dss::ProbeDssHeader(Join(place, name), &info, &error)) {
+      if (ProbeEntry(fd, name, entry, &info, &error)) {
         ::close(fd);
         return true;
       }
@@ -235,7 +265,7 @@ bool MountedRecorder::Scan(uint8_t folder, std::vector<Entry>& entries, QStringL
       const QString file = Join(place.path, name);
       dss::DssInfo info;
       dss::DssError error = dss::DssError::None;
-      if (!dss::ProbeDssHeader(file, &info, &error)) {
+      if (!ProbeEntry(fd, name, st, &info, &error)) {
         unreadable << shown + QStringLiteral(": ") + ErrorText(error);
         continue;
       }
@@ -355,7 +385,22 @@ std::unique_ptr<dss::DssFile> MountedRecorder::OpenRecording(uint8_t folder, int
   }
   const Entry& entry = entries[static_cast<std::size_t>(position) - 1];
   if (sourceName != nullptr) *sourceName = entry.name;
-  std::unique_ptr<dss::DssFile> file = dss::DssFile::Open(entry.path, &failure);
+  // The very file that was listed, opened inside its folder without
+  // following a link.
+  const int slash = static_cast<int>(entry.path.lastIndexOf(QLatin1Char('/')));
+  const int folderFd = OpenFolder(slash > 0 ? entry.path.left(slash) : QStringLiteral("/"));
+  if (folderFd < 0) {
+    failure = dss::DssError::NotFound;
+    return nullptr;
+  }
+  struct stat listed {};
+  listed.st_dev = entry.device;
+  listed.st_ino = entry.inode;
+  const int fd = OpenEntry(folderFd, entry.path.mid(slash + 1), listed, &failure);
+  ::close(folderFd);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<dss::DssFile> file = dss::DssFile::OpenDescriptor(fd, &failure);
+  ::close(fd);
   if (file == nullptr) return nullptr;
   const RecorderFileInfo opened = RecordOf(file->info(), entry.path, entry.path.mid(entry.path.lastIndexOf('/') + 1));
   if (std::memcmp(&opened, &expected, sizeof expected) != 0) {
