@@ -22,7 +22,8 @@ namespace vx {
 
 namespace {
 
-constexpr char kIdentityFile[] = "VXCARD.ID";
+// The virtual recorder's card, plugged in or pulled out (vxcard unplug).
+constexpr const char* kIdentityFiles[] = {"VXCARD.ID", "VXCARD.ID.unplugged"};
 constexpr const char* kFolderNames[] = {"DSS_FLDA", "DSS_FLDB", "DSS_FLDC"};
 
 QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
@@ -154,9 +155,11 @@ uint16_t MountedRecorder::FileNumberOf(const QString& fileName) {
 
 bool MountedRecorder::IsRecorderDrive(const QString& root) {
   if (root.isEmpty() || !IsRealFolder(root)) return false;
-  struct stat st {};
-  if (::lstat(Encoded(Join(root, QLatin1String(kIdentityFile))).constData(), &st) == 0) {
-    return false;  // the virtual recorder's card
+  for (const char* identity : kIdentityFiles) {
+    struct stat st {};
+    if (::lstat(Encoded(Join(root, QLatin1String(identity))).constData(), &st) == 0) {
+      return false;  // the virtual recorder's card
+    }
   }
   std::array<QString, 3> folders;
   for (uint8_t code = 1; code <= 3; ++code) folders[code - 1] = FolderPath(root, code);

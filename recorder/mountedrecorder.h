@@ -30,7 +30,7 @@
 // same date, time, length and quality is recognised as already transferred.
 //
 // A drive is a recorder when it does not hold the virtual recorder's identity
-// file, and either holds all three folders DSS_FLDA, DSS_FLDB and DSS_FLDC
+// file (VXCARD.ID, or VXCARD.ID.unplugged of a card pulled out), and either holds all three folders DSS_FLDA, DSS_FLDB and DSS_FLDC
 // (an empty recorder) or at least one file of the layout reads as DSS.
 //
 // Threads: every call takes the object's lock; one listing at a time.
