@@ -270,7 +270,10 @@ int RunTransferCommandLine(const QStringList& arguments) {
   setup.folderAName = QStringLiteral("FolderA");
   setup.folderBName = QStringLiteral("FolderB");
   setup.folderSName = QStringLiteral("Schedule");
-  setup.recorderModel = QLatin1String(kRecorderModel);
+  // A recorder mounted as a drive goes by its drive's name.
+  const QString drive = session.MountedDriveName();
+  setup.recorderModel = drive.isEmpty() ? QLatin1String(kRecorderModel)
+                                        : vx::FormatMessage(vx::LoadString(vx::ids::IDS_DRIVE_RECORDER_NAME), drive);
 
   ConsoleContext context(::isatty(STDOUT_FILENO) != 0);
   TransferOutcome outcome;
@@ -283,12 +286,13 @@ int RunTransferCommandLine(const QStringList& arguments) {
     if (outcome.cancelled) {
       PrintError(vx::LoadString(vx::ids::IDS_CLI_INTERRUPTED));
     } else if (downloader.errorCode != VX_OK) {
-      PrintError(TransferFailureText(downloader, QLatin1String(kRecorderModel)));
+      PrintError(TransferFailureText(downloader, setup.recorderModel));
     } else {
       PrintError(vx::LoadString(vx::ids::IDS_TRANSFER_ERROR));
     }
   }
   if (!outcome.notTransferred.isEmpty()) {
+    status = 1;  // also for unreadable recordings a drive recorder's transfer went past
     PrintError(vx::LoadString(vx::ids::IDS_NOT_TRANSFERRED));
     for (const QString& line : outcome.notTransferred) PrintError(QStringLiteral("  ") + line);
   }

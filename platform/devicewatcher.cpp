@@ -41,6 +41,9 @@ QString ConfiguredCardPath() {
   return settings ? settings->value(QStringLiteral("Recorder/CardPath")).toString() : QString();
 }
 
+// A folder that stands for a recorder mounted as a drive (VOXTIDE_DRIVE).
+QString ConfiguredDrivePath() { return qEnvironmentVariable("VOXTIDE_DRIVE"); }
+
 }  // namespace
 
 DeviceWatcher::DeviceWatcher(QObject* receiver, QObject* parent)
@@ -58,8 +61,10 @@ DeviceWatcher::DeviceWatcher(QObject* receiver, QObject* parent)
   }
 
   cardPath_ = ConfiguredCardPath();
-  if (!cardPath_.isEmpty()) {
-    cardPath_ = QDir::cleanPath(QDir(cardPath_).absolutePath());
+  if (!cardPath_.isEmpty()) cardPath_ = QDir::cleanPath(QDir(cardPath_).absolutePath());
+  drivePath_ = ConfiguredDrivePath();
+  if (!drivePath_.isEmpty()) drivePath_ = QDir::cleanPath(QDir(drivePath_).absolutePath());
+  if (!cardPath_.isEmpty() || !drivePath_.isEmpty()) {
     fsWatcher_ = new QFileSystemWatcher(this);
     connect(fsWatcher_, &QFileSystemWatcher::directoryChanged, this, &DeviceWatcher::OnPathChanged);
     connect(fsWatcher_, &QFileSystemWatcher::fileChanged, this, &DeviceWatcher::OnPathChanged);
@@ -87,14 +92,23 @@ void DeviceWatcher::OnMountsChanged() {
 
 // What the card location looks like now: absent, or the identity file's size and time.
 QString DeviceWatcher::CardState() const {
+  QString state;
   QFileInfo id(cardPath_ + QLatin1Char('/') + QLatin1String(kIdentityFile));
-  if (!id.exists()) {
-    return QString();
+  if (!cardPath_.isEmpty() && id.exists()) {
+    state = QStringLiteral("%1 %2 %3")
+                .arg(id.size())
+                .arg(id.lastModified().toMSecsSinceEpoch())
+                .arg(id.metadataChangeTime().toMSecsSinceEpoch());
   }
-  return QStringLiteral("%1 %2 %3")
-      .arg(id.size())
-      .arg(id.lastModified().toMSecsSinceEpoch())
-      .arg(id.metadataChangeTime().toMSecsSinceEpoch());
+  // A drive folder: which entries its root holds (its recorder folders or
+  // recordings coming and going).
+  if (!drivePath_.isEmpty() && QFileInfo(drivePath_).isDir()) {
+    state += QStringLiteral("|drive:") +
+             QDir(drivePath_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                        QDir::Name)
+                 .join(QLatin1Char('/'));
+  }
+  return state;
 }
 
 // Watches the card folder (its identity file coming and going), the identity
@@ -106,18 +120,23 @@ void DeviceWatcher::Rearm() {
     return;
   }
   QStringList wanted;
-  const QString id = cardPath_ + QLatin1Char('/') + QLatin1String(kIdentityFile);
-  if (QFileInfo::exists(id)) {
-    wanted << id;
+  if (!cardPath_.isEmpty()) {
+    const QString id = cardPath_ + QLatin1Char('/') + QLatin1String(kIdentityFile);
+    if (QFileInfo::exists(id)) {
+      wanted << id;
+    }
   }
-  if (QFileInfo(cardPath_).isDir()) {
-    wanted << cardPath_;
+  for (const QString& path : {cardPath_, drivePath_}) {
+    if (path.isEmpty()) continue;
+    if (QFileInfo(path).isDir()) {
+      wanted << path;
+    }
+    QString up = QFileInfo(path).absolutePath();
+    while (!QFileInfo(up).isDir() && up != QLatin1String("/")) {
+      up = QFileInfo(up).absolutePath();
+    }
+    if (!wanted.contains(up)) wanted << up;
   }
-  QString up = QFileInfo(cardPath_).absolutePath();
-  while (!QFileInfo(up).isDir() && up != QLatin1String("/")) {
-    up = QFileInfo(up).absolutePath();
-  }
-  wanted << up;
   const QStringList watched = fsWatcher_->files() + fsWatcher_->directories();
   for (const QString& p : watched) {
     if (!wanted.contains(p)) {

@@ -1,7 +1,9 @@
 // Reports "device nodes changed" whenever a recorder card can have appeared or
 // gone: the mount table changed (a USB stick was mounted or unmounted), or the
 // configured card location (VOXTIDE_CARD, else the setting Recorder/CardPath)
-// appeared, disappeared or had its identity file change.
+// appeared, disappeared or had its identity file change, or the folder that
+// stands for a recorder mounted as a drive (VOXTIDE_DRIVE) appeared,
+// disappeared or had entries of its root come or go.
 //
 // Each report posts vx::WM_DEVICECHANGE_MSG with wParam vx::DBT_DEVNODES_CHANGED
 // to the receiver and emits deviceNodesChanged(). Bursts of changes within
@@ -47,6 +49,7 @@ class DeviceWatcher : public QObject {
   QFileSystemWatcher* fsWatcher_ = nullptr;
   QTimer* settle_ = nullptr;
   QString cardPath_;
+  QString drivePath_;
   QString cardState_;
 };
 

@@ -16,6 +16,7 @@
 #include "devicetreehost.h"
 #include "dssdevicectrl.h"
 #include "mainwindow.h"
+#include "messagebox.h"
 #include "recordererror.h"
 #include "recorderfolderdrag.h"
 #include "resources.h"
@@ -269,7 +270,10 @@ void CDictationDeviceTreeView::FillEntry(int index) {
 
 void CDictationDeviceTreeView::InsertRecorderItems(int index) {
   RecorderEntry& entry = table_.at(static_cast<std::size_t>(index));
-  const QString model = QLatin1String(kRecorderModelName);
+  // A recorder mounted as a drive goes by its drive's name.
+  const QString drive = session_->MountedDriveName();
+  const QString model = drive.isEmpty() ? QLatin1String(kRecorderModelName)
+                                        : vx::FormatMessage(vx::LoadString(vx::ids::IDS_DRIVE_RECORDER_NAME), drive);
   app_.recorderName = model;  // the name the recorder error messages use
   entry.recorderItem = InsertItem(root_, model, vx::res::IDI_RECORDER, ItemKind::Recorder, index);
   for (std::size_t i = 0; i < kFolders.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "appstate.h"
 #include "mainwindow.h"
 #include "messagebox.h"
+#include "mountedrecorder.h"
 #include "windowmessages.h"
 
 CDssDeviceCtrl::CDssDeviceCtrl(const QString& libraryFolder)
@@ -47,8 +48,22 @@ int32_t CDssDeviceCtrl::Poll() {
   state_.deviceNumber = 0;
   uint32_t device = 0;
   const char* id = nullptr;
-  if (usb_->GetDeviceInfo(&device, &id) != CVX90USB::kSuccess) {
-    return 0;
+  // The library's recorder first; without one, a recorder mounted as a drive.
+  // The drive recorder already set stays the same object while its drive is
+  // the one found.
+  if (usb_->GetLibraryDeviceInfo(&device, &id) == CVX90USB::kSuccess) {
+    usb_->SetMountedRecorder(nullptr);
+  } else {
+    const QString drive = vx::MountedRecorder::Locate();
+    const std::shared_ptr<vx::MountedRecorder> current = usb_->Mounted();
+    if (drive.isEmpty()) {
+      usb_->SetMountedRecorder(nullptr);
+      return 0;
+    }
+    if (!current || current->root() != drive) usb_->SetMountedRecorder(std::make_shared<vx::MountedRecorder>(drive));
+    if (usb_->GetDeviceInfo(&device, &id) != CVX90USB::kSuccess) {
+      return 0;
+    }
   }
   state_.present = 1;
   state_.deviceNumber = device;
@@ -57,6 +72,11 @@ int32_t CDssDeviceCtrl::Poll() {
     std::memcpy(state_.identifier.data(), id, strnlen(id, 8));
   }
   return kPresent;
+}
+
+QString CDssDeviceCtrl::MountedDriveName() const {
+  const std::shared_ptr<vx::MountedRecorder> mounted = usb_->Mounted();
+  return mounted ? mounted->DriveName() : QString();
 }
 
 QString CDssDeviceCtrl::identifier() const {

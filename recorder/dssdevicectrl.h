@@ -38,6 +38,9 @@ class CDssDeviceCtrl {
   RecorderState& state() { return state_; }
   const RecorderState& state() const { return state_; }
   CVX90USB& usb() { return *usb_; }
+  // The folder name of the drive when the recorder found is one mounted as a
+  // drive; empty for the library's recorder.
+  QString MountedDriveName() const;
   // The 8 identifier characters of the last recorder found.
   QString identifier() const;
   uint32_t deviceNumber() const { return state_.deviceNumber; }

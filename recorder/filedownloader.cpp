@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 #include "diskspace.h"
 #include "fileio.h"
 #include "fileops.h"
+#include "mountedrecorder.h"
 #include "scheduledatefolders.h"
 #include "vx90usbwrapper.h"
 
@@ -97,12 +99,22 @@ bool CFileDownloader::OpenRecorder() {
   if (sourceMode == 0 || services_.usb == nullptr) {
     return false;
   }
+  mounted_ = services_.usb->Mounted();
   const int32_t result = services_.usb->InitUSBPortEx(services_.window, 0);
   if (result != VX_OK) {
     FailRecorder(Operation::Open, result);
     return false;
   }
   return true;
+}
+
+QStringList CFileDownloader::UnreadableFiles() const {
+  return mounted_ ? mounted_->UnreadableFiles(folderCode) : QStringList();
+}
+
+void CFileDownloader::SkipRecording(const QString& name, vx::dss::DssError error) {
+  skipped_ = true;
+  skippedText_ = name + QStringLiteral(": ") + vx::MountedRecorder::ErrorText(error);
 }
 
 void CFileDownloader::SetFolder(int kind) {
@@ -235,6 +247,8 @@ std::optional<uint64_t> CFileDownloader::FreeBytes(const QString& path) const {
 
 uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, const QString& folder) {
   AbandonFile();
+  skipped_ = false;
+  skippedText_.clear();
   destinationPath = Join(folder, item.name);
   itemInfo_ = item.info;
   // What interrupted transfers of this very recording left under its names
@@ -246,24 +260,29 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
       ::unlink(QFile::encodeName(path).constData());
     }
   }
-  if (position < 1 || position > 255) {
-    // The library takes the position as one byte: such a recording cannot be
-    // opened. The job reports it; nothing is started.
-    FailRecorder(Operation::OpenRecording, VX_BAD_REQUEST);
-    return 0;
+  if (mounted_) {
+    if (!OpenDssRecording(position, item)) return 0;
+  } else {
+    if (position < 1 || position > 255) {
+      // The library takes the position as one byte: such a recording cannot be
+      // opened. The job reports it; nothing is started.
+      FailRecorder(Operation::OpenRecording, VX_BAD_REQUEST);
+      return 0;
+    }
+    std::memset(&record_, 0, sizeof record_);
+    const int32_t result =
+        services_.usb->OpenKT1File(folderCode, static_cast<uint8_t>(position), VX_BLOCK_BYTES, &record_);
+    if (result != VX_OK) {
+      FailRecorder(Operation::OpenRecording, result);
+      return 0;
+    }
+    if (record_.endFlag != 0 || record_.fileSize == 0) {
+      return 0;
+    }
+    openedSize_ = record_.fileSize;
+    bytesSeen_ = record_.bytesRead;
+    stalled_ = false;
   }
-  std::memset(&record_, 0, sizeof record_);
-  const int32_t result = services_.usb->OpenKT1File(folderCode, static_cast<uint8_t>(position), VX_BLOCK_BYTES, &record_);
-  if (result != VX_OK) {
-    FailRecorder(Operation::OpenRecording, result);
-    return 0;
-  }
-  if (record_.endFlag != 0 || record_.fileSize == 0) {
-    return 0;
-  }
-  openedSize_ = record_.fileSize;
-  bytesSeen_ = record_.bytesRead;
-  stalled_ = false;
   if (const std::optional<uint64_t> free = FreeBytes(folder)) {
     if (*free < kSpaceMargin || *free - kSpaceMargin < openedSize_) {
       errorKind = kDiskSpaceErrorKind;
@@ -315,7 +334,79 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
     AbandonFile();
     return 0;
   }
+  if (mounted_) {
+    // The writer takes one converter block of the mode at a time.
+    dssPcm_.assign(writer.StagingSize() / 2, 0);
+    dssHeld_ = 0;
+  }
   return openedSize_;
+}
+
+bool CFileDownloader::OpenDssRecording(int position, const RecorderFileItem& item) {
+  vx::dss::DssError error = vx::dss::DssError::None;
+  dssSource_.clear();
+  dssFile_ = services_.usb->OpenDssRecording(folderCode, position, item.info, &error, &dssSource_);
+  if (dssSource_.isEmpty()) dssSource_ = item.name;
+  if (!dssFile_) {
+    SkipRecording(dssSource_, error);
+    return false;
+  }
+  // The decoded speech must come at the rate of the quality the voice file
+  // is written in (SP 11025 Hz Standard, LP 8000 Hz LongPlay).
+  const vx::QualityParams* params = vx::FindQualityParams(item.info.quality);
+  const vx::dss::DssInfo& info = dssFile_->info();
+  if (params == nullptr || info.sampleRate <= 0 || static_cast<uint32_t>(info.sampleRate) != params->sampleRate) {
+    dssFile_.reset();
+    SkipRecording(dssSource_, vx::dss::DssError::Damaged);
+    return false;
+  }
+  // The size is that of the decoded 16-bit speech; each step decodes one
+  // block's worth (VX_BLOCK_BYTES) of it.
+  const std::int64_t expected = dssFile_->expectedSamples();
+  const std::int64_t bytes =
+      (expected >= 0 ? expected : std::max<std::int64_t>(info.lengthMs, 1) * info.sampleRate / 1000) * 2;
+  openedSize_ = static_cast<uint32_t>(std::clamp<std::int64_t>(bytes, 2, UINT32_MAX - VX_BLOCK_BYTES));
+  bytesSeen_ = 0;
+  stalled_ = false;
+  return true;
+}
+
+int CFileDownloader::DssTransferStep() {
+  if (partialPath_.isEmpty() || !dssFile_ || dssPcm_.empty()) return 0;
+  vx::VoiceFileWriter& writer = *services_.writer;
+  const std::size_t capacity = dssPcm_.size();
+  const auto want = static_cast<std::int64_t>(std::min<std::size_t>(VX_BLOCK_BYTES / 2, capacity - dssHeld_));
+  const std::int64_t got = dssFile_->Read(dssPcm_.data() + dssHeld_, want);
+  if (got < 0) {
+    // A recording that does not decode to its end is not transferred: the
+    // partial file goes, the transfer goes on with the next one.
+    const vx::dss::DssError error = dssFile_->error();
+    AbandonFile();
+    SkipRecording(dssSource_, error);
+    return 0;
+  }
+  if (got > 0) {
+    dssHeld_ += static_cast<std::size_t>(std::min(got, want));
+    if (dssHeld_ == capacity) {
+      if (!writer.WritePcmBlock(file_, static_cast<uint32_t>(capacity * 2), dssPcm_.data(), false)) {
+        FailFile(destinationPath, file_.ErrorNumber());
+        AbandonFile();
+        return 0;
+      }
+      dssHeld_ = 0;
+    }
+    return 1;
+  }
+  // The end: the last, partly filled block is the final one.
+  std::fill(dssPcm_.begin() + static_cast<std::ptrdiff_t>(dssHeld_), dssPcm_.end(), std::int16_t{0});
+  if (!writer.WritePcmBlock(file_, static_cast<uint32_t>(dssHeld_ * 2), dssPcm_.data(), true)) {
+    FailFile(destinationPath, file_.ErrorNumber());
+    AbandonFile();
+    return 0;
+  }
+  dssFile_.reset();
+  dssHeld_ = 0;
+  return CommitFile() ? 2 : 0;
 }
 
 bool CFileDownloader::ConvertBlock(const unsigned char* block, bool final) {
@@ -338,6 +429,7 @@ bool CFileDownloader::ConvertBlock(const unsigned char* block, bool final) {
 }
 
 int CFileDownloader::TransferStep() {
+  if (mounted_) return DssTransferStep();
   if (partialPath_.isEmpty()) return 0;
   std::memset(block_, 0, sizeof block_);
   const int32_t result = services_.usb->ReadKT1File(block_, &record_, nullptr);
@@ -436,6 +528,8 @@ void CFileDownloader::AbandonFile() {
   // The partial file is never made to look complete: it is closed as it is
   // and removed; its name alone marks it unfinished if removing fails.
   file_.Discard();
+  dssFile_.reset();
+  dssHeld_ = 0;
   if (services_.writer != nullptr) {
     services_.writer->CloseVoiceFile(file_, data_, riff_);
   }

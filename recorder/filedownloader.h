@@ -2,7 +2,10 @@
 // folder of the message store, one file at a time. It lists the folder, names
 // each recording, reads it 512 bytes at a time through the recorder library,
 // converts each block to PCM at the quality mode's rate and writes it into a
-// voice file.
+// voice file. From a recorder mounted as a drive (CVX90USB::Mounted) each
+// recording is instead decoded from its .dss file by DssFile, whose PCM comes
+// at the quality mode's rate already, and goes through the same voice file
+// steps (hidden partial name, check, sync, rename without replacing).
 //
 // Threads: every operation runs on the transfer job's worker thread. The voice
 // file writer and the converter's process-wide context are shared with direct
@@ -10,10 +13,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include "dssfile.h"
 
 #include "ratebridge.h"
 #include "riffwriter.h"
@@ -22,6 +30,9 @@
 
 class CVX90USB;
 class QObject;
+namespace vx {
+class MountedRecorder;
+}
 class ScheduleDateFolders;
 
 // One entry of a folder listing: the PC file name and the recorder's record.
@@ -78,6 +89,7 @@ class CFileDownloader {
   // to get while it is written, the name it got once finished.
   QString destinationPath;
 
+  // Also takes the drive recorder the library binding has set, for this transfer.
   bool OpenRecorder();
   // Kinds 1, 2, 3 select folder A, B, S.
   void SetFolder(int kind);
@@ -128,6 +140,19 @@ class CFileDownloader {
   // Ends the library's open listing or file (only when busy).
   void StopRecorder(bool fileWasOpen);
 
+  // A recording that cannot be read (a drive recorder's damaged, truncated
+  // or changed .dss file): BeginFile returned 0 or TransferStep 0 without a
+  // failure of the transfer; the recording is skipped, named by
+  // SkippedText() ("DSS_FLDA/X.dss: reason"). Cleared by BeginFile.
+  bool RecordingSkipped() const { return skipped_; }
+  const QString& SkippedText() const { return skippedText_; }
+  // The current folder's .dss entries a drive recorder left out of its
+  // listing (not recordings), as lines for the user; empty for the library.
+  QStringList UnreadableFiles() const;
+  // Whether recordings are opened by a one-byte position (the library): a
+  // drive recorder's are not, and have no limit of 255.
+  bool HasPositionLimit() const { return !mounted_; }
+
   bool IsFileOpen() const { return file_.IsOpen(); }
   // Whether a voice file was begun and is neither finished nor abandoned.
   bool HasPartialFile() const { return !partialPath_.isEmpty(); }
@@ -137,6 +162,10 @@ class CFileDownloader {
 
  private:
   bool ConvertBlock(const unsigned char* block, bool final);
+  // The drive recorder's counterparts of opening a recording and of one step.
+  bool OpenDssRecording(int position, const RecorderFileItem& item);
+  int DssTransferStep();
+  void SkipRecording(const QString& name, vx::dss::DssError error);
   std::optional<uint64_t> FreeBytes(const QString& path) const;
   void FailRecorder(Operation operation, int32_t result);
   void FailFile(const QString& path, int error);
@@ -159,4 +188,13 @@ class CFileDownloader {
   vx::RiffChunk riff_, data_;
   std::unique_ptr<std::uint8_t[]> output_;
   std::uint32_t outputBytes_ = 0;
+
+  // Drive recorder: set by OpenRecorder for the whole transfer.
+  std::shared_ptr<vx::MountedRecorder> mounted_;
+  std::unique_ptr<vx::dss::DssFile> dssFile_;
+  QString dssSource_;                 // the .dss file's name as the user knows it
+  std::vector<std::int16_t> dssPcm_;  // one converter block of decoded speech
+  std::size_t dssHeld_ = 0;
+  bool skipped_ = false;
+  QString skippedText_;
 };

@@ -207,6 +207,9 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
 
     downloader.SetFolder(kind + 1);
     const uint32_t count = downloader.GetFileCount();
+    // A drive recorder's .dss entries that are no readable recordings: named,
+    // never transferred (and so never deleted).
+    outcome.notTransferred << downloader.UnreadableFiles();
     if (count == 0) {
       if (downloader.errorCode != VX_OK) {
         // The recorder did not answer: that is a failed transfer, not an
@@ -266,7 +269,7 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
         outcome.onPc[static_cast<std::size_t>(kind)].push_back({entry.info, existing});
         continue;
       }
-      if (position > 255) {
+      if (position > 255 && downloader.HasPositionLimit()) {
         // The library cannot open it: counted and reported, never skipped silently.
         ++outcome.unreachable;
         continue;
@@ -276,11 +279,17 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
       }
       const uint32_t size = downloader.BeginFile(position, entry, folder);
       if (size == 0) {
+        if (downloader.RecordingSkipped()) {
+          // An unreadable recording of a drive recorder: named, and the rest goes on.
+          outcome.notTransferred << downloader.SkippedText();
+          continue;
+        }
         outcome.errorFlag = true;
         return finish(true);
       }
       recorderFileOpen = true;
       uint32_t remaining = size;
+      bool skipped = false;
       for (;;) {
         if (context.JobCancelled()) {
           outcome.cancelled = true;
@@ -294,6 +303,11 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
         context.SetLine(JobContext::kLine105,
                         vx::LoadString(vx::ids::IDS_REMAINING_KB).replace(QLatin1String("%d"),
                                                                           QString::number(remaining / 1024)));
+        if (step == 0 && downloader.RecordingSkipped()) {
+          outcome.notTransferred << downloader.SkippedText();
+          skipped = true;
+          break;
+        }
         if (step == 0) {
           outcome.errorFlag = true;
           return finish(true);
@@ -304,6 +318,7 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
         }
       }
       downloader.ReleaseBuffers();
+      if (skipped) continue;
       CountFile(destination.path, outcome);
       outcome.onPc[static_cast<std::size_t>(kind)].push_back({entry.info, downloader.destinationPath});
       if (downloader.SavedName() != entry.name) {

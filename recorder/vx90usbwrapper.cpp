@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "mountedrecorder.h"
 #include "windowmessages.h"
 
 QString CVX90USB::DefaultLibraryFolder() { return vx::ProgramLibraryFolder(); }
@@ -46,32 +47,72 @@ void CVX90USB::Unload() {
   getEncodeData_ = nullptr;
 }
 
+void CVX90USB::SetMountedRecorder(std::shared_ptr<vx::MountedRecorder> mounted) {
+  std::lock_guard guard(mountedLock_);
+  mounted_ = std::move(mounted);
+}
+
+std::shared_ptr<vx::MountedRecorder> CVX90USB::Mounted() const {
+  std::lock_guard guard(mountedLock_);
+  return mounted_;
+}
+
+int32_t CVX90USB::GetLibraryDeviceInfo(uint32_t* deviceNumber, const char** identifier) {
+  return getDeviceInfo_ ? getDeviceInfo_(deviceNumber, identifier) : kLibraryMissing;
+}
+
+std::unique_ptr<vx::dss::DssFile> CVX90USB::OpenDssRecording(uint8_t folder, int position,
+                                                             const vx::RecorderFileInfo& expected,
+                                                             vx::dss::DssError* error, QString* sourceName) {
+  const std::shared_ptr<vx::MountedRecorder> mounted = Mounted();
+  if (!mounted) {
+    if (error != nullptr) *error = vx::dss::DssError::NotFound;
+    return nullptr;
+  }
+  std::unique_ptr<vx::dss::DssFile> file = mounted->OpenRecording(folder, position, expected, error, sourceName);
+  if (file) state_.SetBusy(true);
+  return file;
+}
+
 void CVX90USB::PostIdle() { vx::PostWindowMessage(state_.notifyWindow(), WM_USER_RECORDER_IDLE, 0, 0); }
 
 int32_t CVX90USB::GetDeviceInfo(uint32_t* deviceNumber, const char** identifier) {
+  if (const auto mounted = Mounted()) return mounted->GetDeviceInfo(deviceNumber, identifier);
   return getDeviceInfo_ ? getDeviceInfo_(deviceNumber, identifier) : kLibraryMissing;
 }
 
 int32_t CVX90USB::InitUSBPortEx(QObject* window, int32_t reserved) {
-  const int32_t rc = initUSBPortEx_ ? initUSBPortEx_(window, reserved) : kLibraryMissing;
+  const auto mounted = Mounted();
+  const int32_t rc = mounted          ? mounted->InitUSBPortEx()
+                     : initUSBPortEx_ ? initUSBPortEx_(window, reserved)
+                                      : kLibraryMissing;
   state_.portOpen = rc == kSuccess ? 1 : 0;
   return rc;
 }
 
 int32_t CVX90USB::CloseUSBPort(int32_t reserved) {
-  const int32_t rc = closeUSBPort_ ? closeUSBPort_(reserved) : kLibraryMissing;
+  const auto mounted = Mounted();
+  const int32_t rc = mounted         ? mounted->CloseUSBPort()
+                     : closeUSBPort_ ? closeUSBPort_(reserved)
+                                     : kLibraryMissing;
   state_.portOpen = 0;
   return rc;
 }
 
 int32_t CVX90USB::GetDSSFileInfoFirst(uint8_t folder, vx::RecorderFileInfo* info) {
-  const int32_t rc = getDSSFileInfoFirst_ ? getDSSFileInfoFirst_(folder, info) : kLibraryMissing;
+  const auto mounted = Mounted();
+  const int32_t rc = mounted                ? mounted->GetDSSFileInfoFirst(folder, info)
+                     : getDSSFileInfoFirst_ ? getDSSFileInfoFirst_(folder, info)
+                                            : kLibraryMissing;
   if (rc == kSuccess) state_.SetBusy(true);
   return rc;
 }
 
 int32_t CVX90USB::GetDSSFileInfoNext(uint8_t folder, vx::RecorderFileInfo* info) {
-  const int32_t rc = getDSSFileInfoNext_ ? getDSSFileInfoNext_(folder, info) : kLibraryMissing;
+  const auto mounted = Mounted();
+  const int32_t rc = mounted               ? mounted->GetDSSFileInfoNext(folder, info)
+                     : getDSSFileInfoNext_ ? getDSSFileInfoNext_(folder, info)
+                                           : kLibraryMissing;
   if (rc != kSuccess) {
     state_.SetBusy(false);
     PostIdle();
@@ -80,16 +121,19 @@ int32_t CVX90USB::GetDSSFileInfoNext(uint8_t folder, vx::RecorderFileInfo* info)
 }
 
 int32_t CVX90USB::GetDSSFileNum(uint8_t folder, uint32_t* count) {
+  if (const auto mounted = Mounted()) return mounted->GetDSSFileNum(folder, count);
   return getDSSFileNum_ ? getDSSFileNum_(folder, count) : kLibraryMissing;
 }
 
 int32_t CVX90USB::OpenKT1File(uint8_t folder, uint8_t position, uint32_t blockSize, VxTransferRecord* record) {
+  if (Mounted()) return VX_BAD_REQUEST;  // a drive's speech is decoded, not read in blocks
   const int32_t rc = openKT1File_ ? openKT1File_(folder, position, blockSize, record) : kLibraryMissing;
   if (rc == kSuccess) state_.SetBusy(true);
   return rc;
 }
 
 int32_t CVX90USB::ReadKT1File(uint8_t* buffer, VxTransferRecord* record, uint32_t* reserved) {
+  if (Mounted()) return VX_BAD_REQUEST;
   return readKT1File_ ? readKT1File_(buffer, record, reserved) : kLibraryMissing;
 }
 
@@ -97,26 +141,31 @@ int32_t CVX90USB::StopKT1() {
   if (!state_.busy) {
     return kSuccess;
   }
-  const int32_t rc = stopKT1_ ? stopKT1_() : kLibraryMissing;
+  const auto mounted = Mounted();
+  const int32_t rc = mounted ? mounted->StopKT1() : stopKT1_ ? stopKT1_() : kLibraryMissing;
   state_.SetBusy(false);
   PostIdle();
   return rc;
 }
 
 int32_t CVX90USB::DeleteKT1File(uint8_t folder, uint16_t index) {
+  if (const auto mounted = Mounted()) return mounted->DeleteKT1File(folder, index);
   return deleteKT1File_ ? deleteKT1File_(folder, index) : kLibraryMissing;
 }
 
 int32_t CVX90USB::SetPCTimeToKT1(const VxSystemTime* time) {
+  if (Mounted()) return VX_BAD_REQUEST;  // a drive has no clock to set
   return setPCTimeToKT1_ ? setPCTimeToKT1_(time) : kLibraryMissing;
 }
 
 int32_t CVX90USB::StartDSSRecording(uint8_t mode, int32_t reserved) {
+  if (Mounted()) return VX_BAD_REQUEST;  // no microphone stream from a drive
   const int32_t rc = startDSSRecording_ ? startDSSRecording_(mode, reserved) : kLibraryMissing;
   if (rc == kSuccess) state_.SetBusy(true);
   return rc;
 }
 
 int32_t CVX90USB::GetEncodeData(uint8_t* buffer) {
+  if (Mounted()) return VX_BAD_REQUEST;
   return getEncodeData_ ? getEncodeData_(buffer) : kLibraryMissing;
 }

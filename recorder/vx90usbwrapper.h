@@ -11,18 +11,31 @@
 // again then), every operation returns kLibraryMissing without calling anything,
 // so the program behaves as with no recorder connected.
 //
+// A recorder that mounts as a drive answers these calls instead of the
+// library while one is set (SetMountedRecorder, by the session's poll): the
+// same flags apply; its speech is opened with OpenDssRecording, and the calls
+// it has no use for (OpenKT1File, ReadKT1File, SetPCTimeToKT1,
+// StartDSSRecording, GetEncodeData) return 8.
+//
 // Threads: calls come from the user-interface thread and from one job or
 // recording thread at a time; the flags are atomic and the idle message is posted.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "dssfile.h"
 
 #include "recorderstate.h"
 #include "runtimelibrary.h"
 #include "vx90usb.h"
 
 class QObject;
+namespace vx {
+class MountedRecorder;
+}
 
 class CVX90USB {
  public:
@@ -56,6 +69,18 @@ class CVX90USB {
   int32_t StartDSSRecording(uint8_t mode, int32_t reserved);
   int32_t GetEncodeData(uint8_t* buffer);
 
+  // The drive recorder that answers instead of the library (null: the library).
+  void SetMountedRecorder(std::shared_ptr<vx::MountedRecorder> mounted);
+  std::shared_ptr<vx::MountedRecorder> Mounted() const;
+  // GetDeviceInfo of the library alone, whatever recorder is set.
+  int32_t GetLibraryDeviceInfo(uint32_t* deviceNumber, const char** identifier);
+  // The drive recorder's recording at 1-based `position` of folder 1, 2 or 3,
+  // opened for decoding when it still is `expected` (sets busy); null with
+  // `*error` set, also without a drive recorder (NotFound).
+  std::unique_ptr<vx::dss::DssFile> OpenDssRecording(uint8_t folder, int position,
+                                                     const vx::RecorderFileInfo& expected, vx::dss::DssError* error,
+                                                     QString* sourceName);
+
   // Clears the session's busy flag without calling the library (the end of a
   // transfer during which no recorder file was left open).
   void ClearBusy() { state_.SetBusy(false); }
@@ -66,6 +91,8 @@ class CVX90USB {
 
   RecorderState& state_;
   vx::RuntimeLibrary library_;
+  mutable std::mutex mountedLock_;
+  std::shared_ptr<vx::MountedRecorder> mounted_;
 
   // The bound exports.
   vx90usb::GetDeviceInfoFn getDeviceInfo_ = nullptr;

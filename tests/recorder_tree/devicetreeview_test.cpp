@@ -11,7 +11,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <QDir>
+#include <QFile>
+
 #include "autodownloaddlg.h"
+#include "dssmaker.h"
 #include "commandids.h"
 #include "recorderfolderdrag.h"
 #include "resources.h"
@@ -561,6 +565,61 @@ TEST_F(DeviceTreeTest, EndOfASuspensionChecksAgainByItsParameter) {
     view_.reset();
     session_.reset();
   }
+}
+
+// A recorder mounted as a drive (a folder standing for it, the card pulled)
+// shows under its drive's name with the three folders, counts its
+// recordings, starts its transfers like the library's recorder and goes when
+// the drive does.
+TEST_F(DeviceTreeTest, ARecorderMountedAsADriveShowsWithItsFoldersAndStartsItsTransfers) {
+  Plug(false);
+  const QString drive = dir_.path() + QStringLiteral("/VOICEDRIVE");
+  for (const char* folder : {"DSS_FLDA", "DSS_FLDB", "DSS_FLDC"}) {
+    ASSERT_TRUE(QDir().mkpath(drive + QLatin1Char('/') + QLatin1String(folder)));
+  }
+  vx::testing::DssSpec spec;
+  const std::vector<std::uint8_t> bytes = vx::testing::MakeDss(spec, vx::testing::MakeSpFrames(40, 3));
+  for (const char* name : {"DSS_FLDA/REC0001.dss", "DSS_FLDA/REC0002.dss", "DSS_FLDC/REC0003.dss", "REC0004.dss"}) {
+    ASSERT_TRUE(vx::testing::WriteFileBytes((drive + QLatin1Char('/') + QLatin1String(name)).toStdString(), bytes));
+  }
+  qputenv("VOXTIDE_DRIVE", QFile::encodeName(drive));
+  MakeView();
+  ASSERT_EQ(view_->ItemCount(), 5);
+  QTreeWidgetItem* recorder = view_->RecorderItem(0);
+  ASSERT_NE(recorder, nullptr);
+  EXPECT_EQ(recorder->text(0), QStringLiteral("VOICEDRIVE (USBﾄﾞﾗｲﾌﾞ)"));
+  EXPECT_EQ(app_.recorderName, recorder->text(0));
+  EXPECT_EQ(ChildTexts(recorder), QStringList({QStringLiteral("A ﾌｫﾙﾀﾞｰ"), QStringLiteral("B ﾌｫﾙﾀﾞｰ"),
+                                               QStringLiteral("ｽｹｼﾞｭｰﾙ")}));
+  const QString id = view_->IdentifierOf(0);
+  EXPECT_TRUE(id.startsWith(QStringLiteral("DRV"))) << id.toStdString();
+
+  // The counts the file list shows come from the session: A holds the root's
+  // recording too.
+  Expand(recorder);
+  EXPECT_NE(session_->state().portOpen, 0);
+  for (const auto& [code, count] : {std::pair<uint8_t, uint32_t>{1, 3}, {2, 0}, {3, 1}}) {
+    uint32_t files = 99;
+    EXPECT_EQ(session_->usb().GetDSSFileNum(code, &files), VX_OK);
+    EXPECT_EQ(files, count) << int(code);
+  }
+
+  // Its transfers, by the context menu and by a drag.
+  ShownMenu menu = RightClick(view_->FolderItem(RecorderFolder::S), QStringLiteral("ｽｹｼﾞｭｰﾙ ﾌｫﾙﾀﾞｰの転送"));
+  ASSERT_TRUE(menu.shown);
+  ASSERT_EQ(starter_.requests.size(), 1u);
+  EXPECT_EQ(starter_.requests[0].folders, TransferFolders::S);
+  EXPECT_EQ(starter_.requests[0].sourcePath, id + QStringLiteral("/DSS_FLDC/"));
+  std::unique_ptr<QMimeData> data(view_->CreateDragData(view_->FolderItem(RecorderFolder::A)));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(vx::RecorderFolderSourceOf(data.get()), id + QStringLiteral("/DSS_FLDA"));
+
+  // The drive goes away.
+  ASSERT_TRUE(QDir().rename(drive, drive + QStringLiteral("-gone")));
+  DeviceChange();
+  EXPECT_EQ(view_->ItemCount(), 1);
+  EXPECT_TRUE(messages_.empty());
+  qunsetenv("VOXTIDE_DRIVE");
 }
 
 }  // namespace
