@@ -333,8 +333,9 @@ void AlsaPlaybackDevice::ThreadMain() {
       continue;
     }
     const std::int64_t block = std::max<std::int64_t>(1, rate_ * kBlockMs / 1000);
-    if (realTime) {
-      // The next block goes once the wall clock is within kAheadMs of its end.
+    if (realTime && !output_->OwnClock()) {
+      // No clock of its own: the next block goes once the wall clock is
+      // within kAheadMs of its end.
       const std::int64_t ahead = rate_ * kAheadMs / 1000;
       const std::int64_t due = writtenFrames_ + block - ahead;
       if (due > FramesIn(Clock::now() - runStart_, rate_)) {

@@ -7,9 +7,9 @@
 // device has no clock) is paced to the wall clock, and the position never
 // runs ahead of the time since the play began.
 //
-// The thread writes blocks of 50 ms and sleeps in between: until the wall
-// clock lets the next block go, and on the PCM's poll descriptors until the
-// device has room for it. A stop or pause wakes it at once (a condition
+// The thread writes blocks of 50 ms and sleeps in between: on the PCM's poll
+// descriptors until the device has room for the next block, and on a device
+// without a clock until the wall clock lets it go. A stop or pause wakes it at once (a condition
 // variable and an eventfd), so neither waits for the device.
 //
 // Speed: away from 100 % the file's frames go through a time stretcher

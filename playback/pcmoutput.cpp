@@ -102,6 +102,16 @@ std::int64_t AlsaPcmOutput::Write(const short* samples, std::int64_t frames) {
   return done;
 }
 
+bool AlsaPcmOutput::OwnClock() const {
+  // The "null" plugin takes any amount at once and never waits; so does the
+  // "file" plugin over it (and the wall clock is right for it over a card too).
+  if (pcm_ == nullptr) {
+    return false;
+  }
+  const snd_pcm_type_t type = snd_pcm_type(pcm_);
+  return type != SND_PCM_TYPE_NULL && type != SND_PCM_TYPE_FILE;
+}
+
 std::int64_t AlsaPcmOutput::Delay() {
   snd_pcm_sframes_t delay = 0;
   if (pcm_ == nullptr || snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) {

@@ -36,6 +36,11 @@ class PcmOutput {
   // one (a capture) takes audio as fast as it is given and the device does
   // not pace it to the wall clock.
   virtual bool RealTime() const { return true; }
+  // True when the output's own clock paces the writes (a sound card, a sound
+  // server): the device then waits only for room. False for a real-time
+  // output that takes everything at once (ALSA's "null"): the device paces
+  // it to the wall clock.
+  virtual bool OwnClock() const { return false; }
 };
 
 // An ALSA PCM by name ("default", "null", "hw:0" ...), in blocking mode.
@@ -56,6 +61,7 @@ class AlsaPcmOutput : public PcmOutput {
   void WaitForRoom(std::int64_t frames, int wakeFd, int timeoutMs) override;
   std::int64_t Write(const short* samples, std::int64_t frames) override;
   std::int64_t Delay() override;
+  bool OwnClock() const override;
 
  private:
   const QString name_;

@@ -218,5 +218,13 @@ inline constexpr int IDS_SECONDS = 61780;            // "%d秒"
 inline constexpr int IDS_HOURS = 61781;              // "%d時間"
 inline constexpr int IDS_HOURS_MINUTES = 61782;      // "%d時間%d分"
 
+// --- playing speed and resuming (play bar, options) ---
+inline constexpr int IDS_SPEED_CAPTION = 62000;        // "速度" over the bar's speed box
+// 62001-62003: prompts of the speed commands (resources/commandids.h)
+inline constexpr int IDS_TIP_SPEED = 62004;            // the speed box's tooltip
+inline constexpr int IDS_OPTION_PLAYBACK_GROUP = 62005;
+inline constexpr int IDS_OPTION_REWIND_ON_RESUME = 62006;
+inline constexpr int IDS_OPTION_SECONDS_SUFFIX = 62007;
+
 }  // namespace ids
 }  // namespace vx
