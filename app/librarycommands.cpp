@@ -17,6 +17,7 @@
 #include "messagebox.h"
 #include "movetofolderdlg.h"
 #include "newfolderdialog.h"
+#include "playpositions.h"
 #include "playbacktransport.h"
 #include "shellfileop.h"
 #include "stringids.h"
@@ -97,6 +98,8 @@ void RenameFile(CMainFrame& frame, AppState& app) {
       const bool inside = doc != nullptr && doc->Store().Contains(app.currentFolderPath);
       if (!inside || doc->Store().Files().RenameNoReplace(oldPath, newPath) != 0) {
         ShowMessage(&frame, LoadString(ids::IDS_RENAME_FILE_FAILED), MessageIcon::Error);
+      } else {
+        positions::Forget(oldPath);  // the old name resumes nowhere any more
       }
     }
     WaitCursor wait;

@@ -164,6 +164,9 @@ void CMainFrame::RegisterPlaybackCommands() {
   OnCommand(ID_FAST_FORWARD, run(&CPlaybackTransport::OnFastForwardCommand));
   OnCommand(ID_REWIND, run(&CPlaybackTransport::OnRewindCommand));
   OnCommand(ID_CUE_PLAY, run(&CPlaybackTransport::OnCuePlay));
+  OnCommand(ID_SPEED_SLOWER, run(&CPlaybackTransport::OnSpeedSlower));
+  OnCommand(ID_SPEED_FASTER, run(&CPlaybackTransport::OnSpeedFaster));
+  OnCommand(ID_SPEED_NORMAL, run(&CPlaybackTransport::OnSpeedNormal));
   OnCommand(ID_BAR_STOP, run(&CPlaybackTransport::OnStop));
   OnCommand(ID_BAR_PLAY, run(&CPlaybackTransport::OnPlay));
   for (const int id : {ID_PLAY, ID_BAR_PLAY}) {
@@ -171,7 +174,8 @@ void CMainFrame::RegisterPlaybackCommands() {
       update.Enable(transport_ ? transport_->UpdatePlay() : true);
     });
   }
-  for (const int id : {ID_STOP, ID_FAST_FORWARD, ID_REWIND, ID_CUE_PLAY, ID_BAR_STOP}) {
+  for (const int id : {ID_STOP, ID_FAST_FORWARD, ID_REWIND, ID_CUE_PLAY, ID_BAR_STOP, ID_SPEED_SLOWER, ID_SPEED_FASTER,
+                       ID_SPEED_NORMAL}) {
     OnUpdate(id, [](vx::CommandUpdate& update) { update.Enable(true); });
   }
   // The play control bar's REW and FF buttons scan while held (through

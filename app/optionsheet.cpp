@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -18,6 +20,20 @@ QGroupBox* MakeGroup(const QString& title, int id, QCheckBox* box, QWidget* pare
   group->setProperty("vxControlId", id);
   auto* layout = new QVBoxLayout(group);
   layout->addWidget(box);
+  return group;
+}
+
+// The playback group: the seconds Play goes back when it resumes after a stop.
+QGroupBox* MakePlaybackGroup(COptionDownloadPage& page) {
+  auto* group = new QGroupBox(vx::LoadString(vx::ids::IDS_OPTION_PLAYBACK_GROUP), &page);
+  group->setProperty("vxControlId", COptionDownloadPage::IDC_PLAYBACK_GROUP);
+  page.rewindOnResumeBox = new QSpinBox(group);
+  page.rewindOnResumeBox->setObjectName(QStringLiteral("rewindOnResume"));
+  page.rewindOnResumeBox->setProperty("vxControlId", COptionDownloadPage::IDC_REWIND_ON_RESUME);
+  page.rewindOnResumeBox->setRange(0, vx::settings::kMaxRewindOnResume);
+  page.rewindOnResumeBox->setSuffix(vx::LoadString(vx::ids::IDS_OPTION_SECONDS_SUFFIX));
+  auto* layout = new QFormLayout(group);
+  layout->addRow(vx::LoadString(vx::ids::IDS_OPTION_REWIND_ON_RESUME), page.rewindOnResumeBox);
   return group;
 }
 }  // namespace
@@ -35,6 +51,7 @@ COptionDownloadPage::COptionDownloadPage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(MakeGroup(vx::LoadString(vx::ids::IDS_OPTION_DELETE_GROUP), IDC_DELETE_GROUP, deleteAfterTransferBox, this));
   layout->addWidget(MakeGroup(vx::LoadString(vx::ids::IDS_OPTION_AUTO_GROUP), IDC_AUTO_GROUP, autoTransferBox, this));
+  layout->addWidget(MakePlaybackGroup(*this));
   layout->addStretch(1);
 }
 
@@ -44,11 +61,14 @@ void COptionDownloadPage::OnInitDialog() {
   using namespace vx::settings;
   deleteAfterTransferBox->setChecked(vx::ReadUserInt(kDownloadSection, kDeleteAfterTransfer, 0) != 0);
   autoTransferBox->setChecked(vx::ReadUserInt(kDownloadSection, kAutoTransfer, 0) != 0);
+  rewindOnResume = vx::ReadUserInt(kPlaybackSection, kRewindOnResume, kDefaultRewindOnResume);
+  rewindOnResumeBox->setValue(rewindOnResume);  // the box clamps to 0 ... 10
 }
 
 void COptionDownloadPage::DoDataExchange() {
   autoTransfer = autoTransferBox->isChecked() ? 1 : 0;
   deleteAfterTransfer = deleteAfterTransferBox->isChecked() ? 1 : 0;
+  rewindOnResume = rewindOnResumeBox->value();
 }
 
 COptionSheet::COptionSheet(QWidget* parent) : QDialog(parent) {
@@ -87,4 +107,5 @@ void COptionSheet::SaveOptions() {
   using namespace vx::settings;
   vx::WriteUserInt(kDownloadSection, kDeleteAfterTransfer, page_->deleteAfterTransfer);
   vx::WriteUserInt(kDownloadSection, kAutoTransfer, page_->autoTransfer);
+  vx::WriteUserInt(kPlaybackSection, kRewindOnResume, page_->rewindOnResume);
 }

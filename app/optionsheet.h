@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QSpinBox;
 class QTabWidget;
 class QPushButton;
 
@@ -30,6 +31,13 @@ class COptionDownloadPage : public QWidget {
   QCheckBox* deleteAfterTransferBox = nullptr;  // 1052
   int autoTransfer = 0;
   int deleteAfterTransfer = 0;
+
+  // Group "playback": how many seconds (0 ... 10) Play goes back when it
+  // resumes after a stop.
+  static constexpr int IDC_PLAYBACK_GROUP = 1064;
+  static constexpr int IDC_REWIND_ON_RESUME = 1065;
+  QSpinBox* rewindOnResumeBox = nullptr;
+  int rewindOnResume = 2;
 };
 
 class COptionSheet : public QDialog {
@@ -37,7 +45,8 @@ class COptionSheet : public QDialog {
  public:
   explicit COptionSheet(QWidget* parent = nullptr);
 
-  // Writes "Delete" and "Auto" of section Download from the page.
+  // Writes "Delete" and "Auto" of section Download from the page, and the
+  // playback group's settings.
   void SaveOptions();
 
   COptionDownloadPage* page() const { return page_; }

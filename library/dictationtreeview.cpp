@@ -23,6 +23,7 @@
 #include "messagestore.h"
 #include "messagebox.h"
 #include "newfolderdialog.h"
+#include "playpositions.h"
 #include "shellfileop.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -621,6 +622,9 @@ bool CDictationTreeView::EndLabelEdit(QTreeWidgetItem* item, const QString& text
       const QString oldPath = ItemPath(item);
       QString newPath;
       const int error = doc_.Store().RenameFolder(oldPath, text, &newPath);
+      if (error == 0 && newPath != oldPath) {
+        vx::positions::Forget(oldPath);  // its files moved away
+      }
       if (error != 0) {
         // Showing the new name over the old folder would hide the folder's
         // files: keep the old label and say why.
@@ -667,6 +671,9 @@ void CDictationTreeView::DeleteFolder() {
   {
     vx::WaitCursor wait;
     error = doc_.Store().DeleteFolder(ItemPath(item), &removed);
+  }
+  for (const QString& folder : removed) {
+    vx::positions::Forget(folder);  // its files resume nowhere any more
   }
   // Every removed folder lies in the deleted item's branch: its items are
   // looked up in one walk of that branch. Folders are reported deepest first,

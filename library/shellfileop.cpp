@@ -16,6 +16,7 @@
 #include "filedrop.h"
 #include "importtext.h"
 #include "messagebox.h"
+#include "playpositions.h"
 #include "stringids.h"
 #include "stringtable.h"
 #include "waitcursor.h"
@@ -171,6 +172,14 @@ bool Run(FileOperationKind kind, const MessageStore& store, const QString& pathL
     case FileOperationKind::Delete:
       result = operation.Delete(paths);
       break;
+  }
+  if (kind != FileOperationKind::Copy) {
+    // A file moved away or deleted no longer resumes where it was left.
+    for (const QString& path : paths) {
+      if (!QFileInfo::exists(path)) {
+        positions::Forget(path);
+      }
+    }
   }
   return result.Succeeded();
 }

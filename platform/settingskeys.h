@@ -50,6 +50,16 @@ inline constexpr char kWindowTop[] = "WindowTop";            // written only, by
 inline constexpr char kWindowLeft[] = "WindowLeft";
 inline constexpr char kAudioDevice[] = "AudioDevice";  // ALSA device name, default "default"
 
+// --- group "Download/PlaybackSetting": transcription aids of the play bar ---
+inline constexpr char kPlaybackSection[] = "Download/PlaybackSetting";
+inline constexpr char kPlaybackSpeed[] = "Speed";               // int percent 50..200, default 100
+inline constexpr char kRewindOnResume[] = "RewindOnResume";     // int seconds 0..10, default 2
+inline constexpr char kLastPositions[] = "LastPositions";       // list of "<ms>\t<path>", newest first
+inline constexpr int kDefaultPlaybackSpeed = 100;
+inline constexpr int kDefaultRewindOnResume = 2;
+inline constexpr int kMaxRewindOnResume = 10;
+inline constexpr int kMaxLastPositions = 200;
+
 // Environment variable that overrides the audio device setting (tests use "null").
 inline constexpr char kAudioDeviceEnv[] = "VOXTIDE_AUDIO_DEVICE";
 inline constexpr char kDefaultAudioDevice[] = "default";

@@ -1,30 +1,43 @@
 #include "alsaplaybackdevice.h"
 
-#include <alsa/asoundlib.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <vector>
+#include <cstdint>
+
+#include "speedsteps.h"
 
 namespace vx {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// ALSA keeps about this much audio queued; a device without a clock of its
-// own is never fed further ahead of the wall clock than this.
-constexpr unsigned kLatencyUs = 100000;
+// The output keeps about this much audio queued; a device without a clock of
+// its own is never fed further ahead of the wall clock than this.
 constexpr std::int64_t kAheadMs = 100;
-// One write: 20 ms of audio, so that a pause waits at most that long for the
-// playback thread to let go of the device.
-constexpr int kChunksPerSecond = 50;
+// One write: 50 ms of audio, so that a device with a 100 ms queue is topped
+// up about 20 times a second and never waits for more than one block.
+constexpr std::int64_t kBlockMs = 50;
+// The longest wait for room on the device before the thread looks again (a
+// device that stopped waking its descriptors).
+constexpr int kRoomWaitMs = 200;
 
 std::int64_t FramesIn(Clock::duration d, int rate) {
   return std::chrono::duration_cast<std::chrono::microseconds>(d).count() * rate / 1000000;
 }
 
+Clock::duration DurationOf(std::int64_t frames, int rate) {
+  return std::chrono::microseconds(rate > 0 ? frames * 1000000 / rate : 0);
+}
+
 }  // namespace
 
-AlsaPlaybackDevice::AlsaPlaybackDevice(QString device) : deviceName_(std::move(device)) {
+AlsaPlaybackDevice::AlsaPlaybackDevice(QString device)
+    : AlsaPlaybackDevice(std::make_unique<AlsaPcmOutput>(std::move(device))) {}
+
+AlsaPlaybackDevice::AlsaPlaybackDevice(std::unique_ptr<PcmOutput> output)
+    : output_(std::move(output)), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   thread_ = std::thread([this] { ThreadMain(); });
 }
 
@@ -33,9 +46,20 @@ AlsaPlaybackDevice::~AlsaPlaybackDevice() {
     std::unique_lock lock(mutex_);
     CloseLocked(lock);
     quit_ = true;
+    KickLocked();
   }
-  wake_.notify_all();
   thread_.join();
+  if (wakeFd_ >= 0) {
+    close(wakeFd_);
+  }
+}
+
+void AlsaPlaybackDevice::KickLocked() {
+  wake_.notify_all();
+  if (wakeFd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
+  }
 }
 
 bool AlsaPlaybackDevice::Open(const std::filesystem::path& path) {
@@ -45,21 +69,14 @@ bool AlsaPlaybackDevice::Open(const std::filesystem::path& path) {
   if (!file) {
     return false;
   }
-  snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, deviceName_.toLocal8Bit().constData(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+  if (!output_->Open(file->Rate(), file->Channels(), kAheadMs * file->Rate() / 1000)) {
     return false;
   }
-  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
-                         static_cast<unsigned>(file->Channels()), static_cast<unsigned>(file->Rate()),
-                         1, kLatencyUs) < 0) {
-    snd_pcm_close(pcm);
-    return false;
-  }
+  outputOpen_ = true;
   rate_ = file->Rate();
   channels_ = file->Channels();
   frames_ = file->Frames();
   file_ = std::move(file);
-  pcm_ = pcm;
   heldFrame_ = 0;
   endFrame_ = -1;
   atEnd_ = false;
@@ -86,12 +103,17 @@ bool AlsaPlaybackDevice::StartLocked(std::int64_t frame, std::unique_lock<std::m
     atEnd_ = true;
     return true;
   }
-  snd_pcm_drop(pcm_);
-  if (snd_pcm_prepare(pcm_) < 0) {
+  if (!output_->Restart()) {
     return false;
   }
   startFrame_ = frame;
   writtenFrames_ = 0;
+  readFrames_ = 0;
+  runSpeed_ = speed_;
+  pending_.clear();
+  if (runSpeed_ != 100) {
+    stretch_.Reset(rate_, channels_, runSpeed_);
+  }
   lastDelay_ = 0;
   drained_ = false;
   atEnd_ = false;
@@ -99,7 +121,7 @@ bool AlsaPlaybackDevice::StartLocked(std::int64_t frame, std::unique_lock<std::m
   lastDelayTime_ = runStart_;
   firstWrite_ = {};
   playing_ = true;
-  wake_.notify_all();
+  KickLocked();
   return true;
 }
 
@@ -109,13 +131,14 @@ void AlsaPlaybackDevice::HaltLocked(std::unique_lock<std::mutex>& lock) {
     return;
   }
   playing_ = false;
+  KickLocked();
   idle_.wait(lock, [this] { return !writing_; });
-  // What has been played up to now; the rest queued in ALSA is dropped.
+  // What has been played up to now; the rest queued in the output is dropped.
   playing_ = true;
   heldFrame_ = PlayedFramesLocked();
   playing_ = false;
-  if (pcm_ != nullptr) {
-    snd_pcm_drop(pcm_);
+  if (outputOpen_) {
+    output_->Drop();
   }
   if (file_ != nullptr) {
     file_->Seek(heldFrame_);
@@ -124,9 +147,9 @@ void AlsaPlaybackDevice::HaltLocked(std::unique_lock<std::mutex>& lock) {
 
 void AlsaPlaybackDevice::CloseLocked(std::unique_lock<std::mutex>& lock) {
   HaltLocked(lock);
-  if (pcm_ != nullptr) {
-    snd_pcm_close(pcm_);
-    pcm_ = nullptr;
+  if (outputOpen_) {
+    output_->Close();
+    outputOpen_ = false;
   }
   file_.reset();
   rate_ = 0;
@@ -137,18 +160,27 @@ void AlsaPlaybackDevice::CloseLocked(std::unique_lock<std::mutex>& lock) {
   atEnd_ = false;
 }
 
+std::int64_t AlsaPlaybackDevice::PlayedOutputLocked() const {
+  const Clock::time_point now = Clock::now();
+  // What the device says it has played, carried forward to now, never beyond
+  // what was handed over, and for a device that plays in real time never
+  // ahead of the wall clock (a device without a clock).
+  std::int64_t played = writtenFrames_ - lastDelay_ + FramesIn(now - lastDelayTime_, rate_);
+  played = std::min(played, writtenFrames_);
+  if (output_->RealTime()) {
+    played = std::min(played, FramesIn(now - runStart_, rate_));
+  }
+  return std::max<std::int64_t>(played, 0);
+}
+
 std::int64_t AlsaPlaybackDevice::PlayedFramesLocked() const {
   if (!playing_) {
     return heldFrame_;
   }
-  const Clock::time_point now = Clock::now();
-  const std::int64_t written = startFrame_ + writtenFrames_;
-  // What the device says it has played, carried forward to now.
-  std::int64_t played = written - lastDelay_ + FramesIn(now - lastDelayTime_, rate_);
-  // Never ahead of the wall clock (a device without a clock of its own), never
-  // beyond what was handed over.
-  played = std::min({played, written, startFrame_ + FramesIn(now - runStart_, rate_)});
-  return std::max(played, startFrame_);
+  const std::int64_t played = PlayedOutputLocked();
+  // In the file's time: each output frame stands for speed / 100 file frames.
+  const std::int64_t fileFrames = runSpeed_ == 100 ? played : played * runSpeed_ / 100;
+  return startFrame_ + std::min(fileFrames, readFrames_);
 }
 
 bool AlsaPlaybackDevice::Play(std::uint32_t ms) {
@@ -235,6 +267,23 @@ void AlsaPlaybackDevice::SetMuted(bool muted) {
   muted_ = muted;
 }
 
+void AlsaPlaybackDevice::SetSpeed(int percent) {
+  std::unique_lock lock(mutex_);
+  percent = play::ClampSpeed(percent);
+  if (percent == speed_) {
+    return;
+  }
+  speed_ = percent;
+  if (playing_ && !drained_ && file_ != nullptr) {
+    StartLocked(PlayedFramesLocked(), lock);
+  }
+}
+
+int AlsaPlaybackDevice::Speed() const {
+  std::lock_guard lock(mutex_);
+  return speed_;
+}
+
 std::int64_t AlsaPlaybackDevice::FrameCount() const {
   std::lock_guard lock(mutex_);
   return endFrame_ >= 0 ? endFrame_ : frames_;
@@ -264,70 +313,108 @@ void AlsaPlaybackDevice::ThreadMain() {
       wake_.wait(lock, [this] { return quit_ || playing_; });
       continue;
     }
-    const Clock::time_point now = Clock::now();
+    const bool realTime = output_->RealTime();
     if (drained_) {
-      // Everything is queued: wait until the device has played it.
-      snd_pcm_sframes_t delay = 0;
-      if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) {
-        delay = 0;
-      }
-      lastDelay_ = delay;
-      lastDelayTime_ = now;
-      if (PlayedFramesLocked() >= startFrame_ + writtenFrames_) {
-        heldFrame_ = startFrame_ + writtenFrames_;
+      // Everything is queued: sleep until the device should have played it,
+      // then look again.
+      lastDelay_ = output_->Delay();
+      lastDelayTime_ = Clock::now();
+      if (PlayedOutputLocked() >= writtenFrames_) {
+        heldFrame_ = startFrame_ + readFrames_;
         playing_ = false;
         atEnd_ = true;
         continue;
       }
-      wake_.wait_for(lock, std::chrono::milliseconds(5));
+      Clock::time_point until = lastDelayTime_ + DurationOf(lastDelay_, rate_);
+      if (realTime) {
+        until = std::max(until, runStart_ + DurationOf(writtenFrames_, rate_));
+      }
+      wake_.wait_until(lock, until + std::chrono::milliseconds(1));
       continue;
     }
-    const std::int64_t clockFrames = FramesIn(now - runStart_, rate_);
-    if (writtenFrames_ > clockFrames + kAheadMs * rate_ / 1000) {
-      wake_.wait_for(lock, std::chrono::milliseconds(5));
+    const std::int64_t block = std::max<std::int64_t>(1, rate_ * kBlockMs / 1000);
+    if (realTime && !output_->OwnClock()) {
+      // No clock of its own: the next block goes once the wall clock is
+      // within kAheadMs of its end.
+      const std::int64_t ahead = rate_ * kAheadMs / 1000;
+      const std::int64_t due = writtenFrames_ + block - ahead;
+      if (due > FramesIn(Clock::now() - runStart_, rate_)) {
+        wake_.wait_until(lock, runStart_ + DurationOf(due, rate_));
+        continue;
+      }
+    }
+    const std::int64_t room = output_->Room();
+    if (room >= 0 && room < block) {
+      // The device's queue is full: sleep on its poll descriptors.
+      writing_ = true;
+      lock.unlock();
+      output_->WaitForRoom(block, wakeFd_, kRoomWaitMs);
+      std::uint64_t kicks = 0;
+      [[maybe_unused]] const ssize_t n = read(wakeFd_, &kicks, sizeof kicks);
+      lock.lock();
+      writing_ = false;
+      idle_.notify_all();
       continue;
     }
-    const int chunk = std::max(1, rate_ / kChunksPerSecond);
     const int channels = channels_;
+    const int speed = runSpeed_;
     // Muted, the file is still read (the position moves on) but scaled to silence.
     const std::uint16_t level = muted_ ? 0 : level_;
     PlaybackFile* file = file_.get();
-    snd_pcm_t* pcm = pcm_;
-    buffer.resize(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(channels));
     writing_ = true;
     lock.unlock();
 
-    const std::int64_t read = file->Read(buffer.data(), chunk, level);
-    std::int64_t done = 0;
-    bool failed = false;
-    const Clock::time_point writeStart = Clock::now();
-    while (done < read) {
-      const snd_pcm_sframes_t n =
-          snd_pcm_writei(pcm, buffer.data() + done * channels, static_cast<snd_pcm_uframes_t>(read - done));
-      if (n >= 0) {
-        done += n;
-      } else if (snd_pcm_recover(pcm, static_cast<int>(n), 1) < 0) {
-        failed = true;
-        break;
+    // The file's frames for one block of output: speed / 100 as many.
+    const std::int64_t want = speed == 100 ? block : std::max<std::int64_t>(1, block * speed / 100);
+    buffer.resize(static_cast<std::size_t>(want) * static_cast<std::size_t>(channels));
+    std::int64_t read = 0;
+    bool fileDone = false;
+    const short* out = buffer.data();
+    std::int64_t outFrames = 0;
+    if (speed == 100 && pending_.empty()) {
+      read = file->Read(buffer.data(), want, level);
+      fileDone = read < want;
+      outFrames = read;
+    } else {
+      if (pending_.size() < static_cast<std::size_t>(block * channels)) {
+        read = file->Read(buffer.data(), want, level);
+        fileDone = read < want;
+        stretch_.Put(buffer.data(), read);
+        if (fileDone) {
+          stretch_.Flush();
+        }
+        stretch_.Take(pending_);
       }
+      out = pending_.data();
+      outFrames = static_cast<std::int64_t>(pending_.size()) / channels;
     }
-    snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_delay(pcm, &delay) < 0 || delay < 0) {
-      delay = 0;
+    // Never more than the device takes without waiting (the "null" device
+    // and captures take everything).
+    if (room >= 0) {
+      outFrames = std::min(outFrames, std::max(room, block));
     }
+    const Clock::time_point writeStart = Clock::now();
+    std::int64_t done = outFrames > 0 ? output_->Write(out, outFrames) : 0;
+    const bool failed = done < 0 || room < 0;
+    done = std::max<std::int64_t>(done, 0);
+    if (out != buffer.data()) {
+      pending_.erase(pending_.begin(), pending_.begin() + done * channels);
+    }
+    const std::int64_t delay = output_->Delay();
 
     lock.lock();
     writing_ = false;
-    if (firstWrite_ == Clock::time_point{} && read > 0) {
+    if (firstWrite_ == Clock::time_point{} && done > 0) {
       firstWrite_ = writeStart;
     }
     writtenFrames_ += done;
+    readFrames_ += read;
     lastDelay_ = delay;
     lastDelayTime_ = Clock::now();
-    if (read < chunk || failed) {
+    if ((fileDone && pending_.empty()) || failed) {
       // The decoder has nothing more: this is the real end of the audio.
       drained_ = true;
-      endFrame_ = startFrame_ + writtenFrames_;
+      endFrame_ = startFrame_ + readFrames_;
     }
     idle_.notify_all();
   }

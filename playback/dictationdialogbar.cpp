@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
@@ -17,6 +18,7 @@
 #include "playbackids.h"
 #include "playctrl.h"
 #include "sliderctrlex.h"
+#include "speedsteps.h"
 #include "stringids.h"
 #include "stringtable.h"
 #include "timers.h"
@@ -255,6 +257,26 @@ void CDictationDialogBar::Build() {
   connect(volumeSlider_, &QAbstractSlider::valueChanged, this, [this] { volume.ApplyVolume(volumeSlider_); });
   volumeBox->addWidget(volumeSlider_, 0, Qt::AlignHCenter);
   layout->addLayout(volumeBox);
+
+  // The playing speed beside the volume: a compact box of 50 % to 200 % in
+  // steps of 5 %, the pitch unchanged; the transport takes its changes.
+  auto* speedColumn = new QVBoxLayout;
+  speedColumn->setSpacing(0);
+  speedColumn->addWidget(MakeCaption(this, IDC_SPEED_CAPTION, vx::ids::IDS_SPEED_CAPTION), 0, Qt::AlignHCenter);
+  speedBox_ = new QSpinBox(this);
+  speedBox_->setObjectName(QStringLiteral("speedBox"));
+  speedBox_->setProperty("vxControlId", IDC_SPEED);
+  speedBox_->setRange(kMinSpeed, kMaxSpeed);
+  speedBox_->setSingleStep(kSpeedStep);
+  speedBox_->setValue(kNormalSpeed);
+  speedBox_->setSuffix(QStringLiteral("%"));
+  speedBox_->setAlignment(Qt::AlignRight);
+  speedBox_->setKeyboardTracking(false);
+  speedBox_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+  speedBox_->setToolTip(vx::LoadString(vx::ids::IDS_TIP_SPEED));
+  speedColumn->addWidget(speedBox_, 0, Qt::AlignHCenter);
+  speedColumn->addStretch(1);
+  layout->addLayout(speedColumn);
   layout->addWidget(MakeSeparator(this, IDC_SEPARATOR_2));
 }
 

@@ -1,7 +1,7 @@
 // The play control bar docked at the top of the main window: REW, STOP,
 // PLAY and FF (owner-drawn), the position slider over the time axis, the zoom
 // slider, two LCD-style fields (play position and length) with captions, and
-// the volume slider. It turns presses and slider moves into messages and
+// the volume slider and the speed box. It turns presses and slider moves into messages and
 // commands to the main window (WM_USER_SCAN_START / _END posted,
 // WM_USER_POSITION_SCROLL sent, commands 1001 and 1002 through the command
 // callback) and shows what the main window tells it: a new file (LoadFile), a
@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QSlider>
 #include <QWidget>
+
+class QSpinBox;
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +75,8 @@ class CDictationDialogBar : public QWidget {
   CSliderCtrlEx* PositionSlider() const { return position_; }
   QSlider* ZoomSlider() const { return zoomSlider_; }
   QSlider* VolumeSlider() const { return volumeSlider_; }
+  // The playing speed in percent (the transport wires it).
+  QSpinBox* SpeedBox() const { return speedBox_; }
   QLabel* PositionText() const { return positionText_; }
   QLabel* LengthText() const { return lengthText_; }
   QWidget* AxisArea() const { return axisArea_; }
@@ -123,6 +127,7 @@ class CDictationDialogBar : public QWidget {
   CSliderCtrlEx* position_ = nullptr;
   QSlider* zoomSlider_ = nullptr;
   QSlider* volumeSlider_ = nullptr;
+  QSpinBox* speedBox_ = nullptr;
   QLabel* positionText_ = nullptr;
   QLabel* lengthText_ = nullptr;
   QString zoomTip_;

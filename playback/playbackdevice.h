@@ -42,6 +42,11 @@ class PlaybackDevice {
   // While muted the device plays silence in place of the samples; the level
   // is kept.
   virtual void SetMuted(bool muted) = 0;
+  // Playing speed in percent of real time (50 ... 200), the pitch unchanged;
+  // positions stay in the file's time. Devices that cannot change the speed
+  // play at 100 %.
+  virtual void SetSpeed(int percent) { (void)percent; }
+  virtual int Speed() const { return 100; }
 };
 
 }  // namespace vx

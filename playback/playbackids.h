@@ -59,5 +59,7 @@ inline constexpr int IDC_LENGTH_CAPTION = 1203;
 inline constexpr int IDC_VOLUME_CAPTION = 1205;
 inline constexpr int IDC_SEPARATOR_1 = 1206;
 inline constexpr int IDC_SEPARATOR_2 = 1207;
+inline constexpr int IDC_SPEED = 1210;
+inline constexpr int IDC_SPEED_CAPTION = 1211;
 
 }  // namespace vx::play

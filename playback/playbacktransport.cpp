@@ -1,12 +1,18 @@
 #include "playbacktransport.h"
 
 #include <QApplication>
+#include <QSpinBox>
+#include <algorithm>
 
 #include "appstate.h"
 #include "dictationdialogbar.h"
 #include "playbackids.h"
 #include "playctrl.h"
+#include "playpositions.h"
+#include "settings.h"
+#include "settingskeys.h"
 #include "sliderctrlex.h"
+#include "speedsteps.h"
 #include "transportrules.h"
 #include "windowmessages.h"
 
@@ -30,21 +36,84 @@ CPlaybackTransport::CPlaybackTransport(AppState& app, CPlayCtrl& engine, CDictat
       },
       [this] { return scanMode != 0; });
   MakeHooks();
+  namespace s = vx::settings;
+  engine_.SetSpeed(vx::ReadUserInt(s::kPlaybackSection, s::kPlaybackSpeed, s::kDefaultPlaybackSpeed));
+  if (QSpinBox* box = bar_.SpeedBox()) {
+    const QSignalBlocker block(box);
+    box->setValue(engine_.Speed());
+    connect(box, &QSpinBox::valueChanged, this, [this](int percent) { setSpeed(percent); });
+  }
+  connect(this, &CPlaybackTransport::speedChanged, this, [this](int percent) {
+    if (QSpinBox* box = bar_.SpeedBox(); box != nullptr && box->value() != percent) {
+      const QSignalBlocker block(box);
+      box->setValue(percent);
+    }
+  });
 }
 
 CPlaybackTransport::~CPlaybackTransport() { timers_.KillAll(); }
+
+int CPlaybackTransport::speed() const { return engine_.Speed(); }
+
+void CPlaybackTransport::setSpeed(int percent) {
+  percent = vx::play::ClampSpeed(percent);
+  if (percent == engine_.Speed()) {
+    return;
+  }
+  engine_.SetSpeed(percent);
+  vx::WriteUserInt(vx::settings::kPlaybackSection, vx::settings::kPlaybackSpeed, percent);
+  emit speedChanged(percent);
+}
+
+void CPlaybackTransport::OnSpeedSlower() { setSpeed(vx::play::StepSpeed(speed(), -1)); }
+
+void CPlaybackTransport::OnSpeedFaster() { setSpeed(vx::play::StepSpeed(speed(), +1)); }
+
+void CPlaybackTransport::OnSpeedNormal() { setSpeed(vx::play::kNormalSpeed); }
+
+void CPlaybackTransport::RememberPosition() {
+  if (app_.currentFileName.isEmpty() || app_.currentFolderPath.isEmpty() || engine_.length == 0 ||
+      app_.currentFolderKind == FolderKind::None || IsRecorderFolder(app_.currentFolderKind)) {
+    return;
+  }
+  if (!engine_.stopped && (engine_.Device() == nullptr || !engine_.Device()->IsOpen())) {
+    return;  // the device let go of the file already: its position is gone
+  }
+  const uint32_t at = engine_.ended ? 0 : engine_.stopped ? engine_.position : engine_.GetPosition();
+  vx::positions::Remember(engine_.CurrentPath(), at >= engine_.length ? 0 : at);
+}
+
+void CPlaybackTransport::RecallPosition(uint32_t length) {
+  rewindOnResume = false;
+  if (engine_.cuePlay || length == 0 || app_.currentFileName.isEmpty() ||
+      IsRecorderFolder(app_.currentFolderKind)) {
+    return;
+  }
+  const uint32_t at = vx::positions::Recall(engine_.CurrentPath());
+  if (at == 0 || at >= length) {
+    return;
+  }
+  engine_.position = at;
+  engine_.ended = false;
+  bar_.ShowPosition(length, at);
+}
 
 void CPlaybackTransport::Report(int code) { vx::SendWindowMessage(frame_, WM_USER_STATUS_UPDATE, 0, code); }
 
 void CPlaybackTransport::ShowEngine() { bar_.ShowPosition(engine_.length, engine_.GetPosition()); }
 
-void CPlaybackTransport::KillTimers() { timers_.KillAll(); }
+void CPlaybackTransport::KillTimers() {
+  timers_.KillAll();
+  RememberPosition();
+}
 
 void CPlaybackTransport::OnStop() {
   timers_.Kill(kRewindTimer);
   timers_.Kill(kFastForwardTimer);
   timers_.Kill(kFollowTimer);
   engine_.resumeAfterScan = false;
+  // A stop of playing audio (not of a scan) rewinds the next Play a little.
+  rewindOnResume = !engine_.stopped && scanMode == 0;
   if (!engine_.stopped) {
     focusPlayButton = true;
   }
@@ -60,15 +129,27 @@ void CPlaybackTransport::OnStop() {
   timers_.Kill(kEndPollTimer);
   engine_.cuePlay = false;
   ShowEngine();
+  if (rewindOnResume) {
+    RememberPosition();
+  }
 }
 
 void CPlaybackTransport::OnPlay() {
   if (scanMode != 0) {
     OnStop();
+    rewindOnResume = false;
   }
   if (engine_.ended) {
     bar_.ResetAxisPosition(0);
   }
+  if (rewindOnResume && engine_.stopped && !engine_.ended && !engine_.cuePlay) {
+    namespace s = vx::settings;
+    const int seconds = std::clamp(vx::ReadUserInt(s::kPlaybackSection, s::kRewindOnResume, s::kDefaultRewindOnResume),
+                                   0, s::kMaxRewindOnResume);
+    const uint32_t back = static_cast<uint32_t>(seconds) * 1000;
+    engine_.position = engine_.position > back ? engine_.position - back : 0;
+  }
+  rewindOnResume = false;
   engine_.Play();
   timers_.Start(kEndPollTimer, kEndPollPeriodMs);
   if (engine_.stopped) {
@@ -119,6 +200,7 @@ void CPlaybackTransport::OnRewindCommand() {
 }
 
 void CPlaybackTransport::OnScanStart(int direction) {
+  rewindOnResume = false;
   if (!engine_.stopped) {
     engine_.resumeAfterScan = true;
   }
@@ -198,6 +280,7 @@ void CPlaybackTransport::OnTimer(int id) {
     case kEndPollTimer:
       if (engine_.CheckEnd()) {
         timers_.Kill(kEndPollTimer);
+        RememberPosition();  // played to its end: it starts from 0 next time
       }
       return;
     case kFollowTimer:
@@ -238,6 +321,7 @@ void CPlaybackTransport::OnCuePlay() {
 }
 
 void CPlaybackTransport::OnPositionScroll(int code, int position) {
+  rewindOnResume = false;
   const auto stopPageTimer = [this] {
     if (pageTimerRunning) {
       timers_.Kill(kPageTimer);
@@ -303,12 +387,15 @@ void CPlaybackTransport::OnPositionScroll(int code, int position) {
 }
 
 void CPlaybackTransport::OnPlayReachedEnd() {
+  rewindOnResume = false;
   engine_.position = engine_.length;
   engine_.ended = true;
   engine_.wheelPending = true;
   engine_.resumeAfterScan = false;
   OnStop();
+  rewindOnResume = false;
   engine_.position = 0;
+  RememberPosition();
 }
 
 bool CPlaybackTransport::HandleMessage(QEvent* event) {
@@ -341,8 +428,15 @@ void CPlaybackTransport::MakeHooks() {
     engine_.cuePlay = false;
     timers_.Kill(kCueTimer);
   };
-  hooks_.stop = [this] { engine_.Stop(); };
+  hooks_.stop = [this] {
+    RememberPosition();
+    engine_.Stop();
+  };
   hooks_.closeDevice = [this] {
+    if (engine_.stopped) {
+      RememberPosition();  // the file being left (stopped: its position is kept)
+    }
+    rewindOnResume = false;
     engine_.SetPosition(0, true);
     bar_.ResetAxisPosition(0);
   };
@@ -356,11 +450,13 @@ void CPlaybackTransport::MakeHooks() {
     engine_.length = ms;
     bar_.LoadFile(ms);
     bar_.EnablePositionSlider(ms != 0);
+    RecallPosition(ms);
   };
   hooks_.showLength = [this](const QString& text, uint32_t ms) {
     bar_.SetLengthText(text);
     bar_.LoadFile(ms);
     bar_.EnablePositionSlider(ms != 0);
+    RecallPosition(ms);
   };
   hooks_.play = [this] { engine_.Play(); };
 }

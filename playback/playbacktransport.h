@@ -63,12 +63,28 @@ class CPlaybackTransport : public QObject {
   // Handles WM_USER_SCAN_START, _SCAN_END, _POSITION_SCROLL, _PLAY_REACHED_END;
   // false for any other event.
   bool HandleMessage(QEvent* event);
-  // Kills every playback timer (the window is closing).
+  // Kills every playback timer and keeps where the current file was left
+  // (the window is closing).
   void KillTimers();
 
   // The file list's playback hooks, wired to this transport, the engine and
   // the bar. Valid as long as the transport.
   const LibraryPlaybackHooks& ListHooks() const { return hooks_; }
+
+  // --- playing speed (percent of real time, 50 ... 200 in steps of 5) ---
+  // The speed is remembered in the settings and shown by the bar's speed box.
+  int speed() const;
+  // Sets the speed (clamped to the range and rounded to a step); emits
+  // speedChanged when it changed.
+  void setSpeed(int percent);
+  void OnSpeedSlower();   // 62001: one step slower
+  void OnSpeedFaster();   // 62002: one step faster
+  void OnSpeedNormal();   // 62003: 100 %
+
+  // --- where each file was left ---
+  // Keeps the current file's position for the next time it is opened (0,
+  // and so nothing, once it was played to its end).
+  void RememberPosition();
 
   int scanMode = 0;
   uint32_t scanStep = 0;
@@ -76,11 +92,20 @@ class CPlaybackTransport : public QObject {
   bool focusPlayButton = false;
   bool pageTimerRunning = false;
   int pageTimerCount = 1;
+  // Set when the user stops playback: the next Play starts the rewind
+  // setting's seconds earlier. A scan, a seek, a slider move or another file
+  // clears it.
+  bool rewindOnResume = false;
+
+ signals:
+  void speedChanged(int percent);
 
  private:
   void ShowEngine();
   void Report(int code);
   void MakeHooks();
+  // The current file's remembered position, once it is loaded (not in cue play).
+  void RecallPosition(uint32_t length);
 
   AppState& app_;
   CPlayCtrl& engine_;

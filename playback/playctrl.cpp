@@ -6,6 +6,7 @@
 #include "appstate.h"
 #include "playbackids.h"
 #include "settings.h"
+#include "speedsteps.h"
 #include "timers.h"
 #include "waveprobe.h"
 #include "windowmessages.h"
@@ -28,6 +29,7 @@ bool CPlayCtrl::CreateDevice() {
     media = factory_();
     if (media) {
       output_.ApplyTo(*media);
+      media->SetSpeed(speed_);
     }
   }
   return media != nullptr;
@@ -186,6 +188,13 @@ void CPlayCtrl::CloseMedia() {
   if (media) {
     media->Stop();
     media->Close();
+  }
+}
+
+void CPlayCtrl::SetSpeed(int percent) {
+  speed_ = vx::play::ClampSpeed(percent);
+  if (media) {
+    media->SetSpeed(speed_);
   }
 }
 

@@ -78,6 +78,10 @@ class CPlayCtrl {
   // device made later starts with it, and applied to the samples the device
   // plays.
   vx::StreamVolume& OutputVolume() { return output_; }
+  // The playing speed in percent (50 ... 200, steps of 5). Kept by the engine
+  // like the volume: applied to the device now and to any device made later.
+  void SetSpeed(int percent);
+  int Speed() const { return speed_; }
 
   vx::PlaybackDevice* Device() const { return media.get(); }
   QString CurrentPath() const;
@@ -118,4 +122,5 @@ class CPlayCtrl {
   QPointer<QObject> frame_;
   QPointer<vx::TimerSet> timers_;
   Output output_{*this};
+  int speed_ = 100;
 };

@@ -11,6 +11,9 @@ inline constexpr int ID_STOP = 32800;
 inline constexpr int ID_FAST_FORWARD = 32801;
 inline constexpr int ID_REWIND = 32802;
 inline constexpr int ID_CUE_PLAY = 32803;
+inline constexpr int ID_SPEED_SLOWER = 62001;  // playing speed one step down
+inline constexpr int ID_SPEED_FASTER = 62002;  // one step up
+inline constexpr int ID_SPEED_NORMAL = 62003;  // back to 100 %
 inline constexpr int ID_DIRECT_RECORDING = 32816;
 inline constexpr int ID_APP_EXIT = 57665;
 

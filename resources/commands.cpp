@@ -31,6 +31,12 @@ constexpr CommandInfo kCommands[] = {
     {32801, File,     "早送り(&F)\tF10",                                {"F10", "Media Fast Forward", "Ctrl+Alt+F10"}, false, false, false},
     {32802, File,     "早戻し(&R)\tF9",                                 {"F9", "Media Rewind", "Ctrl+Alt+F9"},   false, false, false},
     {32803, File,     "頭出し再生(&I)\tCtrl+I",                         {"Ctrl+I"},                              true,  false, false},
+    // The playing speed: keys no desktop takes (Ctrl+Alt+arrows switch
+    // workspaces). The arrows work on every layout; Ctrl+Shift+comma and
+    // period where the layout passes them on as such.
+    {62001, File,     "再生速度を下げる(&L)\tCtrl+Shift+Left",           {"Ctrl+Shift+Left", "Ctrl+Shift+,"},     false, false, true},
+    {62002, File,     "再生速度を上げる(&H)\tCtrl+Shift+Right",          {"Ctrl+Shift+Right", "Ctrl+Shift+."},    false, false, false},
+    {62003, File,     "標準の再生速度(&N)\tCtrl+Shift+N",                {"Ctrl+Shift+N"},                        false, false, false},
     {32816, File,     "PCにﾀﾞｲﾚｸﾄ録音(&R)\tCtrl+R",                    {"Ctrl+R"},                              true,  false, true},
     {57665, File,     "Voxtideを終了する(&X)",                          {},                                      false, false, true},
     {57634, Edit,     "ﾌｧｲﾙのｺﾋﾟｰ(&C)\tCtrl+C",                        {"Ctrl+C", "Ctrl+Ins"},                  false, false, false},

@@ -255,6 +255,13 @@ inline constexpr int IDS_DSS_TRUNCATED = 62304;
 inline constexpr int IDS_DSS_READ_ERROR = 62305;
 inline constexpr int IDS_DSS_CHANGED = 62306;
 inline constexpr int IDS_DRIVE_RECORDER_NAME = 62307;  // "%s" = the drive's folder name
+// --- playing speed and resuming (play bar, options) ---
+inline constexpr int IDS_SPEED_CAPTION = 62000;        // "速度" over the bar's speed box
+// 62001-62003: prompts of the speed commands (resources/commandids.h)
+inline constexpr int IDS_TIP_SPEED = 62004;            // the speed box's tooltip
+inline constexpr int IDS_OPTION_PLAYBACK_GROUP = 62005;
+inline constexpr int IDS_OPTION_REWIND_ON_RESUME = 62006;
+inline constexpr int IDS_OPTION_SECONDS_SUFFIX = 62007;
 
 }  // namespace ids
 }  // namespace vx

@@ -10,7 +10,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   qt6-base-dev libqt6dbus6 libgl-dev qt6-translations-l10n
-  libasound2-dev libsndfile1-dev
+  libasound2-dev libsndfile1-dev libsoundtouch-dev
   libavformat-dev libavcodec-dev libavutil-dev
   fonts-noto-cjk
   espeak-ng ffmpeg

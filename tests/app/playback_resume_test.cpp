@@ -1,0 +1,217 @@
+// Resuming in the main window, driven through its commands and widgets with
+// the ALSA "null" device: Play after a stop goes back the rewind setting's
+// seconds (never before the start; not after a scan), each file's position
+// is kept when another file is opened and across a restart, a file played to
+// its end starts from 0, and a file moved away through the program is
+// forgotten. The speed box, its keys and their memory.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSpinBox>
+#include <QTest>
+
+#include "apptestenv.h"
+#include "commandids.h"
+#include "dictationdialogbar.h"
+#include "dictationdoc.h"
+#include "dictationlistview.h"
+#include "filedrop.h"
+#include "filelistmodel.h"
+#include "listviewex.h"
+#include "optionsheet.h"
+#include "playbackdevice.h"
+#include "playbackids.h"
+#include "playbacktransport.h"
+#include "playctrl.h"
+#include "playpositions.h"
+#include "settingskeys.h"
+#include "shellfileop.h"
+#include "testaudio.h"
+#include "windowmessages.h"
+
+namespace {
+
+namespace s = vx::settings;
+
+class PlaybackResumeTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    const QString store = env_.root() + QStringLiteral("/data/Brightwell/Voxtide/Message");
+    folder_ = store + QStringLiteral("/FolderA");
+    ASSERT_TRUE(QDir().mkpath(folder_));
+    ASSERT_TRUE(QDir().mkpath(store + QStringLiteral("/FolderB")));
+    ASSERT_TRUE(playtest::WriteVoiceFile(Path("a.wav"), 3.0));
+    ASSERT_TRUE(playtest::WriteVoiceFile(Path("b.wav"), 12.0));
+    Start();
+  }
+  void Start() {
+    StartProgram();
+    list_ = qobject_cast<CDictationListView*>(frame_->FileList());
+    ASSERT_NE(list_, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return list_->model()->rowCount() == 2; }, 3000));
+    player_ = frame_->Player();
+    bar_ = frame_->PlayControlBar();
+    ASSERT_NE(player_, nullptr);
+  }
+  void Restart() {
+    TearDown();
+    Start();
+  }
+  std::filesystem::path Path(const char* name) const {
+    return std::filesystem::path((folder_ + QLatin1Char('/') + QLatin1String(name)).toStdString());
+  }
+  // Clicks the file's row, as the user opens a file.
+  void Open(const char* name) {
+    const int row = list_->model()->RowOfName(QLatin1String(name), Qt::CaseSensitive);
+    ASSERT_GE(row, 0);
+    const QRect rect = list_->listControl()->visualRect(list_->model()->index(row, 0));
+    QTest::mouseClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_EQ(app_->currentFileName, QLatin1String(name));
+  }
+  bool Run(int id) { return frame_->Commands().Execute(id); }
+  // Plays until the engine's position has passed `ms`, then stops; the position stopped at.
+  uint32_t PlayUntil(uint32_t ms) {
+    EXPECT_TRUE(Run(vx::cmd::ID_PLAY));
+    return StopAt(ms);
+  }
+  // Lets the playing file go on until its position has passed `ms`, then stops.
+  uint32_t StopAt(uint32_t ms) {
+    EXPECT_FALSE(player_->stopped);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player_->GetPosition() >= ms; }, 10000));
+    EXPECT_TRUE(Run(vx::cmd::ID_STOP));
+    EXPECT_TRUE(player_->stopped);
+    return player_->position;
+  }
+  // Where the device starts after Play: read at once, a few ms at most beyond.
+  uint32_t StartedAt() {
+    EXPECT_FALSE(player_->stopped);
+    return player_->Device()->PositionMs();
+  }
+
+  QString folder_;
+  CDictationListView* list_ = nullptr;
+  CPlayCtrl* player_ = nullptr;
+  CDictationDialogBar* bar_ = nullptr;
+};
+
+TEST_F(PlaybackResumeTest, PlayAfterAStopGoesBackTheRewindSettingButNotAfterAScan) {
+  Open("b.wav");
+  // The default: two seconds.
+  const uint32_t stopped = PlayUntil(2600);
+  ASSERT_TRUE(Run(vx::cmd::ID_PLAY));
+  EXPECT_NEAR(StartedAt(), stopped - 2000.0, 120.0);
+
+  // A scan after the stop: Play goes on from where the scan left, not earlier.
+  const uint32_t again = StopAt(player_->GetPosition() + 300);
+  ASSERT_TRUE(Run(vx::cmd::ID_FAST_FORWARD));
+  vx::SendWindowMessage(frame_, WM_USER_SCAN_END, 0, vx::play::kForward);
+  const uint32_t scanned = player_->position;
+  EXPECT_GT(scanned, again);
+  ASSERT_TRUE(Run(vx::cmd::ID_PLAY));
+  EXPECT_NEAR(StartedAt(), scanned, 120.0);
+
+  // The option, set in the options dialog: five seconds, never before the start.
+  ASSERT_TRUE(Run(vx::cmd::ID_STOP));
+  ASSERT_LT(player_->position, 5000u);
+  {
+    COptionSheet sheet;
+    EXPECT_EQ(sheet.page()->rewindOnResumeBox->value(), 2) << "the default shown";
+    sheet.page()->rewindOnResumeBox->setValue(5);
+    sheet.accept();
+    sheet.SaveOptions();
+  }
+  EXPECT_EQ(env_.ReadUserSetting(s::kPlaybackSection, s::kRewindOnResume).toInt(), 5);
+  ASSERT_TRUE(Run(vx::cmd::ID_PLAY));
+  EXPECT_LT(StartedAt(), 120u) << "not before the start";
+  const uint32_t later = StopAt(5900);
+  ASSERT_TRUE(Run(vx::cmd::ID_PLAY));
+  EXPECT_NEAR(StartedAt(), later - 5000.0, 120.0);
+  ASSERT_TRUE(Run(vx::cmd::ID_STOP));
+}
+
+TEST_F(PlaybackResumeTest, EachFileResumesWhereItWasLeftAcrossARestart) {
+  env_.WriteUserSetting(s::kPlaybackSection, s::kRewindOnResume, 0);
+  Open("b.wav");
+  const uint32_t left = PlayUntil(1500);
+  Open("a.wav");
+  EXPECT_EQ(player_->position, 0u) << "a file never played starts at 0";
+  Open("b.wav");
+  EXPECT_EQ(player_->position, left) << "reopened in the same session";
+  EXPECT_EQ(bar_->PositionText()->text(), QStringLiteral("0H00M01S"));
+
+  Restart();
+  Open("a.wav");
+  Open("b.wav");
+  EXPECT_EQ(player_->position, left) << "reopened after a restart";
+  EXPECT_EQ(bar_->PositionText()->text(), QStringLiteral("0H00M01S"));
+  ASSERT_TRUE(Run(vx::cmd::ID_PLAY));
+  EXPECT_NEAR(StartedAt(), left, 120.0) << "and Play goes on from there";
+
+  // Played to its end: from 0 the next time.
+  vx::SendWindowMessage(frame_, WM_USER_PLAY_REACHED_END, 0, 0);
+  ASSERT_TRUE(player_->ended);
+  Open("a.wav");
+  Open("b.wav");
+  EXPECT_EQ(player_->position, 0u);
+  Restart();
+  Open("a.wav");
+  Open("b.wav");
+  EXPECT_EQ(player_->position, 0u) << "played to its end before the restart";
+}
+
+TEST_F(PlaybackResumeTest, AFileMovedAwayIsForgotten) {
+  Open("b.wav");
+  const uint32_t left = PlayUntil(800);
+  Open("a.wav");
+  const QString b = folder_ + QStringLiteral("/b.wav");
+  ASSERT_EQ(vx::positions::Recall(b), left);
+  CDictationDoc* doc = frame_->Document();
+  ASSERT_NE(doc, nullptr);
+  const QString target = QFileInfo(folder_).path() + QStringLiteral("/FolderB");
+  ASSERT_TRUE(vx::ShellMove(doc->Store(), vx::PathListFromList({b}), target, frame_));
+  EXPECT_EQ(vx::positions::Recall(b), 0u);
+  EXPECT_EQ(vx::positions::Recall(target + QStringLiteral("/b.wav")), 0u) << "a moved file starts afresh";
+}
+
+TEST_F(PlaybackResumeTest, TheSpeedBoxAndItsKeysSetTheSpeedAndItIsRemembered) {
+  QSpinBox* box = bar_->SpeedBox();
+  ASSERT_NE(box, nullptr);
+  CPlaybackTransport* transport = frame_->Transport();
+  EXPECT_EQ(box->value(), 100);
+  EXPECT_EQ(transport->speed(), 100);
+  int signalled = 0;
+  QObject::connect(transport, &CPlaybackTransport::speedChanged, [&](int percent) { signalled = percent; });
+
+  ASSERT_TRUE(Run(vx::cmd::ID_PLAY));
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
+  QWidget* list = frame_->FileList();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(transport->speed(), 105);
+  EXPECT_EQ(signalled, 105);
+  EXPECT_EQ(box->value(), 105) << "the box follows the keys";
+  EXPECT_EQ(player_->Device()->Speed(), 105) << "the playing device follows";
+  QTest::keyClick(list, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(list, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(transport->speed(), 95);
+  box->setFocus();
+  box->setValue(150);
+  EXPECT_EQ(transport->speed(), 150);
+  EXPECT_EQ(player_->Device()->Speed(), 150);
+  // Beyond the ends the speed stays at the end.
+  for (int i = 0; i < 12; ++i) Run(vx::cmd::ID_SPEED_FASTER);
+  EXPECT_EQ(transport->speed(), 200);
+  ASSERT_TRUE(Run(vx::cmd::ID_SPEED_NORMAL));
+  EXPECT_EQ(box->value(), 100);
+  Run(vx::cmd::ID_SPEED_SLOWER);
+  ASSERT_TRUE(Run(vx::cmd::ID_STOP));
+  EXPECT_EQ(transport->speed(), 95);
+
+  Restart();
+  EXPECT_EQ(frame_->Transport()->speed(), 95) << "remembered";
+  EXPECT_EQ(frame_->PlayControlBar()->SpeedBox()->value(), 95);
+  EXPECT_EQ(env_.ReadUserSetting(s::kPlaybackSection, s::kPlaybackSpeed).toInt(), 95);
+}
+
+}  // namespace
