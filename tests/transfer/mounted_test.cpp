@@ -177,8 +177,8 @@ TEST_F(MountedTransferTest, TransferAllWritesNumberedVoiceFilesWithTheirFactsOnc
   EXPECT_EQ(second.counts, (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(second.result, 1);
   EXPECT_EQ(StoreFiles(), expected);
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(QFileInfo(store_ + QLatin1Char('/') + expected[static_cast<int>(i)]).lastModified(), times[i]);
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    EXPECT_EQ(QFileInfo(store_ + QLatin1Char('/') + expected[static_cast<qsizetype>(i)]).lastModified(), times[i]);
   }
   EXPECT_EQ(second.onPc[0].size() + second.onPc[1].size() + second.onPc[2].size(), 5u);
   // The drive is untouched by transfers.
