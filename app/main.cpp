@@ -17,6 +17,7 @@
 #include "mainframe.h"
 #include "resources.h"
 #include "startoptions.h"
+#include "importcli.h"
 #include "transfercli.h"
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 constexpr char kUsage[] =
     "Usage: vxp [-O \"<file>\" | -P \"<file>\" | <file>]\n"
     "       vxp --transfer A|B|S|all [--to FOLDER] [--delete-after]\n"
+    "       vxp --import FILE_OR_FOLDER... [--to FOLDER]\n"
     "\n"
     "Voxtide: transfers the recordings of a connected voice recorder into the\n"
     "message store and plays them back.\n"
@@ -50,6 +52,18 @@ constexpr char kUsage[] =
     "  Exit status: 0 done, 1 failed, a recording not transferred or kept on the\n"
     "  recorder, or interrupted (Ctrl+C, SIGTERM, SIGHUP remove the file being\n"
     "  written; finished files stay), 2 wrong arguments, 3 no recorder connected.\n"
+    "\n"
+    "Import without a window:\n"
+    "  --import FILE_OR_FOLDER...  import .dss recordings (SP and LP, converted to\n"
+    "                         voice files of standard or long-play quality) and\n"
+    "                         voice files (.wav, copied); folders are searched for\n"
+    "                         both. A recording already in the destination (same\n"
+    "                         date, time, quality and length) is not imported again;\n"
+    "                         NAME.dss becomes NAME.wav, or NAME_1.wav ... when taken\n"
+    "  --to FOLDER            import into FOLDER (default: folder A of the message\n"
+    "                         store of the settings)\n"
+    "  Exit status: 0 when a file was imported or all were there already, 1 when\n"
+    "  nothing could be imported, 2 wrong arguments.\n"
     "\n"
     "Environment:\n"
     "  VOXTIDE_AUDIO_DEVICE   ALSA output device (default: the setting, else \"default\")\n"
@@ -105,6 +119,12 @@ int main(int argc, char* argv[]) {
   UsePrivateRuntimeFolder();
 
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--import") == 0) {
+      QCoreApplication core(argc, argv);
+      QCoreApplication::setApplicationName(QStringLiteral("Voxtide"));
+      QCoreApplication::setOrganizationName(QStringLiteral("Brightwell"));
+      return vx::app::RunImportCommandLine(QCoreApplication::arguments().mid(1));
+    }
     if (std::strcmp(argv[i], "--transfer") == 0) {
       QCoreApplication core(argc, argv);
       QCoreApplication::setApplicationName(QStringLiteral("Voxtide"));

@@ -101,6 +101,19 @@ bool IsFinishedVoiceFile(const WaveSummary& s) {
          FindQualityParams(s.recordingInfo.quality)->sampleRate == s.format.samplesPerSecond;
 }
 
+// The playing time of a finished voice file from its audio bytes and the
+// samples of its IMA ADPCM blocks (the average byte rate is rounded down and
+// would make an hour half a second longer).
+std::int64_t VoiceFileLengthMs(const WaveSummary& s) {
+  const std::uint64_t align = s.format.blockAlign;
+  if (align <= 4 || s.format.samplesPerSecond == 0) return 0;
+  const std::uint64_t samplesPerBlock = (align - 4) * 2 + 1;
+  const std::uint64_t whole = s.dataSize / align;
+  const std::uint64_t rest = s.dataSize % align;
+  const std::uint64_t samples = whole * samplesPerBlock + (rest > 4 ? (rest - 4) * 2 + 1 : 0);
+  return static_cast<std::int64_t>(samples * 1000 / s.format.samplesPerSecond);
+}
+
 void WhenOf(const RecordingInfo& r, std::uint8_t when[6]) {
   const std::uint8_t fields[6] = {r.year, r.month, r.day, r.hour, r.minute, r.second};
   std::memcpy(when, fields, 6);
@@ -114,7 +127,7 @@ QString DssImporter::VoiceFileNameFor(const QString& sourcePath) {
   return (dot <= 0 ? name : name.left(dot)) + QStringLiteral(".wav");
 }
 
-const std::vector<DssImporter::Known>& DssImporter::KnownIn(const QString& folder) {
+std::vector<DssImporter::Known>& DssImporter::KnownIn(const QString& folder) {
   auto it = known_.find(folder);
   if (it != known_.end()) return it->second;
   std::vector<Known> list;
@@ -131,7 +144,7 @@ const std::vector<DssImporter::Known>& DssImporter::KnownIn(const QString& folde
       if (!IsFinishedVoiceFile(s)) continue;
       WhenOf(s.recordingInfo, k.when);
       k.quality = s.recordingInfo.quality;
-      k.lengthMs = WaveLengthOf(s);
+      k.lengthMs = VoiceFileLengthMs(s);
       list.push_back(k);
     }
     ::closedir(dir);
@@ -154,14 +167,14 @@ bool DssImporter::FindKnown(const QString& folder, const std::uint8_t when[6], s
 }
 
 void DssImporter::Remember(const QString& folder, const QString& path) {
-  std::vector<Known>& list = const_cast<std::vector<Known>&>(KnownIn(folder));
+  std::vector<Known>& list = KnownIn(folder);
   const WaveSummary s = ReadWaveSummary(FsPath(path));
   if (!IsFinishedVoiceFile(s)) return;
   Known k;
   k.path = path;
   WhenOf(s.recordingInfo, k.when);
   k.quality = s.recordingInfo.quality;
-  k.lengthMs = WaveLengthOf(s);
+  k.lengthMs = VoiceFileLengthMs(s);
   list.push_back(k);
 }
 
@@ -335,7 +348,7 @@ ImportOutcome DssImporter::ImportVoiceFile(const QString& wavPath, const QString
   }
   std::uint8_t when[6];
   WhenOf(s.recordingInfo, when);
-  if (FindKnown(folder, when, s.recordingInfo.quality, WaveLengthOf(s), 0, &out.path)) {
+  if (FindKnown(folder, when, s.recordingInfo.quality, VoiceFileLengthMs(s), 0, &out.path)) {
     out.status = ImportStatus::AlreadyThere;
     return out;
   }

@@ -67,7 +67,7 @@ class DssImporter {
     std::uint8_t quality;
     std::int64_t lengthMs;
   };
-  const std::vector<Known>& KnownIn(const QString& folder);
+  std::vector<Known>& KnownIn(const QString& folder);
   bool FindKnown(const QString& folder, const std::uint8_t when[6], std::uint8_t quality, std::int64_t lengthMs,
                  std::int64_t toleranceMs, QString* path);
   void Remember(const QString& folder, const QString& path);

@@ -9,7 +9,7 @@ build=${1:-$root/build}
 corpus=$root/fuzz/corpus
 jobs=${VX_JOBS:-$(nproc)}
 
-cmake --build "$build" -j "$jobs" --target fuzz_make_seeds
+cmake --build "$build" -j "$jobs" --target fuzz_make_seeds vxdssmake
 rm -rf "$corpus"
 "$build/bin/fuzz_make_seeds" "$corpus"
 
@@ -55,4 +55,15 @@ lf=$(printf '%s\n' "${urls[@]}")  # the last newline goes with the $(...)
 # The player opens every kind of file the others read.
 mkdir -p "$corpus/playback_file"
 cp "$corpus"/riff_reader/voice-*.wav "$corpus"/card_audio/* "$corpus"/wave_probe/* "$corpus/playback_file/"
+# .dss files from our container writer: seeded SP frames, G.723.1 frames from
+# ffmpeg's encoder, and a file cut inside a block.
+dss=$corpus/dss_file
+mkdir -p "$dss"
+"$build/bin/vxdssmake" sp "$dss/sp_24frames.dss" --frames 24 --seed 3 --author FUZZ --comment seed >/dev/null
+head -c 1100 "$dss/sp_24frames.dss" >"$dss/sp_cut.dss"
+if command -v ffmpeg >/dev/null; then
+  ffmpeg -nostdin -v error -y -i "$sox_src" -ar 8000 -ac 1 -c:a g723_1 -b:a 6300 -f g723_1 "$work/lp.g723"
+  head -c 240 "$work/lp.g723" >"$work/lp10.g723"
+  "$build/bin/vxdssmake" lp "$dss/lp_10frames.dss" --g723 "$work/lp10.g723" >/dev/null
+fi
 du -sh "$corpus"/*

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -17,6 +19,7 @@
 #include "stringids.h"
 #include "stringtable.h"
 #include "voicefilewriter.h"
+#include "dssfile.h"
 #include "wavefacts.h"
 
 namespace {
@@ -42,6 +45,32 @@ struct FileFacts {
   WaveFacts wave;
 };
 
+// The facts of a .dss recording from its header, in the form of a voice
+// file's: rate, length, and the recording date and quality of a `cd  ` chunk
+// (SP shows as the standard quality, LP as long play).
+WaveFacts DssFacts(int fd) {
+  WaveFacts facts;
+  facts.opened = true;
+  vx::dss::DssInfo info;
+  if (!vx::dss::ProbeDssHeaderDescriptor(fd, &info, nullptr)) return facts;
+  facts.formatOk = true;
+  facts.kHz = info.sampleRate / 1000;
+  facts.lengthMs = static_cast<uint32_t>(std::clamp<std::int64_t>(info.lengthMs, 0, UINT32_MAX));
+  const QDate date = info.recorded.date();
+  const QTime time = info.recorded.time();
+  if (date.isValid() && date.year() >= 2000 && date.year() < 2256) {
+    facts.infoOk = true;
+    facts.info[0] = static_cast<uint8_t>(date.year() - 2000);
+    facts.info[1] = static_cast<uint8_t>(date.month());
+    facts.info[2] = static_cast<uint8_t>(date.day());
+    facts.info[3] = static_cast<uint8_t>(time.hour());
+    facts.info[4] = static_cast<uint8_t>(time.minute());
+    facts.info[5] = static_cast<uint8_t>(time.second());
+    facts.info[6] = info.mode == vx::dss::DssMode::SP ? 0 : 1;
+  }
+  return facts;
+}
+
 // `dirFd` + `name` name a file that the caller found to be a regular file.
 // Four system calls: open (without waiting, should the name have become a
 // FIFO since), one status call for the type, the size and the times, one read
@@ -59,7 +88,11 @@ FileFacts GatherFileFacts(int dirFd, const char* name) {
   }
   facts.haveTime = true;
   facts.createdSeconds = (st.stx_mask & STATX_BTIME) != 0 ? st.stx_btime.tv_sec : st.stx_ctime.tv_sec;
-  facts.wave = ReadWaveFacts(std::move(fd), st.stx_size);
+  if (vx::dss::HasDssSuffix(QFile::decodeName(name))) {
+    facts.wave = DssFacts(fd.Get());
+  } else {
+    facts.wave = ReadWaveFacts(std::move(fd), st.stx_size);
+  }
   return facts;
 }
 
@@ -142,6 +175,8 @@ int CDictationDoc::ScanFolder(const QString& pattern) {
     return 0;
   }
 
+  const QByteArray dssGlob =
+      glob.toLower().endsWith(".wav") ? glob.left(glob.size() - 4) + QByteArrayLiteral(".dss") : QByteArray();
   const DateTimeFormatter formatter;
   int count = 0;
   while (const dirent* entry = ::readdir(dir)) {
@@ -149,7 +184,9 @@ int CDictationDoc::ScanFolder(const QString& pattern) {
     if (entry->d_type == DT_DIR || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
       continue;
     }
-    if (::fnmatch(glob.constData(), name, FNM_CASEFOLD) != 0) {
+    // .dss recordings are listed beside the voice files.
+    if (::fnmatch(glob.constData(), name, FNM_CASEFOLD) != 0 &&
+        (dssGlob.isEmpty() || ::fnmatch(dssGlob.constData(), name, FNM_CASEFOLD) != 0)) {
       continue;
     }
     // A transfer's unfinished file is no message, whatever the pattern.

@@ -91,6 +91,7 @@ FileOperationResult FileOperation::Transfer(FileOperationKind kind, const QStrin
 
   bool haveStanding = false;
   ReplaceAnswer standing;
+  dss::DssImporter importer;
   const int count = static_cast<int>(sources.size());
   for (int index = 0; index < count; ++index) {
     if (!questions_.Progress(index, count, 0, 0)) {
@@ -106,6 +107,33 @@ FileOperationResult FileOperation::Transfer(FileOperationKind kind, const QStrin
       error = EPERM;  // a path that only looks like the store's
     } else {
       error = CheckSource(source, &st);
+    }
+
+    // A recording from outside the store becomes a voice file.
+    if (error == 0 && dss::HasDssSuffix(source) && !source.startsWith(store_.Root() + QLatin1Char('/'))) {
+      // The store's folder links lead to folders of the store: the importer
+      // writes into the folder itself.
+      const QString realDestination = QFileInfo(destination).canonicalFilePath();
+      const dss::ImportOutcome out =
+          importer.ImportDss(source, realDestination.isEmpty() ? destination : realDestination, [this, index, count](std::int64_t done, std::int64_t total) {
+            return questions_.Progress(index, count, done, total);
+          });
+      if (out.status == dss::ImportStatus::Imported) {
+        ++result.done;
+        result.created << out.path;
+      } else if (out.status == dss::ImportStatus::AlreadyThere) {
+        ++result.skipped;
+      } else if (out.cancelled) {
+        result.cancelled = true;
+        break;
+      } else {
+        if (result.firstError == 0) result.firstError = out.fileError != 0 ? out.fileError : EIO;
+        if (!questions_.ReportImportError(source, out)) {
+          result.cancelled = true;
+          break;
+        }
+      }
+      continue;
     }
 
     QString name = FileNameOf(source);

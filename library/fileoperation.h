@@ -17,6 +17,13 @@
 //     flushed to the disk and only then given its name; a cancel or a failure
 //     (a full disk, a read-only folder) removes the temporary file, so no
 //     half-copied file is ever left under a voice file's name;
+//   - a .dss recording from outside the store is not copied as it is: it is
+//     converted into a voice file in the destination (dss/dssimport.h: a
+//     hidden partial file, synced, checked, named NAME.wav or the first free
+//     NAME_N.wav, never replacing anything; no replace question). A recording
+//     the destination already holds counts as skipped. The .dss itself is
+//     left where it is, for a move too: the voice file is a conversion, not
+//     the original;
 //   - a move within one file system is a rename that replaces nothing (unless
 //     Replace was answered); across file systems it is such a copy, and the
 //     source is removed only after the copy is complete on the disk and only
@@ -27,8 +34,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <cerrno>
 #include <cstdint>
 
+#include "dssimport.h"
 #include "messagestore.h"
 
 namespace vx {
@@ -54,6 +63,11 @@ class FileOperationQuestions {
   virtual bool Progress(int index, int count, std::int64_t done, std::int64_t size) = 0;
   // `path` could not be handled (`error`); true goes on with the next file.
   virtual bool ReportError(const QString& path, int error) = 0;
+  // The .dss `path` could not be converted (`outcome` says why); true goes on
+  // with the next file. By default the same as ReportError.
+  virtual bool ReportImportError(const QString& path, const dss::ImportOutcome& outcome) {
+    return ReportError(path, outcome.fileError != 0 ? outcome.fileError : EIO);
+  }
 };
 
 struct FileOperationResult {

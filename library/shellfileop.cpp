@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "filedrop.h"
+#include "importtext.h"
 #include "messagebox.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -106,6 +107,13 @@ class WindowQuestions final : public FileOperationQuestions {
       QCoreApplication::processEvents();
     }
     return !progress_.Cancelled();
+  }
+  bool ReportImportError(const QString& path, const dss::ImportOutcome& outcome) override {
+    const Question pause(*this);
+    const QString text = FormatMessage(FormatMessage(LoadString(ids::IDS_IMPORT_CONVERT_FAILED), path),
+                                       ImportFailureText(outcome));
+    ShowMessage(owner_, text, MessageIcon::Error);
+    return true;
   }
   bool ReportError(const QString& path, int error) override {
     const Question pause(*this);

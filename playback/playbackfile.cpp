@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <vector>
 
+#if VX_PLAYBACK_DSS
+#include "dssfile.h"
+#endif
+
 namespace vx {
 namespace {
 
@@ -31,6 +35,21 @@ std::unique_ptr<PlaybackFile> PlaybackFile::Open(const std::filesystem::path& pa
   struct stat st {};
   SF_INFO info{};
   SNDFILE* file = nullptr;
+#if VX_PLAYBACK_DSS
+  if (dss::HasDssSuffix(QString::fromStdString(path.filename().string()))) {
+    std::unique_ptr<dss::DssFile> dss;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(dss = dss::DssFile::OpenDescriptor(fd, nullptr))) {
+      ::close(fd);
+      return nullptr;
+    }
+    const int rate = dss->info().sampleRate;
+    const std::int64_t expected = dss->expectedSamples();
+    const std::int64_t frames = expected >= 0 ? expected : std::max<std::int64_t>(dss->info().lengthMs, 0) * rate / 1000;
+    std::unique_ptr<PlaybackFile> result(new PlaybackFile(fd, nullptr, rate, 1, frames, false));
+    result->dss_ = {dss.release(), [](dss::DssFile* f) { delete f; }};
+    return result;
+  }
+#endif
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (file = OpenAtStart(fd, info)) == nullptr) {
     ::close(fd);
     return nullptr;
@@ -55,7 +74,30 @@ PlaybackFile::~PlaybackFile() {
   ::close(fd_);
 }
 
+bool PlaybackFile::HasDecoder() const { return file_ != nullptr || dss_ != nullptr; }
+
+std::int64_t PlaybackFile::Decode(short* out, std::int64_t frames) {
+#if VX_PLAYBACK_DSS
+  if (dss_ != nullptr) {
+    // A damaged or cut-off end stops the playback where the speech stops.
+    return std::max<std::int64_t>(dss_->Read(out, frames), 0);
+  }
+#endif
+  if (file_ == nullptr) return 0;
+  return std::max<std::int64_t>(sf_readf_short(file_, out, frames), 0);
+}
+
 bool PlaybackFile::Rewind() {
+#if VX_PLAYBACK_DSS
+  if (dss_ != nullptr) {
+    // The same open file read again from its start.
+    std::unique_ptr<dss::DssFile> again = dss::DssFile::OpenDescriptor(fd_, nullptr);
+    if (!again || again->info().sampleRate != rate_) return false;
+    dss_ = {again.release(), [](dss::DssFile* f) { delete f; }};
+    position_ = 0;
+    return true;
+  }
+#endif
   if (file_ != nullptr) {
     sf_close(file_);
   }
@@ -73,7 +115,7 @@ bool PlaybackFile::Rewind() {
 bool PlaybackFile::Seek(std::int64_t frame) {
   const std::int64_t from = position_;
   position_ = -1;
-  if (frame < 0 || frame > frames_ || file_ == nullptr) {
+  if (frame < 0 || frame > frames_ || !HasDecoder()) {
     return false;
   }
   if (seekable_) {
@@ -92,7 +134,7 @@ bool PlaybackFile::Seek(std::int64_t frame) {
   }
   std::vector<short> skipped(static_cast<std::size_t>(4096) * static_cast<std::size_t>(channels_));
   while (position_ < frame) {
-    const sf_count_t got = sf_readf_short(file_, skipped.data(), std::min<std::int64_t>(4096, frame - position_));
+    const std::int64_t got = Decode(skipped.data(), std::min<std::int64_t>(4096, frame - position_));
     if (got <= 0) {
       position_ = -1;
       return false;
@@ -103,11 +145,11 @@ bool PlaybackFile::Seek(std::int64_t frame) {
 }
 
 std::int64_t PlaybackFile::Read(short* out, std::int64_t frames, std::uint16_t level) {
-  if (position_ < 0 || frames <= 0 || file_ == nullptr) {
+  if (position_ < 0 || frames <= 0 || !HasDecoder()) {
     return 0;
   }
   const std::int64_t want = std::min(frames, frames_ - position_);
-  const sf_count_t got = want > 0 ? sf_readf_short(file_, out, want) : 0;
+  const std::int64_t got = want > 0 ? Decode(out, want) : 0;
   const std::int64_t read = std::clamp<std::int64_t>(got, 0, want);
   position_ += read;
   if (level != 65535) {

@@ -1,5 +1,7 @@
 // An audio file opened for playback: libsndfile decodes it (IMA ADPCM voice
-// files and any other format it reads) to interleaved 16-bit frames.
+// files and any other format it reads) to interleaved 16-bit frames. A .dss
+// recording is decoded by the .dss reader instead (dss/dssfile.h), in builds
+// that have it (VX_PLAYBACK_DSS); it plays like a format without seeking.
 //
 // The header's frame count is the most a file ever delivers: a damaged file
 // may end sooner, never later, so that positions and the time axis stay
@@ -13,6 +15,10 @@
 #include <memory>
 
 typedef struct sf_private_tag SNDFILE;
+
+namespace vx::dss {
+class DssFile;
+}
 
 namespace vx {
 
@@ -46,6 +52,9 @@ class PlaybackFile {
   PlaybackFile(int fd, SNDFILE* file, int rate, int channels, std::int64_t frames, bool seekable);
   // Decodes the file again from its start (formats without seeking).
   bool Rewind();
+  bool HasDecoder() const;
+  // Reads up to `frames` frames from the decoder; 0 at the end or on an error.
+  std::int64_t Decode(short* out, std::int64_t frames);
 
   int fd_;  // the file, kept open so that a rewind reads the very same one
   SNDFILE* file_;
@@ -54,6 +63,9 @@ class PlaybackFile {
   std::int64_t frames_;
   bool seekable_;
   std::int64_t position_ = 0;  // -1 after a failed seek
+  // A .dss recording's decoder (then file_ is null). Its deleter comes with
+  // it, so that builds without the .dss reader need not know the type.
+  std::unique_ptr<dss::DssFile, void (*)(dss::DssFile*)> dss_{nullptr, nullptr};
 };
 
 }  // namespace vx

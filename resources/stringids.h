@@ -201,6 +201,26 @@ inline constexpr int IDS_CLI_INTERRUPTED = 61995;
 inline constexpr int IDS_CLI_TRANSFERRED = 61996;
 inline constexpr int IDS_CLI_SAVED_AS = 61997;
 inline constexpr int IDS_CLI_SEE_HELP = 61998;
+// Importing .dss recordings and voice files (vxp --import, drops and pastes).
+inline constexpr int IDS_IMPORT_NEEDS = 62200;          // --import without files
+inline constexpr int IDS_IMPORT_IMPORTED = 62201;       // "%s → %s"
+inline constexpr int IDS_IMPORT_ALREADY = 62202;        // already in the folder
+inline constexpr int IDS_IMPORT_FAILED = 62203;         // "%s: %s" (file, reason)
+inline constexpr int IDS_IMPORT_SUMMARY = 62204;        // counts
+inline constexpr int IDS_IMPORT_NOTHING = 62205;        // nothing imported
+inline constexpr int IDS_IMPORT_NO_FILES = 62206;       // no .dss or voice file found
+inline constexpr int IDS_IMPORT_NO_FOLDER = 62207;      // destination folder unusable
+inline constexpr int IDS_IMPORT_INTERRUPTED = 62208;
+inline constexpr int IDS_IMPORT_DESTINATION = 62209;    // "取り込み先: %s"
+inline constexpr int IDS_DSS_NOT_FOUND = 62210;         // DssError texts, in DssError order
+inline constexpr int IDS_DSS_NOT_REGULAR = 62211;
+inline constexpr int IDS_DSS_NOT_DSS = 62212;
+inline constexpr int IDS_DSS_DAMAGED = 62213;
+inline constexpr int IDS_DSS_TRUNCATED = 62214;
+inline constexpr int IDS_DSS_READ_ERROR = 62215;
+inline constexpr int IDS_DSS_CHANGED = 62216;
+inline constexpr int IDS_IMPORT_NOT_VOICE_FILE = 62217;
+inline constexpr int IDS_IMPORT_CONVERT_FAILED = 62218;  // drop/paste: "'%s' を変換できませんでした。\n%s"
 // Texts of this program's own for a paste that pasted nothing, with the reason
 // (status bar).
 inline constexpr int IDS_PASTE_NO_VOICE_FILES = 61940;

@@ -38,7 +38,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 # Input size limits and dictionaries per target.
-declare -A max_len=([codec_block]=2048 [resampling]=4096 [card_audio]=4096 [card_files]=8192 [drop_data]=1024)
+declare -A max_len=([codec_block]=2048 [resampling]=4096 [card_audio]=4096 [card_files]=8192 [drop_data]=1024 [dss_file]=8192)
 declare -A dict=([drop_data]=drop [riff_reader]=riff [wave_probe]=riff [voicefile_match]=riff [card_audio]=riff [card_files]=card [playback_file]=riff)
 
 # Targets write each input to a file in a folder of their own under TMPDIR:

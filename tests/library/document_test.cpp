@@ -16,6 +16,7 @@
 
 #include "appstate.h"
 #include "dictationdoc.h"
+#include "dssmaker.h"
 #include "qtwavefiles.h"
 
 namespace {
@@ -308,3 +309,56 @@ TEST_F(DocumentTest, DateColumnsShowNumericDatesAndSortInDateOrderUnderEveryLoca
 }
 
 }  // namespace
+
+// A .dss recording in a store folder is listed beside the voice files with
+// the facts of its header: recording date, length and quality (SP as the
+// standard quality, LP as long play). A damaged one keeps only its name.
+TEST_F(DocumentTest, DssRecordingsAreListedWithTheirHeaderFacts) {
+  vx::testing::DssSpec sp;
+  sp.start[0] = 2024;
+  sp.start[1] = 2;
+  sp.start[2] = 29;
+  sp.start[3] = 8;
+  sp.start[4] = 5;
+  sp.lengthSeconds = 3725;
+  Write("memo.DSS", QByteArray::fromStdString(
+                        [&] {
+                          const auto b = vx::testing::MakeDss(sp, vx::testing::MakeSpFrames(30, 1));
+                          return std::string(b.begin(), b.end());
+                        }()));
+  vx::testing::DssSpec lp = sp;
+  lp.longPlay = true;
+  lp.lengthSeconds = 59;
+  vx::testing::DssStream frames;
+  for (int i = 0; i < 40; ++i) {
+    frames.frameStarts.push_back(frames.bytes.size());
+    frames.bytes.resize(frames.bytes.size() + 24, 0);
+  }
+  const auto lpBytes = vx::testing::MakeDss(lp, frames);
+  Write("lp.dss", QByteArray(reinterpret_cast<const char*>(lpBytes.data()), static_cast<qsizetype>(lpBytes.size())));
+  Write("zeros.dss", QByteArray(2048, '\0'));
+  Write("voice.wav", QWaveBytes(VoiceFile(0, 2001, 5, 6, 22, 5, 9, 307)));
+  Write("other.txt", QByteArray("not listed"));
+  ASSERT_EQ(Scan(), 4);
+
+  const struct {
+    const char* name;
+    const char* recording;
+    const char* length;
+    const char* quality;
+  } cases[] = {
+      {"memo.DSS", "2024/02/29 8:05", "1H02M05S", "11kHz, 標準"},
+      {"lp.dss", "2024/02/29 8:05", "0H00M59S", "8kHz, 長時間"},
+      {"zeros.dss", nullptr, "0H00M00S", "0kHz, Mono"},
+      {"voice.wav", "2001/05/06 22:05", "0H05M07S", "11kHz, 標準"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CSortData* record = Find(QString::fromLatin1(c.name));
+    ASSERT_NE(record, nullptr);
+    const std::string transfer = ExpectedTransferText(Path(QString::fromLatin1(c.name)));
+    EXPECT_EQ(record->recordingDateText.view(), c.recording != nullptr ? std::string(c.recording) : transfer);
+    EXPECT_EQ(record->lengthText.view(), c.length);
+    EXPECT_EQ(record->qualityText.view(), c.quality);
+  }
+}

@@ -18,8 +18,10 @@
 #include <deque>
 #include <functional>
 
+#include "dssmaker.h"
 #include "fileoperation.h"
 #include "messagestore.h"
+#include "waveprobe.h"
 
 namespace {
 
@@ -344,3 +346,58 @@ TEST_F(FileOperationTest, DeleteAsksFirstAndRemovesOnlyFilesAndLinksInTheStore) 
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray DssBytes(const vx::testing::DssSpec& spec, std::size_t frames, std::uint32_t seed) {
+  const std::vector<std::uint8_t> b = vx::testing::MakeDss(spec, vx::testing::MakeSpFrames(frames, seed));
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+}  // namespace
+
+// A .dss dropped or pasted from outside the store is converted into a voice
+// file (NAME.wav, or the first free NAME_N.wav; never a question, never an
+// overwrite) instead of being copied as it is; the .dss stays where it was,
+// for a move too. A recording the folder holds already counts as skipped; a
+// damaged one is reported and leaves nothing behind.
+TEST_F(FileOperationTest, DssFromOutsideIsConvertedIntoAVoiceFile) {
+  vx::testing::DssSpec spec;
+  const QString memo = outside_ + QStringLiteral("/memo.dss");
+  const QString taken = outside_ + QStringLiteral("/taken.dss");
+  const QString cut = outside_ + QStringLiteral("/cut.dss");
+  ASSERT_TRUE(Write(memo, DssBytes(spec, 120, 1)));
+  spec.start[4] = 40;
+  ASSERT_TRUE(Write(taken, DssBytes(spec, 90, 2)));
+  ASSERT_TRUE(Write(cut, DssBytes(spec, 300, 3).left(1024 + 512 * 3 + 100)));
+  ASSERT_TRUE(Write(a_ + QStringLiteral("/taken.wav"), "someone else's"));
+
+  FileOperation operation(store_, questions_);
+  FileOperationResult result = operation.Copy({memo, taken, cut}, a_);
+  EXPECT_EQ(result.done, 2);
+  EXPECT_EQ(result.created, QStringList({a_ + QStringLiteral("/memo.wav"), a_ + QStringLiteral("/taken_1.wav")}));
+  EXPECT_TRUE(questions_.asked.isEmpty());
+  ASSERT_EQ(questions_.errors.size(), 1u);
+  EXPECT_EQ(questions_.errors[0].first, cut);
+  EXPECT_EQ(Entries(a_), QStringList({"memo.wav", "taken.wav", "taken_1.wav"}));
+  EXPECT_EQ(Read(a_ + QStringLiteral("/taken.wav")), "someone else's");
+  const vx::WaveSummary s = vx::ReadWaveSummary(std::filesystem::path((a_ + QStringLiteral("/memo.wav")).toStdString()));
+  ASSERT_TRUE(s.hasRecordingInfo);
+  EXPECT_EQ(s.recordingInfo.quality, 0);
+  EXPECT_EQ(s.format.samplesPerSecond, 11025u);
+
+  // Again, as a cut-and-paste: nothing new, nothing gone.
+  questions_.errors.clear();
+  result = operation.Move({memo, taken}, a_);
+  EXPECT_EQ(result.done, 0);
+  EXPECT_EQ(result.skipped, 2);
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(Entries(a_), QStringList({"memo.wav", "taken.wav", "taken_1.wav"}));
+  EXPECT_EQ(Entries(outside_), QStringList({"cut.dss", "memo.dss", "taken.dss"}));
+
+  // Inside the store a .dss is a file like any other: copied as it is.
+  ASSERT_TRUE(Write(b_ + QStringLiteral("/kept.dss"), DssBytes(spec, 20, 4)));
+  result = operation.Copy({b_ + QStringLiteral("/kept.dss")}, a_);
+  EXPECT_EQ(result.done, 1);
+  EXPECT_EQ(Read(a_ + QStringLiteral("/kept.dss")), Read(b_ + QStringLiteral("/kept.dss")));
+}

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <vector>
 
+#include "dssfile.h"
+#include "dssmaker.h"
 #include "playbackfile.h"
 #include "testaudio.h"
 
@@ -90,3 +93,41 @@ TEST(PlaybackFileTest, AFifoOrAFolderIsRefusedWithoutWaiting) {
 }
 
 }  // namespace
+
+// A .dss recording plays through the .dss reader: mono at its rate, the
+// length its block headers announce, the very samples the reader decodes,
+// and any position reached (by decoding again from the start when it lies
+// behind).
+TEST(PlaybackFileTest, DssRecordingsPlayThroughTheDssReader) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::filesystem::path path = (dir.path() + QStringLiteral("/memo.dss")).toStdString();
+  ASSERT_TRUE(vx::testing::WriteFileBytes(path.string(), vx::testing::MakeDss({}, vx::testing::MakeSpFrames(250, 6))));
+  std::vector<short> decoded;
+  {
+    auto dss = vx::dss::DssFile::Open(QString::fromStdString(path.string()), nullptr);
+    ASSERT_TRUE(dss);
+    std::vector<std::int16_t> buf(1000);
+    while (const std::int64_t n = dss->Read(buf.data(), 1000)) {
+      ASSERT_GT(n, 0);
+      decoded.insert(decoded.end(), buf.begin(), buf.begin() + n);
+    }
+  }
+  ASSERT_EQ(decoded.size(), 250u * 264u);
+
+  const auto file = vx::PlaybackFile::Open(path);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Rate(), 11025);
+  EXPECT_EQ(file->Channels(), 1);
+  EXPECT_EQ(file->Frames(), 250 * 264);
+  EXPECT_EQ(Whole(path), decoded);
+  std::vector<short> piece(500);
+  for (const std::int64_t at : {std::int64_t{40000}, std::int64_t{1234}, std::int64_t{0}, std::int64_t{65999}}) {
+    SCOPED_TRACE(at);
+    ASSERT_TRUE(file->Seek(at));
+    const std::int64_t got = file->Read(piece.data(), 500, 65535);
+    ASSERT_EQ(got, std::min<std::int64_t>(500, 250 * 264 - at));
+    EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + got, decoded.begin() + at));
+  }
+  EXPECT_FALSE(file->Seek(250 * 264 + 1));
+}

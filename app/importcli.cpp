@@ -1,0 +1,186 @@
+#include "importcli.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include "appstate.h"
+#include "dssimport.h"
+#include "importtext.h"
+#include "messagebox.h"
+#include "messagestore.h"
+#include "storesetup.h"
+#include "stringids.h"
+#include "stringtable.h"
+
+namespace vx::app {
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+void OnInterrupt(int) { gInterrupted = true; }
+
+// How deep folders given on the command line are searched.
+constexpr int kMaxDepth = 8;
+
+void PrintError(const QString& text) { std::fprintf(stderr, "vxp: %s\n", text.toLocal8Bit().constData()); }
+void PrintLine(const QString& text) {
+  std::printf("%s\n", text.toLocal8Bit().constData());
+  std::fflush(stdout);
+}
+
+bool Importable(const QString& name) {
+  return name.endsWith(QLatin1String(".dss"), Qt::CaseInsensitive) ||
+         name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive);
+}
+
+// The .dss and .wav files below `folder`, without following links.
+void CollectFolder(const QString& folder, int depth, QStringList* files) {
+  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+  if (dir == nullptr) return;
+  QStringList names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QString name = QFile::decodeName(entry->d_name);
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(QLatin1String(".vxpart-")))
+      continue;
+    names << name;
+  }
+  ::closedir(dir);
+  names.sort();
+  for (const QString& name : names) {
+    const QString path = folder + QLatin1Char('/') + name;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode) && depth < kMaxDepth) {
+      CollectFolder(path, depth + 1, files);
+    } else if (S_ISREG(st.st_mode) && Importable(name)) {
+      *files << path;
+    }
+  }
+}
+
+// A real folder (not a link), made with its parents when missing.
+bool UsableFolder(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (!QDir().mkpath(path)) return false;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  }
+  return S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool IsImportCommandLine(const QStringList& arguments) { return arguments.contains(QStringLiteral("--import")); }
+
+int RunImportCommandLine(const QStringList& arguments) {
+  QStringList sources;
+  QString to;
+  bool sawImport = false;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
+    if (arg == QLatin1String("--import")) {
+      sawImport = true;
+    } else if (arg == QLatin1String("--to")) {
+      if (i + 1 >= arguments.size()) {
+        PrintError(LoadString(ids::IDS_CLI_TO_NEEDS) + QLatin1Char(' ') + LoadString(ids::IDS_CLI_SEE_HELP));
+        return 2;
+      }
+      to = arguments[++i];
+    } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+      PrintError(FormatMessage(LoadString(ids::IDS_CLI_UNKNOWN_ARGUMENT), arg) + QLatin1Char(' ') +
+                 LoadString(ids::IDS_CLI_SEE_HELP));
+      return 2;
+    } else {
+      sources << arg;
+    }
+  }
+  if (!sawImport || sources.isEmpty()) {
+    PrintError(LoadString(ids::IDS_IMPORT_NEEDS) + QLatin1Char(' ') + LoadString(ids::IDS_CLI_SEE_HELP));
+    return 2;
+  }
+
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  std::signal(SIGHUP, OnInterrupt);
+
+  QString destination;
+  if (!to.isEmpty()) {
+    destination = QDir::cleanPath(QFileInfo(to).absoluteFilePath());
+  } else {
+    // Without --to: folder A of the message store, where a recorder's
+    // recordings are transferred to.
+    AppState app;
+    app.LoadFolderNames();
+    app.LoadInstallSettings();
+    CreateProgramMessageStore(app);
+    const vx::MessageStore store(app.messageRoot);
+    store.CreateOnDisk();
+    destination = store.FixedPath(vx::StoreFolderKind::FolderA);
+  }
+  if (destination.isEmpty() || !UsableFolder(destination)) {
+    PrintError(FormatMessage(LoadString(ids::IDS_IMPORT_NO_FOLDER), destination));
+    return 1;
+  }
+  PrintLine(FormatMessage(LoadString(ids::IDS_IMPORT_DESTINATION), destination));
+
+  QStringList files;
+  for (const QString& source : sources) {
+    const QString path = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      CollectFolder(path, 0, &files);
+    } else {
+      files << path;  // the importer says what is wrong with it
+    }
+  }
+  if (files.isEmpty()) {
+    PrintError(LoadString(ids::IDS_IMPORT_NO_FILES));
+    return 1;
+  }
+
+  dss::DssImporter importer;
+  int imported = 0, already = 0, failed = 0;
+  const int count = static_cast<int>(files.size());
+  const int width = static_cast<int>(QString::number(count).size());
+  for (int i = 0; i < count && !gInterrupted.load(); ++i) {
+    const QString& file = files[i];
+    const QString counter = QStringLiteral("[%1/%2] ").arg(i + 1, width).arg(count);
+    const dss::ImportOutcome out =
+        importer.Import(file, destination, [](std::int64_t, std::int64_t) { return !gInterrupted.load(); });
+    switch (out.status) {
+      case dss::ImportStatus::Imported:
+        ++imported;
+        PrintLine(counter + FormatMessage(LoadString(ids::IDS_IMPORT_IMPORTED), {file, out.path}));
+        break;
+      case dss::ImportStatus::AlreadyThere:
+        ++already;
+        PrintLine(counter + FormatMessage(LoadString(ids::IDS_IMPORT_ALREADY), {file, out.path}));
+        break;
+      case dss::ImportStatus::Failed:
+        if (out.cancelled) break;
+        ++failed;
+        PrintError(counter + FormatMessage(LoadString(ids::IDS_IMPORT_FAILED), {file, ImportFailureText(out)}));
+        break;
+    }
+  }
+  PrintLine(FormatMessage(LoadString(ids::IDS_IMPORT_SUMMARY),
+                          {QString::number(imported), QString::number(already), QString::number(failed)}));
+  if (gInterrupted.load()) {
+    PrintError(LoadString(ids::IDS_IMPORT_INTERRUPTED));
+    return 1;
+  }
+  if (imported == 0 && (failed > 0 || already == 0)) {
+    PrintError(LoadString(ids::IDS_IMPORT_NOTHING));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vx::app
