@@ -239,15 +239,7 @@ inline constexpr int IDS_HOURS = 61781;              // "%d時間"
 inline constexpr int IDS_HOURS_MINUTES = 61782;      // "%d時間%d分"
 
 // --- recorders mounted as a drive ---
-// Why a .dss file on the drive was not transferred (after its name and ": ").
-inline constexpr int IDS_DSS_NOT_FOUND = 62300;
-inline constexpr int IDS_DSS_NOT_REGULAR = 62301;
-inline constexpr int IDS_DSS_NOT_DSS = 62302;
-inline constexpr int IDS_DSS_DAMAGED = 62303;
-inline constexpr int IDS_DSS_TRUNCATED = 62304;
-inline constexpr int IDS_DSS_READ_ERROR = 62305;
-inline constexpr int IDS_DSS_CHANGED = 62306;
-inline constexpr int IDS_DRIVE_RECORDER_NAME = 62307;  // "%s" = the drive's folder name
+inline constexpr int IDS_DRIVE_RECORDER_NAME = 62300;  // "%s" = the drive's folder name
 
 }  // namespace ids
 }  // namespace vx
