@@ -246,15 +246,7 @@ inline constexpr int IDS_NOTICE_RECORDING_DONE = 62553;
 inline constexpr int IDS_NOTICE_FILES = 62554;        // "%s" = the number of files, "%s" = where they are
 inline constexpr int IDS_NOTICE_SHOW_FOLDER = 62555;  // the notice's default action
 // --- recorders mounted as a drive ---
-// Why a .dss file on the drive was not transferred (after its name and ": ").
-inline constexpr int IDS_DSS_NOT_FOUND = 62300;
-inline constexpr int IDS_DSS_NOT_REGULAR = 62301;
-inline constexpr int IDS_DSS_NOT_DSS = 62302;
-inline constexpr int IDS_DSS_DAMAGED = 62303;
-inline constexpr int IDS_DSS_TRUNCATED = 62304;
-inline constexpr int IDS_DSS_READ_ERROR = 62305;
-inline constexpr int IDS_DSS_CHANGED = 62306;
-inline constexpr int IDS_DRIVE_RECORDER_NAME = 62307;  // "%s" = the drive's folder name
+inline constexpr int IDS_DRIVE_RECORDER_NAME = 62300;  // "%s" = the drive's folder name
 // --- playing speed and resuming (play bar, options) ---
 inline constexpr int IDS_SPEED_CAPTION = 62000;        // "速度" over the bar's speed box
 // 62001-62003: prompts of the speed commands (resources/commandids.h)

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <atomic>
 
 #include "dssmaker.h"
+#include "fileopedlg.h"
 #include "mountedrecorder.h"
 #include "transferfixture.h"
 
@@ -174,8 +177,8 @@ TEST_F(MountedTransferTest, TransferAllWritesNumberedVoiceFilesWithTheirFactsOnc
   EXPECT_EQ(second.counts, (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(second.result, 1);
   EXPECT_EQ(StoreFiles(), expected);
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(QFileInfo(store_ + QLatin1Char('/') + expected[static_cast<int>(i)]).lastModified(), times[i]);
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    EXPECT_EQ(QFileInfo(store_ + QLatin1Char('/') + expected[static_cast<qsizetype>(i)]).lastModified(), times[i]);
   }
   EXPECT_EQ(second.onPc[0].size() + second.onPc[1].size() + second.onPc[2].size(), 5u);
   // The drive is untouched by transfers.
@@ -332,6 +335,37 @@ TEST_F(MountedTransferTest, CancelRemovesThePartialFileAndKeepsTheDrive) {
   EXPECT_TRUE(Present(DrivePath("DSS_FLDA/REC0001.dss")));
   EXPECT_TRUE(Present(DrivePath("DSS_FLDA/REC0002.dss")));
   EXPECT_FALSE(session_->state().busy);
+}
+
+// The progress window shows a drive recording being converted (its voice
+// file name, the kilobytes left, the progress) and Cancel stops it, leaving
+// neither a voice file nor a partial file, and the drive as it was.
+TEST_F(MountedTransferTest, TheProgressWindowShowsTheDriveRecordingAndCancelStopsIt) {
+  Put({"DSS_FLDA/LONG0001.dss", false, {2026, 9, 1, 9, 0, 0}, 240});
+  PlugDrive();
+  CDownloadDlg dialog(Setup(TransferFolders::A), Services());
+  QString line103, line105;
+  int progress = -1;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    if (progress < 0 && dialog.isVisible() && dialog.Progress() > 0) {
+      line103 = dialog.LineText(JobContext::kLine103);
+      line105 = dialog.LineText(JobContext::kLine105);
+      progress = dialog.Progress();
+      auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cancel"));
+      if (cancel != nullptr) cancel->click();
+    }
+  });
+  sampler.start(2);
+  EXPECT_EQ(dialog.DoModal(), 2);
+  EXPECT_TRUE(dialog.Outcome().cancelled);
+  EXPECT_EQ(line103, QStringLiteral("VX_A0001.wav"));
+  EXPECT_TRUE(line105.startsWith(QStringLiteral("残り ")) && line105.endsWith(QStringLiteral(" Kバイト")))
+      << line105.toStdString();
+  EXPECT_GT(progress, 0);
+  EXPECT_LT(progress, 100);
+  EXPECT_TRUE(StoreFiles().isEmpty()) << StoreFiles().join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(Present(DrivePath("DSS_FLDA/LONG0001.dss")));
 }
 
 // The command line transfers from the drive, names the unreadable file and
