@@ -33,7 +33,7 @@ class AxisPane : public QWidget {
  public:
   AxisPane(CDictationDialogBar& bar, QWidget* parent) : QWidget(parent), bar_(bar) {
     setObjectName(QStringLiteral("axisArea"));
-    setMinimumWidth(200);
+    setMinimumWidth(156);  // leaves room for the speed box at the first window size
     setFixedHeight(kSliderHeight + kAxisHeight);
   }
   static constexpr int kSliderHeight = 22;
@@ -273,6 +273,10 @@ void CDictationDialogBar::Build() {
   speedBox_->setAlignment(Qt::AlignRight);
   speedBox_->setKeyboardTracking(false);
   speedBox_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+  // No arrow buttons: the wheel, the arrow keys and typing change it, and the
+  // bar keeps its width.
+  speedBox_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  speedBox_->setFixedWidth(speedBox_->fontMetrics().horizontalAdvance(QStringLiteral("200%")) + 12);
   speedBox_->setToolTip(vx::LoadString(vx::ids::IDS_TIP_SPEED));
   speedColumn->addWidget(speedBox_, 0, Qt::AlignHCenter);
   speedColumn->addStretch(1);
