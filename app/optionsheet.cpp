@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "pedaloptions.h"
 #include "settings.h"
 #include "settingskeys.h"
 #include "stringids.h"
@@ -35,6 +36,8 @@ COptionDownloadPage::COptionDownloadPage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(MakeGroup(vx::LoadString(vx::ids::IDS_OPTION_DELETE_GROUP), IDC_DELETE_GROUP, deleteAfterTransferBox, this));
   layout->addWidget(MakeGroup(vx::LoadString(vx::ids::IDS_OPTION_AUTO_GROUP), IDC_AUTO_GROUP, autoTransferBox, this));
+  pedalGroup = new CPedalOptionsGroup(this);
+  layout->addWidget(pedalGroup);
   layout->addStretch(1);
 }
 
@@ -87,4 +90,5 @@ void COptionSheet::SaveOptions() {
   using namespace vx::settings;
   vx::WriteUserInt(kDownloadSection, kDeleteAfterTransfer, page_->deleteAfterTransfer);
   vx::WriteUserInt(kDownloadSection, kAutoTransfer, page_->autoTransfer);
+  page_->pedalGroup->Save();
 }

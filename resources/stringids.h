@@ -218,5 +218,13 @@ inline constexpr int IDS_SECONDS = 61780;            // "%d秒"
 inline constexpr int IDS_HOURS = 61781;              // "%d時間"
 inline constexpr int IDS_HOURS_MINUTES = 61782;      // "%d時間%d分"
 
+// --- foot pedals (the options' pedal group and the messages about pedals) ---
+inline constexpr int IDS_PEDAL_GROUP = 62100;          // "Foot pedal"
+inline constexpr int IDS_PEDAL_DEVICE = 62101;         // "Device:"
+inline constexpr int IDS_PEDAL_AUTOMATIC = 62102;      // "Automatic (known foot pedals)"
+inline constexpr int IDS_PEDAL_HINT = 62103;           // what each pedal does
+inline constexpr int IDS_PEDAL_NO_PERMISSION = 62104;  // "%s" = the device, "%s" = its path
+inline constexpr int IDS_PEDAL_OPEN_FAILED = 62105;    // "%s" = the device, "%s" = the reason
+
 }  // namespace ids
 }  // namespace vx

@@ -10,11 +10,12 @@ packages=(
   g++ cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   qt6-base-dev libqt6dbus6 libgl-dev qt6-translations-l10n
-  libasound2-dev libsndfile1-dev
+  libasound2-dev libsndfile1-dev libevdev-dev
   fonts-noto-cjk
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-apps x11-utils libxcb1-dev
   ccache
+  dbus-daemon playerctl
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(sox ffmpeg alsa-utils strace x11-utils)
