@@ -21,6 +21,9 @@ CPedalOptionsGroup::CPedalOptionsGroup(QWidget* parent)
   // Editable: a path such as /dev/input/by-id/... can be typed.
   device_->setEditable(true);
   device_->setInsertPolicy(QComboBox::NoInsert);
+  // Long device names do not widen the sheet: the list shows them whole.
+  device_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  device_->setMinimumContentsLength(24);
   device_->addItem(vx::LoadString(vx::ids::IDS_PEDAL_AUTOMATIC), QString());
   // Devices by name: a device keeps its name when plugged in again, not its path.
   const QList<vx::InputDeviceInfo> devices = vx::ListInputDevices();
@@ -41,7 +44,6 @@ CPedalOptionsGroup::CPedalOptionsGroup(QWidget* parent)
   auto* label = new QLabel(vx::LoadString(vx::ids::IDS_PEDAL_DEVICE), this);
   label->setBuddy(device_);
   auto* hint = new QLabel(vx::LoadString(vx::ids::IDS_PEDAL_HINT), this);
-  hint->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(label);
   layout->addWidget(device_);
