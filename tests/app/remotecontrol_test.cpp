@@ -126,7 +126,7 @@ class RemoteFrameTest : public FrameTest {
     auto* list = qobject_cast<CDictationListView*>(frame_->FileList());
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(WaitFor([list] { return list->model()->rowCount() == 2; }));
-    ASSERT_TRUE(WaitFor([this] { return CRemoteControl::Instance() != nullptr; }))
+    ASSERT_TRUE(WaitFor([] { return CRemoteControl::Instance() != nullptr; }))
         << "the remote control starts once the window is shown";
     control_ = CRemoteControl::Instance();
     player_ = frame_->Player();
