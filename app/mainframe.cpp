@@ -34,6 +34,7 @@
 #include "playctrl.h"
 #include "powerwatcher.h"
 #include "recordingcommand.h"
+#include "remotecontrol.h"
 #include "resources.h"
 #include "sessionlink.h"
 #include "settings.h"
@@ -659,6 +660,8 @@ void CMainFrame::OnFrameReady(std::uintptr_t wParam) {
   if (wParam == 0) {
     raise();
     activateWindow();
+    // Pedals and the media player on the session bus, once the window shows.
+    vx::app::StartRemoteControl(*this);
     return;
   }
   vx::WaitCursor wait;

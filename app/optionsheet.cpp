@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "pedaloptions.h"
 #include "settings.h"
 #include "settingskeys.h"
 #include "stringids.h"
@@ -52,6 +53,8 @@ COptionDownloadPage::COptionDownloadPage(QWidget* parent) : QWidget(parent) {
   layout->addWidget(MakeGroup(vx::LoadString(vx::ids::IDS_OPTION_DELETE_GROUP), IDC_DELETE_GROUP, deleteAfterTransferBox, this));
   layout->addWidget(MakeGroup(vx::LoadString(vx::ids::IDS_OPTION_AUTO_GROUP), IDC_AUTO_GROUP, autoTransferBox, this));
   layout->addWidget(MakePlaybackGroup(*this));
+  pedalGroup = new CPedalOptionsGroup(this);
+  layout->addWidget(pedalGroup);
   layout->addStretch(1);
 }
 
@@ -108,4 +111,5 @@ void COptionSheet::SaveOptions() {
   vx::WriteUserInt(kDownloadSection, kDeleteAfterTransfer, page_->deleteAfterTransfer);
   vx::WriteUserInt(kDownloadSection, kAutoTransfer, page_->autoTransfer);
   vx::WriteUserInt(kPlaybackSection, kRewindOnResume, page_->rewindOnResume);
+  page_->pedalGroup->Save();
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QWidget>
 
+class CPedalOptionsGroup;
 class QCheckBox;
 class QSpinBox;
 class QTabWidget;
@@ -29,6 +30,7 @@ class COptionDownloadPage : public QWidget {
 
   QCheckBox* autoTransferBox = nullptr;         // 1056
   QCheckBox* deleteAfterTransferBox = nullptr;  // 1052
+  CPedalOptionsGroup* pedalGroup = nullptr;     // 1060, saved by COptionSheet::SaveOptions
   int autoTransfer = 0;
   int deleteAfterTransfer = 0;
 

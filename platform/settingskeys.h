@@ -89,4 +89,9 @@ inline constexpr int kDefaultFolderTreeHeight = 120;
 inline constexpr char kMessageFolder[] = "Message";
 inline constexpr const char* kStoreSubfolders[] = {"Recording", "FolderA", "FolderB", "Schedule"};
 
+// The foot pedal: which input device is the pedal (empty: every known pedal;
+// a path "/dev/input/..."; or a device name).
+inline constexpr char kFootPedalSection[] = "Download/FootPedal";
+inline constexpr char kFootPedalDevice[] = "Device";  // text, default empty
+
 }  // namespace vx::settings

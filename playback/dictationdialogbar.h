@@ -66,6 +66,13 @@ class CDictationDialogBar : public QWidget {
   void OnZoomScroll(int code, int position);
   // Repaints the axis area.
   void RedrawAxis();
+  // REW (IDC_REW) or FF (IDC_FF) held down and let go: a press starts a
+  // hold and its scan (WM_USER_SCAN_START) unless a hold or a scan runs or
+  // the position is at that end; a release ends the hold and its scan
+  // (WM_USER_SCAN_END). The buttons call these; so do other controls held
+  // like them (a foot pedal).
+  void ScanButtonPressed(int id);
+  void ScanButtonReleased(int id);
   // Where the time axis is drawn in AxisArea(): under the position slider.
   QRect AxisDrawRect() const;
 
@@ -102,8 +109,6 @@ class CDictationDialogBar : public QWidget {
  private:
   friend class AxisPane;
   void Build();
-  void ScanButtonPressed(int id);
-  void ScanButtonReleased(int id);
   void PlaceAxis();
   void SetSlider(int value);
   void Apply(int slider);

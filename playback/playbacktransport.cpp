@@ -364,26 +364,41 @@ void CPlaybackTransport::OnPositionScroll(int code, int position) {
         engine_.resumeAfterScan = false;
       }
       bar_.UpdatePositionDisplay();
-      const uint32_t ms = bar_.Axis().SliderToPosition(position);
-      engine_.SetPosition(ms, false);
-      if (ms < engine_.length) {
-        engine_.ended = false;
-      } else {
-        engine_.ended = true;
-        engine_.resumeAfterScan = false;
-      }
-      if (engine_.resumeAfterScan) {
-        if (scanMode == 0) {
-          engine_.Play();
-          engine_.resumeAfterScan = false;
-        }
-        timers_.Start(kFollowTimer, kFollowPeriodMs);
-      }
+      EndScrollAt(bar_.Axis().SliderToPosition(position));
       return;
     }
     default:
       return;
   }
+}
+
+void CPlaybackTransport::EndScrollAt(uint32_t ms) {
+  engine_.SetPosition(ms, false);
+  if (ms < engine_.length) {
+    engine_.ended = false;
+  } else {
+    engine_.ended = true;
+    engine_.resumeAfterScan = false;
+  }
+  if (engine_.resumeAfterScan) {
+    if (scanMode == 0) {
+      engine_.Play();
+      engine_.resumeAfterScan = false;
+    }
+    timers_.Start(kFollowTimer, kFollowPeriodMs);
+  }
+}
+
+void CPlaybackTransport::SeekTo(uint32_t ms) {
+  // The position slider's steps: a line step stops a playing engine to
+  // resume it after the move, the end of the scroll moves and resumes.
+  OnPositionScroll(SB_LINELEFT, 0);
+  pageTimerCount = 1;
+  if (engine_.ended) {
+    engine_.resumeAfterScan = false;
+  }
+  EndScrollAt(std::min(ms, engine_.length));
+  ShowEngine();
 }
 
 void CPlaybackTransport::OnPlayReachedEnd() {

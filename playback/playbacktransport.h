@@ -57,6 +57,10 @@ class CPlaybackTransport : public QObject {
   void OnScanStart(int direction);
   void OnScanEnd(int direction);
   void OnPositionScroll(int code, int position);
+  // Moves the play position to `ms` (at most the length) the way the
+  // position slider does when dropped there: a playing engine goes on
+  // playing from there. For remote controls that name a time.
+  void SeekTo(uint32_t ms);
   void OnTimer(int id);
   // WM_USER_PLAY_REACHED_END: the engine at its end, stopped, then position 0.
   void OnPlayReachedEnd();
@@ -106,6 +110,8 @@ class CPlaybackTransport : public QObject {
   void MakeHooks();
   // The current file's remembered position, once it is loaded (not in cue play).
   void RecallPosition(uint32_t length);
+  // The end of a position scroll at `ms`: move there, resume when asked.
+  void EndScrollAt(uint32_t ms);
 
   AppState& app_;
   CPlayCtrl& engine_;

@@ -254,6 +254,13 @@ inline constexpr int IDS_TIP_SPEED = 62004;            // the speed box's toolti
 inline constexpr int IDS_OPTION_PLAYBACK_GROUP = 62005;
 inline constexpr int IDS_OPTION_REWIND_ON_RESUME = 62006;
 inline constexpr int IDS_OPTION_SECONDS_SUFFIX = 62007;
+// --- foot pedals (the options' pedal group and the messages about pedals) ---
+inline constexpr int IDS_PEDAL_GROUP = 62100;          // "Foot pedal"
+inline constexpr int IDS_PEDAL_DEVICE = 62101;         // "Device:"
+inline constexpr int IDS_PEDAL_AUTOMATIC = 62102;      // "Automatic (known foot pedals)"
+inline constexpr int IDS_PEDAL_HINT = 62103;           // what each pedal does
+inline constexpr int IDS_PEDAL_NO_PERMISSION = 62104;  // "%s" = the device, "%s" = its path
+inline constexpr int IDS_PEDAL_OPEN_FAILED = 62105;    // "%s" = the device, "%s" = the reason
 
 }  // namespace ids
 }  // namespace vx

@@ -10,14 +10,14 @@ packages=(
   g++ cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   qt6-base-dev libqt6dbus6 libgl-dev qt6-translations-l10n
-  libasound2-dev libsndfile1-dev libsoundtouch-dev
+  libasound2-dev libsndfile1-dev libsoundtouch-dev libevdev-dev
   libavformat-dev libavcodec-dev libavutil-dev
   fonts-noto-cjk
   espeak-ng ffmpeg
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-apps x11-utils libxcb1-dev
   ccache
-  dpkg-dev lintian desktop-file-utils appstream dbus-daemon
+  dpkg-dev lintian desktop-file-utils appstream dbus-daemon playerctl
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(sox ffmpeg alsa-utils strace x11-utils)

@@ -14,6 +14,8 @@ AppTestEnv::AppTestEnv() {
   qputenv("XDG_CONFIG_DIRS", (root() + QStringLiteral("/etc")).toLocal8Bit());
   qputenv("XDG_DATA_HOME", (root() + QStringLiteral("/data")).toLocal8Bit());
   qputenv("XDG_RUNTIME_DIR", runtimeFolder().toLocal8Bit());
+  // No session bus: a test that wants one starts its own.
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
   QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner);
   vx::SetMessageResponder([this](const vx::MessageRequest& request) {

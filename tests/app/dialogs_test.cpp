@@ -83,7 +83,7 @@ TEST_P(OptionsTest, OkSavesAndCancelLeavesTheSettings) {
     for (auto* group : page->findChildren<QGroupBox*>()) {
       groups << group->title();
     }
-    EXPECT_EQ(groups, (QStringList{"削除", "自動転送", "再生"}));
+    EXPECT_EQ(groups, (QStringList{"削除", "自動転送", "再生", "ﾌｯﾄﾍﾟﾀﾞﾙ"}));
     // The boxes start from the stored settings.
     EXPECT_EQ(page->deleteAfterTransferBox->isChecked(), c.storedDelete == 1);
     EXPECT_EQ(page->autoTransferBox->isChecked(), c.storedAuto == 1);
