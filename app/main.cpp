@@ -18,6 +18,7 @@
 #include "resources.h"
 #include "startoptions.h"
 #include "transfercli.h"
+#include "translations.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ int main(int argc, char* argv[]) {
       QCoreApplication core(argc, argv);
       QCoreApplication::setApplicationName(QStringLiteral("Voxtide"));
       QCoreApplication::setOrganizationName(QStringLiteral("Brightwell"));
+      vx::InstallInterfaceLanguage(vx::ChosenLanguage());
       return vx::app::RunTransferCommandLine(QCoreApplication::arguments().mid(1));
     }
   }

@@ -218,5 +218,27 @@ inline constexpr int IDS_SECONDS = 61780;            // "%d秒"
 inline constexpr int IDS_HOURS = 61781;              // "%d時間"
 inline constexpr int IDS_HOURS_MINUTES = 61782;      // "%d時間%d分"
 
+// --- the recording window's captions and its disk notice ---
+inline constexpr int IDS_REC_NAME_CAPTION = 62500;     // "ファイル名："
+inline constexpr int IDS_REC_QUALITY_GROUP = 62501;    // "音質選択"
+inline constexpr int IDS_REC_ELAPSED_CAPTION = 62502;  // "録音時間"
+inline constexpr int IDS_REC_REC_CAPTION = 62503;      // "録音" (above the Rec button)
+inline constexpr int IDS_REC_PAUSE_CAPTION = 62504;    // "一時停止"
+inline constexpr int IDS_REC_STOP_CAPTION = 62505;     // "停止"
+inline constexpr int IDS_REC_LEVEL_CAPTION = 62506;    // "録音レベル"
+inline constexpr int IDS_REC_TIP_REC = 62507;          // "Rec"
+inline constexpr int IDS_REC_TIP_PAUSE = 62508;        // "Pause"
+inline constexpr int IDS_REC_TIP_STOP = 62509;         // "Stop"
+inline constexpr int IDS_DISK_NOTICE_CAPTION = 62510;  // "ﾀﾞｲﾚｸﾄ録音"
+inline constexpr int IDS_DISK_NOTICE_PLACEHOLDER = 62511;  // the notice's text before it is set
+// --- the interface language option ---
+inline constexpr int IDS_LANGUAGE_GROUP = 62512;       // "表示言語"
+inline constexpr int IDS_LANGUAGE_AUTOMATIC = 62513;
+inline constexpr int IDS_LANGUAGE_JAPANESE = 62514;    // "日本語"
+inline constexpr int IDS_LANGUAGE_ENGLISH = 62515;     // "English"
+inline constexpr int IDS_LANGUAGE_RESTART = 62516;
+// --- the splash screen's subtitle ---
+inline constexpr int IDS_SPLASH_SUBTITLE = 62517;      // "ディクテーション コンパニオン"
+
 }  // namespace ids
 }  // namespace vx

@@ -14,6 +14,9 @@ AppTestEnv::AppTestEnv() {
   qputenv("XDG_CONFIG_DIRS", (root() + QStringLiteral("/etc")).toLocal8Bit());
   qputenv("XDG_DATA_HOME", (root() + QStringLiteral("/data")).toLocal8Bit());
   qputenv("XDG_RUNTIME_DIR", runtimeFolder().toLocal8Bit());
+  // The tests expect the program's own Japanese texts, whatever language the
+  // machine running them has; tests of other languages choose theirs.
+  qputenv("LANGUAGE", "ja");
   QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner);
   vx::SetMessageResponder([this](const vx::MessageRequest& request) {
