@@ -33,7 +33,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   version_ = MakeLabel(QString(), IDC_ABOUT_VERSION, this);
   version_->setObjectName(QStringLiteral("aboutVersion"));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(vx::LoadString(vx::ids::IDS_OK_BUTTON), this);
   ok->setDefault(true);
   ok->setProperty("vxControlId", 1);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -195,9 +195,10 @@ bool CDictationApp::InitInstance() {
   }
   // Message boxes without a caption of their own show the program's title.
   QGuiApplication::setApplicationDisplayName(vx::LoadString(vx::ids::IDS_APP_TITLE));
-  // The interface speaks Japanese; Qt's standard buttons, text field menus and
-  // file dialogs should too.
-  vx::InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan));
+  // The interface's language: the option's choice or the desktop's. Qt's
+  // standard buttons, text field menus and file dialogs follow it. Without
+  // its translation file the program keeps its own Japanese texts.
+  vx::InstallInterfaceLanguage(vx::ChosenLanguage());
 
   // 2. A splash screen unless started for automation.
   CSplashWnd::EnableSplash(!environment_.automation);

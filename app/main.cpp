@@ -19,6 +19,7 @@
 #include "startoptions.h"
 #include "importcli.h"
 #include "transfercli.h"
+#include "translations.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ int main(int argc, char* argv[]) {
       QCoreApplication core(argc, argv);
       QCoreApplication::setApplicationName(QStringLiteral("Voxtide"));
       QCoreApplication::setOrganizationName(QStringLiteral("Brightwell"));
+      vx::InstallInterfaceLanguage(vx::ChosenLanguage());
       return vx::app::RunTransferCommandLine(QCoreApplication::arguments().mid(1));
     }
   }

@@ -43,6 +43,7 @@
 #include "storesetup.h"
 #include "stringids.h"
 #include "stringtable.h"
+#include "translations.h"
 #include "transfercommand.h"
 #include "views.h"
 #include "waitcursor.h"
@@ -484,6 +485,16 @@ void CMainFrame::OnSendDateTime() {
 }
 
 QString CMainFrame::HelpFilePath() const {
+  // A translated interface shows the help of its language (VXP.en.html) when
+  // that is installed beside the program's own.
+  const vx::InterfaceLanguage language = vx::InstalledLanguage();
+  if (language != vx::InterfaceLanguage::Japanese) {
+    const QString translated = app_.helpPath + QStringLiteral("/VXP.") + vx::LanguageCode(language) +
+                               QStringLiteral(".html");
+    if (QFileInfo(translated).isFile()) {
+      return translated;
+    }
+  }
   return app_.helpPath + QLatin1Char('/') + QLatin1String(kHelpFileName);
 }
 

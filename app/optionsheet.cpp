@@ -4,6 +4,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -14,6 +16,7 @@
 #include "settingskeys.h"
 #include "stringids.h"
 #include "stringtable.h"
+#include "translations.h"
 
 namespace {
 QGroupBox* MakeGroup(const QString& title, int id, QCheckBox* box, QWidget* parent) {
@@ -74,6 +77,49 @@ void COptionDownloadPage::DoDataExchange() {
   rewindOnResume = rewindOnResumeBox->value();
 }
 
+// --- interface language ---
+
+COptionLanguageGroup::COptionLanguageGroup(QWidget* parent)
+    : QGroupBox(vx::LoadString(vx::ids::IDS_LANGUAGE_GROUP), parent) {
+  setObjectName(QStringLiteral("languageGroup"));
+  automatic_ = new QRadioButton(vx::LoadString(vx::ids::IDS_LANGUAGE_AUTOMATIC), this);
+  automatic_->setObjectName(QStringLiteral("languageAutomatic"));
+  japanese_ = new QRadioButton(vx::LoadString(vx::ids::IDS_LANGUAGE_JAPANESE), this);
+  japanese_->setObjectName(QStringLiteral("languageJapanese"));
+  english_ = new QRadioButton(vx::LoadString(vx::ids::IDS_LANGUAGE_ENGLISH), this);
+  english_->setObjectName(QStringLiteral("languageEnglish"));
+  auto* notice = new QLabel(vx::LoadString(vx::ids::IDS_LANGUAGE_RESTART), this);
+  notice->setObjectName(QStringLiteral("languageNotice"));
+  notice->setWordWrap(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(automatic_);
+  layout->addWidget(japanese_);
+  layout->addWidget(english_);
+  layout->addWidget(notice);
+}
+
+void COptionLanguageGroup::Load() {
+  switch (vx::StoredLanguageChoice()) {
+    case vx::LanguageChoice::Japanese:
+      japanese_->setChecked(true);
+      break;
+    case vx::LanguageChoice::English:
+      english_->setChecked(true);
+      break;
+    case vx::LanguageChoice::Automatic:
+      automatic_->setChecked(true);
+      break;
+  }
+}
+
+void COptionLanguageGroup::Save() const {
+  vx::StoreLanguageChoice(japanese_->isChecked()  ? vx::LanguageChoice::Japanese
+                          : english_->isChecked() ? vx::LanguageChoice::English
+                                                  : vx::LanguageChoice::Automatic);
+}
+
+// --- end of interface language ---
+
 COptionSheet::COptionSheet(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("optionSheet"));
   // The sheet is made with caption 1001 and then given its real caption.
@@ -99,6 +145,11 @@ COptionSheet::COptionSheet(QWidget* parent) : QDialog(parent) {
   layout->addWidget(buttons);
 
   page_->OnInitDialog();
+
+  // The interface language, a group of its own under the transfer page.
+  language_ = new COptionLanguageGroup(this);
+  layout->insertWidget(layout->indexOf(buttons), language_);
+  language_->Load();
 }
 
 void COptionSheet::accept() {
@@ -112,4 +163,5 @@ void COptionSheet::SaveOptions() {
   vx::WriteUserInt(kDownloadSection, kAutoTransfer, page_->autoTransfer);
   vx::WriteUserInt(kPlaybackSection, kRewindOnResume, page_->rewindOnResume);
   page_->pedalGroup->Save();
+  language_->Save();
 }

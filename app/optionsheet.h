@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QWidget>
 
 class CPedalOptionsGroup;
@@ -42,6 +43,30 @@ class COptionDownloadPage : public QWidget {
   int rewindOnResume = 2;
 };
 
+// --- interface language ---
+// The group "表示言語" of the transfer page: automatic (the desktop's
+// language), Japanese or English, stored in Download/AnotherSetting/Language
+// and used from the next start on (the notice under the choices says so).
+class QRadioButton;
+class COptionLanguageGroup : public QGroupBox {
+  Q_OBJECT
+ public:
+  explicit COptionLanguageGroup(QWidget* parent = nullptr);
+  // Checks the stored choice.
+  void Load();
+  // Stores the checked choice.
+  void Save() const;
+  QRadioButton* automaticButton() const { return automatic_; }
+  QRadioButton* japaneseButton() const { return japanese_; }
+  QRadioButton* englishButton() const { return english_; }
+
+ private:
+  QRadioButton* automatic_ = nullptr;
+  QRadioButton* japanese_ = nullptr;
+  QRadioButton* english_ = nullptr;
+};
+// --- end of interface language ---
+
 class COptionSheet : public QDialog {
   Q_OBJECT
  public:
@@ -55,6 +80,7 @@ class COptionSheet : public QDialog {
   QPushButton* okButton() const { return ok_; }
   QPushButton* cancelButton() const { return cancel_; }
   QTabWidget* tabs() const { return tabs_; }
+  COptionLanguageGroup* languageGroup() const { return language_; }
 
  public slots:
   void accept() override;
@@ -64,4 +90,5 @@ class COptionSheet : public QDialog {
   QTabWidget* tabs_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
+  COptionLanguageGroup* language_ = nullptr;
 };

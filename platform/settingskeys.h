@@ -49,6 +49,8 @@ inline constexpr char kSplitterHeight[] = "Splitter_Hight";  // the stored name 
 inline constexpr char kWindowTop[] = "WindowTop";            // written only, by the frame
 inline constexpr char kWindowLeft[] = "WindowLeft";
 inline constexpr char kAudioDevice[] = "AudioDevice";  // ALSA device name, default "default"
+// The interface's language: 0 automatic (the desktop's), 1 Japanese, 2 English.
+inline constexpr char kInterfaceLanguage[] = "Language";
 
 // --- group "Download/PlaybackSetting": transcription aids of the play bar ---
 inline constexpr char kPlaybackSection[] = "Download/PlaybackSetting";

@@ -14,7 +14,7 @@ namespace {
 CAutoDownloadDlg::CAutoDownloadDlg(QWidget* parent)
     : QDialog(parent),
       question_(new QLabel(vx::LoadString(vx::ids::IDS_AUTO_TRANSFER_QUESTION), this)),
-      ok_(new QPushButton(QStringLiteral("OK"), this)),
+      ok_(new QPushButton(vx::LoadString(vx::ids::IDS_OK_BUTTON), this)),
       cancel_(new QPushButton(vx::LoadString(vx::ids::IDS_CANCEL_BUTTON), this)) {
   setObjectName(QStringLiteral("autoDownloadDialog"));
   setProperty("vxDialogId", IDD);

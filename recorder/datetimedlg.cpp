@@ -79,7 +79,7 @@ CDateTimeDlg::CDateTimeDlg(CDssDeviceCtrl* session, QWidget* parent, LocalClock 
       clock_(clock ? std::move(clock) : LocalClock(SystemLocalTime)),
       date_(TimeLabel(IDC_DATE_TEXT, this)),
       time_(TimeLabel(IDC_TIME_TEXT, this)),
-      ok_(new QPushButton(QStringLiteral("OK"), this)),
+      ok_(new QPushButton(vx::LoadString(vx::ids::IDS_OK_BUTTON), this)),
       cancel_(new QPushButton(vx::LoadString(vx::ids::IDS_CANCEL_BUTTON), this)),
       timers_(new vx::TimerSet([this](int id) { OnTimer(id); }, this)) {
   setObjectName(QStringLiteral("dateTimeDialog"));

@@ -4,19 +4,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "stringids.h"
+#include "stringtable.h"
 #include "timers.h"
 #include "windowmessages.h"
 
 CHDSpaceDialog::CHDSpaceDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("hdSpaceDialog"));
   setProperty("vxDialogId", kDialogId);
-  setWindowTitle(QStringLiteral("ﾀﾞｲﾚｸﾄ録音"));
+  setWindowTitle(vx::LoadString(vx::ids::IDS_DISK_NOTICE_CAPTION));
   setModal(false);
-  text_ = new QLabel(QStringLiteral("録音時間が残り**分になりました"), this);
+  text_ = new QLabel(vx::LoadString(vx::ids::IDS_DISK_NOTICE_PLACEHOLDER), this);
   text_->setObjectName(QStringLiteral("noticeText"));
   text_->setProperty("vxControlId", IDC_NOTICE_TEXT);
   text_->setAlignment(Qt::AlignCenter);
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_ = new QPushButton(vx::LoadString(vx::ids::IDS_OK_BUTTON), this);
   ok_->setObjectName(QStringLiteral("okButton"));
   ok_->setDefault(true);
   auto* layout = new QVBoxLayout(this);

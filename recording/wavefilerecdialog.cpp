@@ -181,13 +181,13 @@ void CWaveFileRecDialog::BuildControls() {
     return l;
   };
 
-  auto* nameCaption = label(QStringLiteral("ファイル名："), IDC_NAME_CAPTION);
+  auto* nameCaption = label(vx::LoadString(vx::ids::IDS_REC_NAME_CAPTION), IDC_NAME_CAPTION);
   name_ = new QLineEdit(this);
   name_->setObjectName(QStringLiteral("fileName"));
   name_->setProperty("vxControlId", IDC_FILE_NAME);
   connect(name_, &QLineEdit::textChanged, this, [this] { OnNameEdited(); });
 
-  auto* group = new QGroupBox(QStringLiteral("音質選択"), this);
+  auto* group = new QGroupBox(vx::LoadString(vx::ids::IDS_REC_QUALITY_GROUP), this);
   qualityGroup_ = new QButtonGroup(this);
   auto* groupLayout = new QHBoxLayout(group);
   const struct {
@@ -202,7 +202,7 @@ void CWaveFileRecDialog::BuildControls() {
   }
   qualityGroup_->button(0)->setChecked(true);
 
-  auto* elapsedCaption = label(QStringLiteral("録音時間"), IDC_ELAPSED_CAPTION);
+  auto* elapsedCaption = label(vx::LoadString(vx::ids::IDS_REC_ELAPSED_CAPTION), IDC_ELAPSED_CAPTION);
   elapsed_ = new CStaticEx(this);
   elapsed_->setObjectName(QStringLiteral("elapsed"));
   elapsed_->setProperty("vxControlId", IDC_ELAPSED);
@@ -225,7 +225,7 @@ void CWaveFileRecDialog::BuildControls() {
     }
   }, this);
   rec_->setObjectName(QStringLiteral("recButton"));
-  rec_->setToolTip(QStringLiteral("Rec"));
+  rec_->setToolTip(vx::LoadString(vx::ids::IDS_REC_TIP_REC));
   rec_->drawnDisabled = [this] { return flags_.recordLocked.load(); };
   pause_ = new CRecordingButton(IDC_PAUSE, transport, [this](Look look) {
     if (flags_.pauseState.load() == 1) return images_.Image(play::IDB_PAUSE_PAUSED);
@@ -236,7 +236,7 @@ void CWaveFileRecDialog::BuildControls() {
     }
   }, this);
   pause_->setObjectName(QStringLiteral("pauseButton"));
-  pause_->setToolTip(QStringLiteral("Pause"));
+  pause_->setToolTip(vx::LoadString(vx::ids::IDS_REC_TIP_PAUSE));
   stop_ = new CRecordingButton(IDC_STOP, transport, [this](Look look) {
     switch (look) {
       case Look::Disabled: return images_.Image(play::IDB_STOP_DISABLED);
@@ -246,7 +246,7 @@ void CWaveFileRecDialog::BuildControls() {
     }
   }, this);
   stop_->setObjectName(QStringLiteral("stopButton"));
-  stop_->setToolTip(QStringLiteral("Stop"));
+  stop_->setToolTip(vx::LoadString(vx::ids::IDS_REC_TIP_STOP));
   stop_->drawnDisabled = [this] { return stopping; };
   close_ = new CRecordingButton(IDC_CLOSE, kCloseSize, [this](Look look) { return CloseImage(look); }, this);
   close_->setObjectName(QStringLiteral("closeButton"));
@@ -267,18 +267,19 @@ void CWaveFileRecDialog::BuildControls() {
   layout->addWidget(elapsed_, 2, 2, 1, 2);
   auto* buttons = new QGridLayout;
   const struct {
-    const char* caption;
+    int captionId;
     int id;
     QWidget* button;
-  } columns[] = {{"録音", IDC_REC_CAPTION, rec_}, {"一時停止", IDC_PAUSE_CAPTION, pause_},
-                 {"停止", IDC_STOP_CAPTION, stop_}};
+  } columns[] = {{vx::ids::IDS_REC_REC_CAPTION, IDC_REC_CAPTION, rec_},
+                 {vx::ids::IDS_REC_PAUSE_CAPTION, IDC_PAUSE_CAPTION, pause_},
+                 {vx::ids::IDS_REC_STOP_CAPTION, IDC_STOP_CAPTION, stop_}};
   for (int i = 0; i < 3; ++i) {
-    buttons->addWidget(label(QString::fromUtf8(columns[i].caption), columns[i].id), 0, i, Qt::AlignCenter);
+    buttons->addWidget(label(vx::LoadString(columns[i].captionId), columns[i].id), 0, i, Qt::AlignCenter);
     buttons->addWidget(columns[i].button, 1, i, Qt::AlignCenter);
   }
   layout->addLayout(buttons, 3, 0, 1, 3);
   layout->addWidget(close_, 3, 3, Qt::AlignRight | Qt::AlignBottom);
-  layout->addWidget(label(QStringLiteral("録音レベル"), IDC_LEVEL_CAPTION), 4, 0, 1, 4);
+  layout->addWidget(label(vx::LoadString(vx::ids::IDS_REC_LEVEL_CAPTION), IDC_LEVEL_CAPTION), 4, 0, 1, 4);
   layout->addWidget(meter_, 5, 0, 1, 4, Qt::AlignLeft);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }

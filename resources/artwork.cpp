@@ -13,6 +13,8 @@
 
 #include "commandids.h"
 #include "resources.h"
+#include "stringids.h"
+#include "stringtable.h"
 
 namespace vx {
 namespace {
@@ -446,7 +448,7 @@ QImage Splash() {
   p.setFont(sub);
   p.setPen(QColor(0xcf, 0xe6, 0xf5));
   p.drawText(QRectF(148, 118, 240, 22), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("ディクテーション コンパニオン"));
+             LoadString(ids::IDS_SPLASH_SUBTITLE));
 
   // version area
   p.setPen(QPen(QColor(255, 255, 255, 90), 1.0));

@@ -99,7 +99,11 @@ const CommandInfo* FindCommand(int id) {
   return nullptr;
 }
 
-QString MenuPopupTitle(MenuPopup popup) {
+QByteArray MenuPopupComment(MenuPopup popup) {
+  return QByteArrayLiteral("popup ") + QByteArray::number(static_cast<int>(popup));
+}
+
+QString MenuPopupSourceTitle(MenuPopup popup) {
   const int index = static_cast<int>(popup);
   if (index < 0 || index >= kMenuPopupCount) {
     return {};
@@ -107,11 +111,27 @@ QString MenuPopupTitle(MenuPopup popup) {
   return QString::fromUtf8(kPopupTitles[index]);
 }
 
-QString MenuTextOf(const CommandInfo& info) {
+QString MenuPopupTitle(MenuPopup popup) {
+  const int index = static_cast<int>(popup);
+  if (index < 0 || index >= kMenuPopupCount) {
+    return {};
+  }
+  return TranslateText(kMenuContext, kPopupTitles[index], MenuPopupComment(popup).constData());
+}
+
+QString MenuSourceTextOf(const CommandInfo& info) {
   if (info.menuText == nullptr) {
     return {};
   }
   return QString::fromUtf8(info.menuText).section(QLatin1Char('\t'), 0, 0);
+}
+
+QString MenuTextOf(const CommandInfo& info) {
+  if (info.menuText == nullptr) {
+    return {};
+  }
+  const QByteArray source = MenuSourceTextOf(info).toUtf8();
+  return TranslateText(kMenuContext, source.constData(), QByteArray::number(info.id).constData());
 }
 
 QList<QKeySequence> ShortcutsOf(const CommandInfo& info) {

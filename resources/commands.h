@@ -13,6 +13,7 @@
 // registered with WhileClosing::Keep are not called and the state stays as it is.
 #pragma once
 
+#include <QByteArray>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -57,10 +58,17 @@ const CommandInfo* FindCommand(int id);
 // The toolbar's buttons, left to right.
 inline constexpr std::array<int, 6> kToolbarCommands = {32845, 32789, 32790, 32791, 32816, 32803};
 
-// Texts of the main menu's popups ("ﾌｧｲﾙ(&F)" ...), indexed by MenuPopup.
+// Texts of the main menu's popups ("ﾌｧｲﾙ(&F)" ...), indexed by MenuPopup, in
+// the interface's language (translation context kMenuContext, disambiguation
+// MenuPopupComment: "popup 0" ...); MenuPopupSourceTitle is the table's own text.
 QString MenuPopupTitle(MenuPopup popup);
+QByteArray MenuPopupComment(MenuPopup popup);
+QString MenuPopupSourceTitle(MenuPopup popup);
 // The menu text without its "\t<keys>" part (mnemonics kept); empty when none.
+// Translated in context kMenuContext with the command id as disambiguation;
+// MenuSourceTextOf is the table's own text.
 QString MenuTextOf(const CommandInfo& info);
+QString MenuSourceTextOf(const CommandInfo& info);
 // The keys of a command as key sequences, in table order.
 QList<QKeySequence> ShortcutsOf(const CommandInfo& info);
 // The prompt of command `id` (the string of the same id): the part before "\n"

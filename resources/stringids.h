@@ -261,6 +261,27 @@ inline constexpr int IDS_PEDAL_AUTOMATIC = 62102;      // "Automatic (known foot
 inline constexpr int IDS_PEDAL_HINT = 62103;           // what each pedal does
 inline constexpr int IDS_PEDAL_NO_PERMISSION = 62104;  // "%s" = the device, "%s" = its path
 inline constexpr int IDS_PEDAL_OPEN_FAILED = 62105;    // "%s" = the device, "%s" = the reason
+// --- the recording window's captions and its disk notice ---
+inline constexpr int IDS_REC_NAME_CAPTION = 62500;     // "ファイル名："
+inline constexpr int IDS_REC_QUALITY_GROUP = 62501;    // "音質選択"
+inline constexpr int IDS_REC_ELAPSED_CAPTION = 62502;  // "録音時間"
+inline constexpr int IDS_REC_REC_CAPTION = 62503;      // "録音" (above the Rec button)
+inline constexpr int IDS_REC_PAUSE_CAPTION = 62504;    // "一時停止"
+inline constexpr int IDS_REC_STOP_CAPTION = 62505;     // "停止"
+inline constexpr int IDS_REC_LEVEL_CAPTION = 62506;    // "録音レベル"
+inline constexpr int IDS_REC_TIP_REC = 62507;          // "Rec"
+inline constexpr int IDS_REC_TIP_PAUSE = 62508;        // "Pause"
+inline constexpr int IDS_REC_TIP_STOP = 62509;         // "Stop"
+inline constexpr int IDS_DISK_NOTICE_CAPTION = 62510;  // "ﾀﾞｲﾚｸﾄ録音"
+inline constexpr int IDS_DISK_NOTICE_PLACEHOLDER = 62511;  // the notice's text before it is set
+// --- the interface language option ---
+inline constexpr int IDS_LANGUAGE_GROUP = 62512;       // "表示言語"
+inline constexpr int IDS_LANGUAGE_AUTOMATIC = 62513;
+inline constexpr int IDS_LANGUAGE_JAPANESE = 62514;    // "日本語"
+inline constexpr int IDS_LANGUAGE_ENGLISH = 62515;     // "English"
+inline constexpr int IDS_LANGUAGE_RESTART = 62516;
+// --- the splash screen's subtitle ---
+inline constexpr int IDS_SPLASH_SUBTITLE = 62517;      // "ディクテーション コンパニオン"
 
 }  // namespace ids
 }  // namespace vx

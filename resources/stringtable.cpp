@@ -269,6 +269,28 @@ constexpr Entry kBuiltin[] = {
     {61780, "%d秒"},
     {61781, "%d時間"},
     {61782, "%d時間%d分"},
+    // the recording window's captions and tooltips, its disk notice
+    {62500, "ファイル名："},
+    {62501, "音質選択"},
+    {62502, "録音時間"},
+    {62503, "録音"},
+    {62504, "一時停止"},
+    {62505, "停止"},
+    {62506, "録音レベル"},
+    {62507, "Rec"},
+    {62508, "Pause"},
+    {62509, "Stop"},
+    {62510, "ﾀﾞｲﾚｸﾄ録音"},
+    {62511, "録音時間が残り**分になりました"},
+
+    // the interface language option
+    {62512, "表示言語"},
+    {62513, "自動 (デスクトップの言語設定に従う)"},
+    {62514, "日本語"},
+    {62515, "English"},
+    {62516, "変更は次回の起動時に有効になります。"},
+    // the splash screen
+    {62517, "ディクテーション コンパニオン"},
 
     // desktop notices at the end of a long job
     {62550, "転送が終了しました"},
@@ -331,6 +353,7 @@ Table BuildBuiltin() {
 struct State {
   std::shared_mutex mutex;
   Table table = BuildBuiltin();
+  bool builtin = true;  // false while a resource pack's texts are in use
 };
 
 State& GetState() {
@@ -371,8 +394,50 @@ QString Unescape(QStringView text) {
 
 QString LoadString(int id) {
   State& state = GetState();
+  QString text;
+  {
+    std::shared_lock lock(state.mutex);
+    text = state.table.value(id);
+    if (!state.builtin || text.isEmpty()) {
+      return text;
+    }
+  }
+  const char* source = BuiltinText(id);
+  if (source == nullptr) {
+    return text;
+  }
+  return TranslateText(kStringContext, source, QByteArray::number(id).constData());
+}
+
+QString SourceString(int id) {
+  State& state = GetState();
   std::shared_lock lock(state.mutex);
   return state.table.value(id);
+}
+
+QString TranslateText(const char* context, const char* utf8, const char* comment) {
+  // Without translators (or an application object) Qt gives the text back.
+  return QCoreApplication::translate(context, utf8, comment);
+}
+
+std::vector<int> BuiltinStringIds() {
+  std::vector<int> ids;
+  ids.reserve(std::size(kBuiltin));
+  for (const Entry& entry : kBuiltin) {
+    ids.push_back(entry.id);
+  }
+  return ids;
+}
+
+const char* BuiltinText(int id) {
+  static const QHash<int, const char*> index = [] {
+    QHash<int, const char*> byId;
+    for (const Entry& entry : kBuiltin) {
+      byId.insert(entry.id, entry.text);
+    }
+    return byId;
+  }();
+  return index.value(id, nullptr);
 }
 
 bool HasString(int id) {
@@ -410,6 +475,7 @@ bool LoadResourcePack(const QString& path) {
   State& state = GetState();
   std::unique_lock lock(state.mutex);
   state.table = std::move(table);
+  state.builtin = false;
   return true;
 }
 
@@ -436,6 +502,7 @@ void UseBuiltinStrings() {
   State& state = GetState();
   std::unique_lock lock(state.mutex);
   state.table = BuildBuiltin();
+  state.builtin = true;
 }
 
 }  // namespace vx

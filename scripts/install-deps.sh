@@ -10,6 +10,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   qt6-base-dev libqt6dbus6 libgl-dev qt6-translations-l10n
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libasound2-dev libsndfile1-dev libsoundtouch-dev libevdev-dev
   libavformat-dev libavcodec-dev libavutil-dev
   fonts-noto-cjk

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 #include "commands.h"
 #include "messagebox.h"
@@ -43,6 +44,24 @@ bool HasGroup(QSettings& settings, const char* group) {
   return exists;
 }
 
+// Default names (of folders, of columns) are stored in the table's own text,
+// which is the same in every interface language: a stored name that is one
+// of `ids`' defaults reads as that default in this run's language, any other
+// name is the user's own and stays as it is.
+QString DisplayedName(const QString& stored, std::initializer_list<int> ids) {
+  for (int id : ids) {
+    if (stored == vx::SourceString(id)) return vx::LoadString(id);
+  }
+  return stored;
+}
+
+QString StoredName(const QString& shown, std::initializer_list<int> ids) {
+  for (int id : ids) {
+    if (shown == vx::LoadString(id)) return vx::SourceString(id);
+  }
+  return shown;
+}
+
 }  // namespace
 
 AppState::AppState() {
@@ -67,10 +86,12 @@ void AppState::LoadListSettings() {
       width = fallback;
     }
     columnWidths[static_cast<size_t>(i)] = width;
-    columnNames[static_cast<size_t>(i)] =
+    columnNames[static_cast<size_t>(i)] = DisplayedName(
         settings->value(Key(s::kListViewSection, QString::fromLatin1(s::kColumnNameFormat).arg(i)),
-                        vx::LoadString(vx::ids::IDS_COLUMN_FILE_NAME + i))
-            .toString();
+                        vx::SourceString(vx::ids::IDS_COLUMN_FILE_NAME + i))
+            .toString(),
+        {vx::ids::IDS_COLUMN_FILE_NAME, vx::ids::IDS_COLUMN_REC_START, vx::ids::IDS_COLUMN_TRANSFER_DATE,
+         vx::ids::IDS_COLUMN_REC_LENGTH, vx::ids::IDS_COLUMN_QUALITY});
   }
   visibleCount = s::kColumnCount;  // "VisibleCount" is stored but never read back
   sortColumn = ReadInt(*settings, Key(s::kListViewSection, s::kSortColumn), 0);
@@ -89,7 +110,10 @@ void AppState::SaveListSettings() {
   const int count = std::clamp(columnCount, 0, s::kColumnCount);
   for (int i = 0; i < count; ++i) {
     settings->setValue(Key(s::kListViewSection, QString::fromLatin1(s::kColumnNameFormat).arg(i)),
-                       columnNames[static_cast<size_t>(i)]);
+                       StoredName(columnNames[static_cast<size_t>(i)],
+                                  {vx::ids::IDS_COLUMN_FILE_NAME, vx::ids::IDS_COLUMN_REC_START,
+                                   vx::ids::IDS_COLUMN_TRANSFER_DATE, vx::ids::IDS_COLUMN_REC_LENGTH,
+                                   vx::ids::IDS_COLUMN_QUALITY}));
   }
   settings->setValue(Key(s::kListViewSection, s::kVisibleCount), visibleCount);
   settings->setValue(Key(s::kListViewSection, s::kSortColumn), sortColumn);
@@ -98,9 +122,8 @@ void AppState::SaveListSettings() {
 void AppState::LoadFolderNames() {
   auto settings = vx::UserSettings();
   const auto read = [&settings](const char* key, int defaultId) {
-    const QString fallback = vx::LoadString(defaultId);
-    const QString value = settings->value(Key(s::kTreeViewSection, key), fallback).toString();
-    return value.isEmpty() ? fallback : value;
+    const QString value = settings->value(Key(s::kTreeViewSection, key), QString()).toString();
+    return value.isEmpty() ? vx::LoadString(defaultId) : DisplayedName(value, {defaultId});
   };
   folderAName = read(s::kFolderAName, vx::ids::IDS_FOLDER_A);
   folderBName = read(s::kFolderBName, vx::ids::IDS_FOLDER_B);
@@ -113,10 +136,11 @@ void AppState::SaveFolderSettings() {
   settings->setValue(Key(s::kTreeViewSection, s::kFolderAPath), folderAPath);
   settings->setValue(Key(s::kTreeViewSection, s::kFolderBPath), folderBPath);
   settings->setValue(Key(s::kTreeViewSection, s::kFolderSPath), folderSPath);
-  settings->setValue(Key(s::kTreeViewSection, s::kFolderAName), folderAName);
-  settings->setValue(Key(s::kTreeViewSection, s::kFolderBName), folderBName);
-  settings->setValue(Key(s::kTreeViewSection, s::kFolderSName), folderSName);
-  settings->setValue(Key(s::kTreeViewSection, s::kRecordingName), recordingName);
+  settings->setValue(Key(s::kTreeViewSection, s::kFolderAName), StoredName(folderAName, {vx::ids::IDS_FOLDER_A}));
+  settings->setValue(Key(s::kTreeViewSection, s::kFolderBName), StoredName(folderBName, {vx::ids::IDS_FOLDER_B}));
+  settings->setValue(Key(s::kTreeViewSection, s::kFolderSName), StoredName(folderSName, {vx::ids::IDS_FOLDER_S}));
+  settings->setValue(Key(s::kTreeViewSection, s::kRecordingName),
+                     StoredName(recordingName, {vx::ids::IDS_RECORDING_FOLDER}));
 }
 
 void AppState::LoadInstallSettings() {

@@ -16,6 +16,9 @@ AppTestEnv::AppTestEnv() {
   qputenv("XDG_RUNTIME_DIR", runtimeFolder().toLocal8Bit());
   // No session bus: a test that wants one starts its own.
   qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  // The tests expect the program's own Japanese texts, whatever language the
+  // machine running them has; tests of other languages choose theirs.
+  qputenv("LANGUAGE", "ja");
   QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner);
   vx::SetMessageResponder([this](const vx::MessageRequest& request) {
