@@ -288,7 +288,9 @@ TEST_F(DocumentTest, DateColumnsShowNumericDatesAndSortInDateOrderUnderEveryLoca
     std::vector<const CSortData*> rows;
     for (int i = 0; i < 6; ++i) rows.push_back(&doc_.GetRecord(i));
 
-    const QString newest = Find(QStringLiteral("c.wav"))->recordingDateText.ToQString();
+    const CSortData* newestRecord = Find(QStringLiteral("c.wav"));
+    ASSERT_NE(newestRecord, nullptr);
+    const QString newest = newestRecord->recordingDateText.ToQString();
     // en_US may separate the time and AM/PM with a plain or a narrow space.
     EXPECT_EQ(QString(newest).replace(QChar(0x202f), QLatin1Char(' ')),
               QString::fromUtf8(l.newest).replace(QChar(0x202f), QLatin1Char(' ')));

@@ -143,7 +143,9 @@ TEST_F(FolderDialogsTest, ForbiddenCharactersAreRemovedWhileTyping) {
     Type(dialog.nameEdit(), QString::fromUtf8(c.typed));
     EXPECT_EQ(dialog.nameEdit()->text(), QString::fromUtf8(c.left));
     EXPECT_EQ(!messages_.empty(), c.message);
-    if (c.message) EXPECT_EQ(messages_.front(), S(vx::ids::IDS_BAD_CHARACTERS));
+    if (c.message) {
+      EXPECT_EQ(messages_.front(), S(vx::ids::IDS_BAD_CHARACTERS));
+    }
   }
   EXPECT_EQ(CNewFolderDialog::ForbiddenCharacters(false), QStringLiteral("\\/:,;*?\"<>|"));
   EXPECT_EQ(CNewFolderDialog::ForbiddenCharacters(true), QStringLiteral("\\/:,.;*?\"<>|"));

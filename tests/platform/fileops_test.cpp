@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <functional>
+#include <string>
 
 #include "fileops.h"
 
@@ -93,6 +94,6 @@ TEST_P(RenameNoReplaceTest, AMissingSourceIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, RenameNoReplaceTest, ::testing::ValuesIn(kWays),
-                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Way>& way) { return std::string(way.param.name); });
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST_F(TransferSafetyTest, AFileThatCannotBeMadeIsNamedWithTheReason) {
   RecordingContext context;
   CFileDownloader downloader(Services());
   TransferOutcome outcome;
-  EXPECT_EQ(RunTransferJob(Setup(TransferFolders::A), downloader, context, outcome), 2);
+  EXPECT_EQ(RunTransferJob(JobSetup(TransferFolders::A), downloader, context, outcome), 2);
   EXPECT_EQ(downloader.errorKind, CFileDownloader::kFileErrorKind);
   EXPECT_EQ(downloader.errorCode, ENOTDIR);
   const QString text = TransferFailureText(downloader, QStringLiteral("QL-73"));

@@ -364,7 +364,7 @@ TEST_F(TransferTest, OnlyTheRecordingsThatAreOnThePcAreDeletedFromTheRecorder) {
 TEST_F(TransferTest, TheProgressDialogShowsNameProgressAndKilobytesLeft) {
   for (int i = 0; i < 3; ++i) Add({"--folder", "A"}, Source(3.0, 12));
   Fault(QStringLiteral("slow ReadKT1File 5ms"));
-  CDownloadDlg dialog(Setup(TransferFolders::A), Services());
+  CDownloadDlg dialog(JobSetup(TransferFolders::A), Services());
   QString line102, line103, line105;
   int progress = -1;
   bool shot = false;
@@ -393,7 +393,7 @@ TEST_F(TransferTest, TheProgressDialogShowsNameProgressAndKilobytesLeft) {
 TEST_F(TransferTest, CancelInTheDialogStopsTheJobAndRemovesTheFileBeingWritten) {
   for (int i = 0; i < 2; ++i) Add({"--folder", "A"}, Source(3.0, 13));
   Fault(QStringLiteral("slow ReadKT1File 20ms"));
-  CDownloadDlg dialog(Setup(TransferFolders::A), Services());
+  CDownloadDlg dialog(JobSetup(TransferFolders::A), Services());
   QTimer::singleShot(300, &dialog, [&dialog] {
     auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cancel"));
     if (cancel != nullptr) cancel->click();

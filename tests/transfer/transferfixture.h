@@ -130,7 +130,7 @@ class TransferTest : public ::testing::Test {
     services.stallLimit = stallLimit_;
     return services;
   }
-  TransferJobSetup Setup(TransferFolders folders = TransferFolders::All) {
+  TransferJobSetup JobSetup(TransferFolders folders = TransferFolders::All) {
     TransferJobSetup setup;
     setup.folders = folders;
     setup.destination = folders == TransferFolders::B   ? TransferDestination::FolderB
@@ -148,7 +148,7 @@ class TransferTest : public ::testing::Test {
     RecordingContext local;
     CFileDownloader downloader(Services());
     TransferOutcome outcome;
-    RunTransferJob(Setup(folders), downloader, context != nullptr ? *context : local, outcome);
+    RunTransferJob(JobSetup(folders), downloader, context != nullptr ? *context : local, outcome);
     if (error != nullptr) *error = {downloader.errorKind, downloader.errorCode};
     return outcome;
   }
