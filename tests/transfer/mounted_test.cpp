@@ -35,7 +35,7 @@ class MountedTransferTest : public TransferTest {
  protected:
   void SetUp() override {
     TransferTest::SetUp();
-    ASSERT_TRUE(Vxcard({QStringLiteral("unplug"), card_}));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("unplug"), card_}).ok());
     drive_ = temp_.filePath(QStringLiteral("VOICEDRIVE"));
     for (const char* folder : {"DSS_FLDA", "DSS_FLDB", "DSS_FLDC"}) {
       ASSERT_TRUE(QDir().mkpath(drive_ + QLatin1Char('/') + QLatin1String(folder)));
@@ -305,11 +305,11 @@ TEST_F(MountedTransferTest, TheDriveIsFoundByItsLayoutAndItsRecordingsNotTheVirt
 
   PlugDrive();
   EXPECT_EQ(session_->MountedDriveName(), QStringLiteral("VOICEDRIVE"));
-  ASSERT_TRUE(Vxcard({QStringLiteral("plug"), card_}));
+  ASSERT_TRUE(RunCardTool({QStringLiteral("plug"), card_}).ok());
   ASSERT_EQ(session_->Poll(), CDssDeviceCtrl::kPresent);
   EXPECT_EQ(session_->usb().Mounted(), nullptr);
   EXPECT_EQ(session_->identifier(), QStringLiteral("QL7300A1"));
-  ASSERT_TRUE(Vxcard({QStringLiteral("unplug"), card_}));
+  ASSERT_TRUE(RunCardTool({QStringLiteral("unplug"), card_}).ok());
   PlugDrive();
   // The drive going away: no recorder.
   ASSERT_TRUE(QDir().rename(drive_, drive_ + QStringLiteral("-gone")));
