@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "busaccess.h"
 #include "dictationapp.h"
 #include "mainframe.h"
 #include "resources.h"
@@ -118,6 +119,7 @@ int main(int argc, char* argv[]) {
   }
   UseInstalledConfiguration(argv[0]);
   UsePrivateRuntimeFolder();
+  vx::KeepSessionBusFromAutolaunching();
 
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--import") == 0) {

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <chrono>
 
+#include "busaccess.h"
 #include "commandids.h"
 #include "datetimedlg.h"
 #include "alsaplaybackdevice.h"
@@ -344,7 +345,9 @@ bool CMainFrame::Create() {
   if (document_ != nullptr) {
     connect(document_, &CDictationDoc::titleChanged, this, [this] { UpdateWindowTitle(); });
   }
-  commands_.StartIdleUpdates();
+  // Command states follow what changes (clipboard, focus, input, the
+  // program's notices) rather than a timer, so an idle window stays asleep.
+  commands_.FollowChanges();
 
   // The wait behind the splash is idle time: the folder tree and the list of
   // its first folder are built now, so that the window shows complete.
@@ -375,11 +378,14 @@ bool CMainFrame::Create() {
       [this] { return vx::session::Suspended(app_) || vx::session::Busy(app_); },
       [this](bool sleeping) {
         OnPowerBroadcast(sleeping ? PBT_APMQUERYSUSPEND : PBT_APMRESUMESUSPEND);
-      });
+      },
+      // Without a system bus no connection is made at all (not even the
+      // D-Bus library's connection thread starts).
+      vx::SystemBusConfigured() ? QDBusConnection::systemBus() : QDBusConnection(QString()));
   // A transfer or a recording keeps the machine awake from the moment the
   // session turns busy, on whichever thread that happens.
   if (CDssDeviceCtrl* session = vx::session::DeviceCtrl()) {
-    vx::session::FollowBusyState(session->state(), *power_);
+    vx::session::FollowBusyState(session->state(), *power_, [this] { commands_.RequestUpdateAll(); });
   }
 
   created_ = true;
@@ -599,7 +605,7 @@ void CMainFrame::SaveLayout() {
     return;
   }
   destroyed_ = true;
-  commands_.StartIdleUpdates(0);
+  commands_.FollowChanges(false);
   app_.windowWidth = width();
   app_.windowHeight = height();
   if (inner_ != nullptr && !inner_->sizes().isEmpty()) {

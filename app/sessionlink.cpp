@@ -84,18 +84,20 @@ void SetSuspended(AppState& /*app*/, bool on) {
   }
 }
 
-void FollowBusyState(RecorderState& state, CPowerWatcher& power) {
+void FollowBusyState(RecorderState& state, CPowerWatcher& power, std::function<void()> changed) {
   // The call goes through the application object, not the watcher: a worker
   // thread that took the hook just before StopFollowingBusyState may call it
   // while the watcher is being destroyed, and posting to a dying object is a
   // use after free. Whether the watcher still lives is asked on the
   // user-interface thread, where it is destroyed.
   QPointer<CPowerWatcher> target(&power);
-  state.setBusyWatcher([target] {
+  state.setBusyWatcher([target, changed] {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return;
-    QMetaObject::invokeMethod(app, [target] {
-      if (!target.isNull()) target->Refresh();
+    QMetaObject::invokeMethod(app, [target, changed] {
+      if (target.isNull()) return;
+      target->Refresh();
+      if (changed) changed();
     }, Qt::QueuedConnection);
   });
 }

@@ -41,9 +41,10 @@ void SetNotifyWindow(AppState& app, QObject* window);
 
 // Keeps `power`'s sleep inhibitor in step with `state`'s busy flag: every
 // change, made on whichever thread, refreshes it on the user-interface thread
-// (where the watcher must live).
+// (where the watcher must live). `changed`, when given, is called there too
+// after each refresh (the commands' states follow a job's start and end).
 // Until StopFollowingBusyState(state) the watcher must outlive the state's use.
-void FollowBusyState(RecorderState& state, CPowerWatcher& power);
+void FollowBusyState(RecorderState& state, CPowerWatcher& power, std::function<void()> changed = {});
 void StopFollowingBusyState(RecorderState& state);
 
 bool Suspended(AppState& app);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 
 #include "coefficients.h"
 #include "sampleclamp.h"
@@ -127,9 +128,44 @@ __attribute__((always_inline)) inline void FilterLoop(const double* history, con
 
 using FilterFunction = void (*)(const double*, const double*, const OutputStep*, int, short*);
 
+// One output's four lane sums, as FilterLoop forms them.
+__attribute__((target("avx2"), always_inline)) inline __m256d LaneSums(const double* history, const double* taps,
+                                                                     const OutputStep& step) {
+  const double* x = history + step.input - (kTapsPerOutput - 1);
+  const double* h = taps + step.taps;
+  const __m256d p0 = _mm256_mul_pd(_mm256_loadu_pd(x), _mm256_loadu_pd(h));
+  const __m256d p1 = _mm256_mul_pd(_mm256_loadu_pd(x + 4), _mm256_loadu_pd(h + 4));
+  const __m256d p2 = _mm256_mul_pd(_mm256_loadu_pd(x + 8), _mm256_loadu_pd(h + 8));
+  const __m256d p3 = _mm256_mul_pd(_mm256_loadu_pd(x + 12), _mm256_loadu_pd(h + 12));
+  return _mm256_add_pd(_mm256_add_pd(p0, p2), _mm256_add_pd(p1, p3));
+}
+
+// Four outputs at a time: the lane sums of each are added exactly as in
+// FilterLoop ((lane 0 + lane 2) + (lane 1 + lane 3)), but the four results end
+// up side by side in one vector, so that the rounding and limiting of
+// ClampSample (floor(y + 0.5), kept within -32767 ... 32767) run on four at
+// once instead of each output being reduced and rounded on its own.
 __attribute__((target("avx2"))) void FilterAvx2(const double* history, const double* taps,
                                                 const OutputStep* schedule, int count, short* out) {
-  FilterLoop(history, taps, schedule, count, out);
+  const __m256d half = _mm256_set1_pd(0.5);
+  const __m256d high = _mm256_set1_pd(32767.0);
+  const __m256d low = _mm256_set1_pd(-32767.0);
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const __m256d s0 = LaneSums(history, taps, schedule[j]);
+    const __m256d s1 = LaneSums(history, taps, schedule[j + 1]);
+    const __m256d s2 = LaneSums(history, taps, schedule[j + 2]);
+    const __m256d s3 = LaneSums(history, taps, schedule[j + 3]);
+    // (s0[0] + s0[2], s0[1] + s0[3], s1[0] + s1[2], s1[1] + s1[3]) and the same of s2, s3.
+    const __m256d u01 = _mm256_add_pd(_mm256_permute2f128_pd(s0, s1, 0x20), _mm256_permute2f128_pd(s0, s1, 0x31));
+    const __m256d u23 = _mm256_add_pd(_mm256_permute2f128_pd(s2, s3, 0x20), _mm256_permute2f128_pd(s2, s3, 0x31));
+    // (y0, y2, y1, y3), then in order.
+    const __m256d y = _mm256_permute4x64_pd(_mm256_hadd_pd(u01, u23), 0xD8);
+    const __m256d rounded = _mm256_floor_pd(_mm256_add_pd(y, half));
+    const __m128i samples = _mm256_cvtpd_epi32(_mm256_max_pd(_mm256_min_pd(rounded, high), low));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packs_epi32(samples, samples));
+  }
+  FilterLoop(history, taps, schedule + j, count - j, out + j);
 }
 
 void FilterBaseline(const double* history, const double* taps, const OutputStep* schedule, int count,

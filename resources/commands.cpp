@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include "commandids.h"
 #include "resources.h"
 #include "stringtable.h"
+#include "windowmessages.h"
 
 namespace vx {
 namespace {
@@ -338,6 +340,9 @@ void CommandRegistry::CreateActions(QWidget* window) {
 }
 
 bool CommandRegistry::eventFilter(QObject* watched, QEvent* event) {
+  if (following_ && !updatePending_.load(std::memory_order_relaxed) && MayChangeStates(watched, *event)) {
+    RequestUpdateAll();
+  }
   // A disabled action's key is not matched at all, so its state must be the
   // rule's present answer when the key comes, not the one of the last idle
   // update: the clipboard, the selection or the focus may have changed since.
@@ -418,6 +423,61 @@ void CommandRegistry::UpdateMenu(QMenu* menu) {
     if (id.isValid()) {
       Update(id.toInt());
     }
+  }
+}
+
+bool CommandRegistry::MayChangeStates(QObject* watched, const QEvent& event) const {
+  const QEvent::Type type = event.type();
+  // The program's window messages say that a device, a job, the player or a
+  // view changed. The recording level and clock ticks come many times a
+  // second and change no command's state; the recording's start and end come
+  // as messages of their own.
+  const int message = vx::MessageOf(type);
+  if (message >= vx::WM_DEVICECHANGE_MSG && message <= WM_USER_RECORDER_IDLE) {
+    return message != WM_USER_REC_LEVEL && message != WM_USER_REC_TICK && message != WM_USER_POSITION_SCROLL;
+  }
+  switch (type) {
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Drop:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::Show:
+    case QEvent::Hide:
+      // Input and windows coming and going: only the program's widgets count
+      // (the event reaches each widget up the parent chain; the window's own
+      // widgets and its dialogs are all widgets).
+      return watched->isWidgetType();
+    default:
+      return false;
+  }
+}
+
+void CommandRegistry::RequestUpdateAll() {
+  if (updatePending_.exchange(true)) return;
+  QMetaObject::invokeMethod(this, [this] {
+    updatePending_.store(false);
+    UpdateAll();
+  }, Qt::QueuedConnection);
+}
+
+void CommandRegistry::FollowChanges(bool on) {
+  if (on == following_) return;
+  following_ = on;
+  if (on) {
+    // A paste becomes possible or impossible when another program takes the
+    // clipboard; the platform reports that, so nothing needs to ask for it.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CommandRegistry::RequestUpdateAll);
+    connect(qApp, &QApplication::focusChanged, this, &CommandRegistry::RequestUpdateAll);
+    connect(this, &CommandRegistry::commandExecuted, this, &CommandRegistry::RequestUpdateAll);
+    if (window_ == nullptr) qWarning("CommandRegistry::FollowChanges: no window, input is not followed");
+    RequestUpdateAll();
+  } else {
+    disconnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CommandRegistry::RequestUpdateAll);
+    disconnect(qApp, &QApplication::focusChanged, this, &CommandRegistry::RequestUpdateAll);
+    disconnect(this, &CommandRegistry::commandExecuted, this, &CommandRegistry::RequestUpdateAll);
   }
 }
 

@@ -7,7 +7,9 @@
 // the first target with a handler for the id runs it. Enabling works the same
 // way and runs before a menu opens, when a command's key is pressed (before
 // the key is matched, so that a key and its menu item always follow the same
-// rule as it stands at that moment) and on an idle timer. A command whose route
+// rule as it stands at that moment) and, with FollowChanges, whenever something
+// a rule reads may have changed (no timer: an idle window does not wake up).
+// A command whose route
 // has no enabling handler keeps its state (it stays enabled: the program has no
 // automatic disabling). While AppState::closing is set, enabling handlers
 // registered with WhileClosing::Keep are not called and the state stays as it is.
@@ -20,6 +22,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <span>
@@ -195,6 +198,19 @@ class CommandRegistry : public QObject {
   void WatchMenu(QMenu* menu);
   // Runs UpdateAll every `intervalMs` while the event loop idles; 0 stops it.
   void StartIdleUpdates(int intervalMs = 250);
+  // Keeps every command's state current without a timer: one UpdateAll runs
+  // on the next pass of the event loop after the clipboard changed, the focus
+  // moved, a command ran, the user pressed a key or a mouse button or turned
+  // the wheel in one of the program's windows, a window was shown, hidden,
+  // activated or deactivated, or one of the program's window messages
+  // (device changes, job and playback notices) was delivered. Needs the
+  // window given to CreateActions. false stops following.
+  void FollowChanges(bool on = true);
+  // Asks for one UpdateAll on the next pass of the event loop; requests made
+  // before it runs are served by that one run. Any thread.
+  void RequestUpdateAll();
+  // Whether an UpdateAll asked for is still to run.
+  bool UpdatePending() const { return updatePending_.load(); }
 
  signals:
   // Emitted after a command ran (handled is false when no target took it).
@@ -207,6 +223,8 @@ class CommandRegistry : public QObject {
   void UpdateMenu(QMenu* menu);
   // Runs the enabling of every command bound to the key of `event`.
   void UpdateCommandsOfKey(const QKeyEvent& event);
+  // Whether `event` delivered to `watched` may change what a rule answers.
+  bool MayChangeStates(QObject* watched, const QEvent& event) const;
 
   CommandTarget* frame_ = nullptr;
   std::function<CommandTarget*()> activeView_;
@@ -215,6 +233,8 @@ class CommandRegistry : public QObject {
   std::map<int, QAction*> actions_;
   std::array<QMenu*, kMenuPopupCount> popups_{};
   QTimer* idleTimer_ = nullptr;
+  bool following_ = false;
+  std::atomic<bool> updatePending_{false};
   QPointer<QWidget> window_;  // whose keys refresh the enabling of their commands
 };
 

@@ -4,7 +4,10 @@
 // real-time factor, and the time of the product's own share of the work
 // (resampling, encoding, writing: the transfer without the library's reads
 // and the codec's decoding) for comparison with ffmpeg doing the same share
-// on the same decoded samples (see scripts/bench-transfer.sh).
+// on the same decoded samples (see scripts/bench-transfer.sh). The share is
+// measured inside this process (no start-up in it), and the decoding it
+// contains is timed alone and taken off; writing the decoded samples for the
+// peer is timed by neither.
 //
 //   bench_transfer --mode 0|1|2 --seconds N --work DIR [--dump-decoded FILE]
 #include <QCoreApplication>
@@ -135,18 +138,31 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // 2. The codec's decoding alone, on the same blocks, and the decoded samples
-  // for the peer.
+  // 2. The codec's decoding alone, on the same blocks: the part of step 3 that
+  // is not ours. Only the decoding is timed; the samples are kept in a sink so
+  // that the loop is not dropped.
   std::vector<short> decoded(SNDCORE_BLOCK_SAMPLES + 1);
-  FILE* raw = dump.isEmpty() ? nullptr : std::fopen(QFile::encodeName(dump).constData(), "wb");
+  long sink = 0;
   start = Clock::now();
   cpu = ProcessCpuSeconds();
   for (uint32_t b = 0; b < blocks; ++b) {
     convpcm(blockSet.data() + (b % kSetBlocks) * 512, decoded.data(), 16);
-    if (raw != nullptr) std::fwrite(decoded.data(), 2, SNDCORE_BLOCK_SAMPLES, raw);
+    sink += decoded[b % SNDCORE_BLOCK_SAMPLES];
   }
   const double decodeCpu = ProcessCpuSeconds() - cpu;
-  if (raw != nullptr) std::fclose(raw);
+  // The decoded samples for the peer, written outside any timing.
+  if (!dump.isEmpty()) {
+    FILE* raw = std::fopen(QFile::encodeName(dump).constData(), "wb");
+    if (raw == nullptr) {
+      std::fprintf(stderr, "cannot write %s\n", QFile::encodeName(dump).constData());
+      return 1;
+    }
+    for (uint32_t b = 0; b < blocks; ++b) {
+      convpcm(blockSet.data() + (b % kSetBlocks) * 512, decoded.data(), 16);
+      std::fwrite(decoded.data(), 2, SNDCORE_BLOCK_SAMPLES, raw);
+    }
+    std::fclose(raw);
+  }
 
   // 3. Conversion, encoding and writing without the library: the converter
   // (which decodes), the encoder and the writer, minus the decoding time.
@@ -186,7 +202,7 @@ int main(int argc, char** argv) {
   }
   const double audio = static_cast<double>(blocks) * SNDCORE_BLOCK_SAMPLES / decodedRate;
   std::printf("mode=%d audio_s=%.1f transfer_s=%.3f transfer_cpu_s=%.3f realtime_factor=%.0f decode_cpu_s=%.3f "
-              "share_cpu_s=%.3f decoded_rate=%.0f\n",
-              mode, audio, transferWall, transferCpu, audio / transferWall, decodeCpu, shareCpu, decodedRate);
+              "share_cpu_s=%.3f decoded_rate=%.0f sink=%ld\n",
+              mode, audio, transferWall, transferCpu, audio / transferWall, decodeCpu, shareCpu, decodedRate, sink % 2);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "vx90usb.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +61,55 @@ class VirtualRecorder {
   bool portOpen = false;
 
   bool CardPresent() const {
+    if (settled) return present;
     return !card.empty() && ::access((card / kIdentityFile).c_str(), F_OK) == 0;
+  }
+
+  // --- the card folder watched while a recording is read ---
+  // A transfer reads a recording in 512-byte blocks; looking up the identity
+  // file and the faults file for each of them costs more than the read. While
+  // a recording is open the card folder is watched instead: both are looked
+  // at again only after something in the folder changed (a pulled card, a
+  // declared vanish, a new faults file). Without the watch every call looks.
+  int watchFd = -1;
+  bool settled = false;  // `present` and the faults are current
+  bool present = false;
+
+  void Watch() {
+    Unwatch();
+    watchFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watchFd < 0) return;
+    constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
+                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+    if (::inotify_add_watch(watchFd, card.c_str(), kChanges) < 0) {
+      Unwatch();
+      return;
+    }
+    // Looked at after the watch is in place, so no change falls in between.
+    RefreshFaults();
+    present = !card.empty() && ::access((card / kIdentityFile).c_str(), F_OK) == 0;
+    settled = true;
+  }
+  void Unwatch() {
+    if (watchFd >= 0) ::close(watchFd);
+    watchFd = -1;
+    settled = false;
+  }
+  // Before each call: brings the faults (and, while watched, the card's
+  // presence) up to date.
+  void Look() {
+    if (watchFd >= 0) {
+      alignas(inotify_event) char events[4096];
+      bool changed = false;
+      while (::read(watchFd, events, sizeof events) > 0) changed = true;
+      if (!changed) return;
+      settled = false;
+      RefreshFaults();
+      present = !card.empty() && ::access((card / kIdentityFile).c_str(), F_OK) == 0;
+      settled = true;
+      return;
+    }
+    RefreshFaults();
   }
   // Looks for the card again (GetDeviceInfo, InitUSBPortEx).
   void Relocate() {
@@ -97,7 +146,7 @@ class VirtualRecorder {
   // Counts the call; returns the injected result, or 0 when the call goes ahead.
   // `slowMs` receives the injected delay.
   int32_t Fault(const char* name, int& slowMs) {
-    RefreshFaults();
+    Look();
     uint64_t n = ++calls[name];
     auto slow = faults.slowMs.find(name);
     slowMs = slow == faults.slowMs.end() ? 0 : slow->second;
@@ -129,6 +178,7 @@ class VirtualRecorder {
   bool ended = false;
 
   void CloseTransfer() {
+    Unwatch();
     if (fd >= 0) ::close(fd);
     fd = -1;
     blocks = delivered = 0;
@@ -267,6 +317,7 @@ VX_EXPORT int32_t OpenKT1File(uint8_t folder, uint8_t position, uint32_t blockSi
     if (r.fd < 0) return VX_COMM_ERROR;
     r.blocks = rec.blocks;
     r.ended = rec.blocks == 0;
+    r.Watch();
     record->fileSize = rec.blocks * kBlockBytes;
     record->bytesRead = 0;
     record->endFlag = r.ended ? 1 : 0;

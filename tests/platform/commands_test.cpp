@@ -3,20 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <map>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "appstate.h"
+#include "busaccess.h"
 #include "commands.h"
+#include "windowmessages.h"
 
 namespace {
 
@@ -350,6 +360,116 @@ TEST_F(Enabling, TheIdleTimerRefreshesStates) {
   enabled = true;
   EXPECT_TRUE(QTest::qWaitFor([&] { return registry.Action(32799)->isEnabled(); }, 2000));
   registry.StartIdleUpdates(0);
+}
+
+// Without a timer: each change a rule may read leads to one refresh of every
+// command on the next pass of the event loop (QCoreApplication::processEvents
+// below runs no timer that is not due).
+class Following : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry.CreateActions(&window);
+    registry.SetFrame(&frame);
+    frame.OnUpdate(57637, [this](vx::CommandUpdate& u) {
+      ++asked;
+      const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+      u.Enable(data != nullptr && data->hasUrls());
+    });
+    edit = new QLineEdit(&window);
+    other = new QLineEdit(&window);
+    window.setCentralWidget(new QWidget(&window));
+    edit->setParent(window.centralWidget());
+    other->setParent(window.centralWidget());
+    other->move(0, 40);
+    QGuiApplication::clipboard()->clear();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    registry.FollowChanges();
+    Settle();
+  }
+  void TearDown() override {
+    registry.FollowChanges(false);
+    QGuiApplication::clipboard()->clear();
+  }
+  // A few passes of the event loop: a posted message is delivered in one,
+  // the refresh it asks for runs in the next. Timers that are not due do not run.
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  // The rule's calls caused by `change`, once the event loop has passed.
+  int AskedAfter(const std::function<void()>& change) {
+    Settle();
+    asked = 0;
+    change();
+    Settle();
+    return asked;
+  }
+  QMainWindow window;
+  vx::CommandRegistry registry;
+  vx::CommandTarget frame;
+  QLineEdit* edit = nullptr;
+  QLineEdit* other = nullptr;
+  int asked = 0;
+};
+
+TEST_F(Following, TheClipboardGainingFilesEnablesPasteWithoutATimer) {
+  QAction* paste = registry.Action(57637);
+  EXPECT_FALSE(paste->isEnabled());
+  auto* files = new QMimeData;
+  files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/memo.wav"))});
+  QGuiApplication::clipboard()->setMimeData(files);
+  Settle();
+  EXPECT_TRUE(paste->isEnabled()) << "the clipboard's change did not reach the paste command";
+  QGuiApplication::clipboard()->setText(QStringLiteral("no files"));
+  Settle();
+  EXPECT_FALSE(paste->isEnabled());
+  for (QTimer* timer : registry.findChildren<QTimer*>()) {
+    EXPECT_FALSE(timer->isActive()) << "a timer of the registry runs while nothing happens";
+  }
+}
+
+TEST_F(Following, EachKindOfChangeRefreshesOnceAndIdlenessRefreshesNothing) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int asked;
+  } cases[] = {
+      {"nothing happens", [] {}, 0},
+      {"a mouse move", [this] { QTest::mouseMove(edit, QPoint(3, 3)); }, 0},
+      {"the focus moves", [this] { other->setFocus(); }, 1},
+      {"a key is typed", [this] { QTest::keyClick(other, Qt::Key_A); }, 1},
+      {"a click", [this] { QTest::mouseClick(edit, Qt::LeftButton); }, 1},
+      {"a command runs", [this] { registry.Execute(32786); }, 1},
+      {"a device change is delivered",
+       [this] { vx::SendWindowMessage(&window, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0); }, 1},
+      {"a posted job notice", [this] { vx::PostWindowMessage(&window, WM_USER_STATUS_UPDATE, 0, 0); }, 1},
+      {"the recording's level", [this] { vx::PostWindowMessage(&window, WM_USER_REC_LEVEL, 0, 0); }, 0},
+      {"several changes at once",
+       [this] {
+         edit->setFocus();
+         QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+         registry.RequestUpdateAll();
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AskedAfter(c.change), c.asked) << c.what;
+  }
+  registry.FollowChanges(false);
+  EXPECT_EQ(AskedAfter([this] { QTest::keyClick(other, Qt::Key_B); }), 0) << "no longer following";
+}
+
+TEST(BusAccess, ABusIsUsedOnlyWhereTheDesktopConfiguredOne) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  EXPECT_TRUE(vx::SessionBusConfigured("unix:path=/somewhere/bus", QString()));
+  EXPECT_FALSE(vx::SessionBusConfigured(QByteArray(), QString()));
+  EXPECT_FALSE(vx::SessionBusConfigured(QByteArray(), runtime.path())) << "no bus socket in the run-time folder";
+  QFile socket(runtime.path() + QStringLiteral("/bus"));
+  ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+  socket.close();
+  EXPECT_TRUE(vx::SessionBusConfigured(QByteArray(), runtime.path()));
 }
 
 TEST(CommandShortcuts, KeysInTheWindowRunTheirCommands) {
