@@ -615,6 +615,44 @@ Delete some recordings on the recorder and transfer again.</translation>
             <translation>Nothing was pasted: no destination folder is selected.</translation>
         </message>
         <message>
+            <source>ﾌｯﾄﾍﾟﾀﾞﾙ</source>
+            <comment>62100</comment>
+            <translation>Foot Pedal</translation>
+        </message>
+        <message>
+            <source>使用するﾃﾞﾊﾞｲｽ:</source>
+            <comment>62101</comment>
+            <translation>Device to use:</translation>
+        </message>
+        <message>
+            <source>自動 (対応しているﾌｯﾄﾍﾟﾀﾞﾙ)</source>
+            <comment>62102</comment>
+            <translation>Automatic (supported foot pedals)</translation>
+        </message>
+        <message>
+            <source>左ﾍﾟﾀﾞﾙ: 踏んでいる間巻き戻し
+中ﾍﾟﾀﾞﾙ: 踏んでいる間再生
+右ﾍﾟﾀﾞﾙ: 踏んでいる間早送り</source>
+            <comment>62103</comment>
+            <translation>Left pedal: rewind while held
+Middle pedal: play while held
+Right pedal: fast-forward while held</translation>
+        </message>
+        <message>
+            <source>ﾌｯﾄﾍﾟﾀﾞﾙ &quot;%s&quot; (%s) を開く権限がありません。
+
+/etc/udev/rules.d/70-voxtide-pedal.rules に udev のﾙｰﾙを置いてからﾍﾟﾀﾞﾙを差し直してください。ﾙｰﾙの内容はﾍﾙﾌﾟの「ﾌｯﾄﾍﾟﾀﾞﾙ」にあります。</source>
+            <comment>62104</comment>
+            <translation>No permission to open the foot pedal &quot;%s&quot; (%s).
+
+Put the udev rule in /etc/udev/rules.d/70-voxtide-pedal.rules and plug the pedal in again. The rule is in the help, section &quot;Foot Pedal&quot;.</translation>
+        </message>
+        <message>
+            <source>ﾌｯﾄﾍﾟﾀﾞﾙ &quot;%s&quot; を開けません: %s</source>
+            <comment>62105</comment>
+            <translation>Cannot open the foot pedal &quot;%s&quot;: %s</translation>
+        </message>
+        <message>
             <source>Voxtideのﾊﾞｰｼﾞｮﾝ情報</source>
             <comment>61950</comment>
             <translation>About Voxtide</translation>
@@ -860,6 +898,128 @@ Delete some recordings on the recorder and transfer again.</translation>
             <translation>(see vxp --help)</translation>
         </message>
         <message>
+            <source>--import には取り込むﾌｧｲﾙまたはﾌｫﾙﾀﾞｰを指定してください</source>
+            <comment>62200</comment>
+            <translation>--import needs the files or folders to import</translation>
+        </message>
+        <message>
+            <source>%s → %s</source>
+            <comment>62201</comment>
+            <translation>%s → %s</translation>
+        </message>
+        <message>
+            <source>%s は取り込み済みです (%s)</source>
+            <comment>62202</comment>
+            <translation>%s is already imported (%s)</translation>
+        </message>
+        <message>
+            <source>%s を取り込めません: %s</source>
+            <comment>62203</comment>
+            <translation>Cannot import %s: %s</translation>
+        </message>
+        <message>
+            <source>取り込み %s 件、取り込み済み %s 件、失敗 %s 件</source>
+            <comment>62204</comment>
+            <translation>Imported %s, already there %s, failed %s</translation>
+        </message>
+        <message>
+            <source>取り込めたﾌｧｲﾙはありません</source>
+            <comment>62205</comment>
+            <translation>No file could be imported</translation>
+        </message>
+        <message>
+            <source>取り込めるﾌｧｲﾙ (.dss または音声ﾌｧｲﾙ) が見つかりません</source>
+            <comment>62206</comment>
+            <translation>No file to import (.dss or voice file) was found</translation>
+        </message>
+        <message>
+            <source>取り込み先ﾌｫﾙﾀﾞｰ %s を使用できません</source>
+            <comment>62207</comment>
+            <translation>Cannot use the destination folder %s</translation>
+        </message>
+        <message>
+            <source>中断しました。書き込み中のﾌｧｲﾙは削除し、取り込みを終えたﾌｧｲﾙは残しました</source>
+            <comment>62208</comment>
+            <translation>Interrupted. The file being written was removed; the files already imported were kept</translation>
+        </message>
+        <message>
+            <source>取り込み先: %s</source>
+            <comment>62209</comment>
+            <translation>Destination: %s</translation>
+        </message>
+        <message>
+            <source>ﾌｧｲﾙが見つかりません</source>
+            <comment>62210</comment>
+            <translation>File not found</translation>
+        </message>
+        <message>
+            <source>通常のﾌｧｲﾙではありません (ﾘﾝｸ、ﾌｫﾙﾀﾞｰなど)</source>
+            <comment>62211</comment>
+            <translation>Not a regular file (a link, a folder or the like)</translation>
+        </message>
+        <message>
+            <source>DSS 形式のﾌｧｲﾙではありません</source>
+            <comment>62212</comment>
+            <translation>Not a DSS file</translation>
+        </message>
+        <message>
+            <source>ﾌｧｲﾙが壊れています</source>
+            <comment>62213</comment>
+            <translation>The file is damaged</translation>
+        </message>
+        <message>
+            <source>ﾌｧｲﾙが途中で切れています</source>
+            <comment>62214</comment>
+            <translation>The file is cut off</translation>
+        </message>
+        <message>
+            <source>ﾌｧｲﾙを読み込めません</source>
+            <comment>62215</comment>
+            <translation>Cannot read the file</translation>
+        </message>
+        <message>
+            <source>読み込み中にﾌｧｲﾙが変更されました</source>
+            <comment>62216</comment>
+            <translation>The file changed while it was being read</translation>
+        </message>
+        <message>
+            <source>音声ﾌｧｲﾙではありません</source>
+            <comment>62217</comment>
+            <translation>Not a voice file</translation>
+        </message>
+        <message>
+            <source>'%s' を変換できませんでした。
+%s</source>
+            <comment>62218</comment>
+            <translation>Could not convert '%s'.
+%s</translation>
+        </message>
+        <message>
+            <source>速度</source>
+            <comment>62000</comment>
+            <translation>Speed</translation>
+        </message>
+        <message>
+            <source>再生速度 (50%～200%、音の高さは変わりません)</source>
+            <comment>62004</comment>
+            <translation>Playing speed (50% to 200%, the pitch stays the same)</translation>
+        </message>
+        <message>
+            <source>再生</source>
+            <comment>62005</comment>
+            <translation>Playback</translation>
+        </message>
+        <message>
+            <source>停止後に再生を再開するとき戻る秒数:</source>
+            <comment>62006</comment>
+            <translation>Seconds to go back when resuming after a stop:</translation>
+        </message>
+        <message>
+            <source> 秒</source>
+            <comment>62007</comment>
+            <translation> s</translation>
+        </message>
+        <message>
             <source>ﾌｧｲﾙの置き換え</source>
             <comment>61903</comment>
             <translation>Replace File</translation>
@@ -1049,6 +1209,41 @@ Do you want to replace it?</translation>
             <translation>Dictation Companion</translation>
         </message>
         <message>
+            <source>転送が終了しました</source>
+            <comment>62550</comment>
+            <translation>Transfer finished</translation>
+        </message>
+        <message>
+            <source>ﾚｺｰﾀﾞｰのﾌｧｲﾙを削除しました</source>
+            <comment>62551</comment>
+            <translation>Recorder files deleted</translation>
+        </message>
+        <message>
+            <source>取り込みが終了しました</source>
+            <comment>62552</comment>
+            <translation>Import finished</translation>
+        </message>
+        <message>
+            <source>録音が終了しました</source>
+            <comment>62553</comment>
+            <translation>Recording finished</translation>
+        </message>
+        <message>
+            <source>%s個のﾌｧｲﾙ - %s</source>
+            <comment>62554</comment>
+            <translation>%s files - %s</translation>
+        </message>
+        <message>
+            <source>ﾌｫﾙﾀﾞｰを表示</source>
+            <comment>62555</comment>
+            <translation>Show Folder</translation>
+        </message>
+        <message>
+            <source>%s (USBﾄﾞﾗｲﾌﾞ)</source>
+            <comment>62300</comment>
+            <translation>%s (USB drive)</translation>
+        </message>
+        <message>
             <source>現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。</source>
             <comment>32799</comment>
             <translation>Plays the active file.</translation>
@@ -1074,6 +1269,27 @@ Do you want to replace it?</translation>
             <comment>32803</comment>
             <translation>Plays the start of each file in the selected folder.
 Cue Play</translation>
+        </message>
+        <message>
+            <source>再生速度を5%下げます。音の高さは変わりません。
+再生速度を下げる</source>
+            <comment>62001</comment>
+            <translation>Lowers the playing speed by 5%. The pitch stays the same.
+Slower</translation>
+        </message>
+        <message>
+            <source>再生速度を5%上げます。音の高さは変わりません。
+再生速度を上げる</source>
+            <comment>62002</comment>
+            <translation>Raises the playing speed by 5%. The pitch stays the same.
+Faster</translation>
+        </message>
+        <message>
+            <source>再生速度を標準 (100%) に戻します。
+標準の再生速度</source>
+            <comment>62003</comment>
+            <translation>Returns to the normal playing speed (100%).
+Normal Speed</translation>
         </message>
         <message>
             <source>録音ｳｲﾝﾄﾞｳを開きます。
@@ -1264,6 +1480,21 @@ Send Date/Time</translation>
             <source>頭出し再生(&amp;I)</source>
             <comment>32803</comment>
             <translation>&amp;Cue Play</translation>
+        </message>
+        <message>
+            <source>再生速度を下げる(&amp;L)</source>
+            <comment>62001</comment>
+            <translation>&amp;Slower</translation>
+        </message>
+        <message>
+            <source>再生速度を上げる(&amp;H)</source>
+            <comment>62002</comment>
+            <translation>&amp;Faster</translation>
+        </message>
+        <message>
+            <source>標準の再生速度(&amp;N)</source>
+            <comment>62003</comment>
+            <translation>&amp;Normal Speed</translation>
         </message>
         <message>
             <source>PCにﾀﾞｲﾚｸﾄ録音(&amp;R)</source>

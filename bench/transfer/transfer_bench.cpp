@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
 
   // The card: one recording of `seconds` made of 64 speech blocks reused.
   const double decodedRate = DecodedRate(mode);
-  const auto blocks = static_cast<uint32_t>(seconds * decodedRate / SNDCORE_BLOCK_SAMPLES);
+  const auto blocks = static_cast<uint32_t>(seconds * decodedRate / static_cast<double>(SNDCORE_BLOCK_SAMPLES));
   constexpr std::size_t kSetBlocks = 64;
   const std::vector<int16_t> speech = vx::testing::MakeSpeechLike(kSetBlocks * SNDCORE_BLOCK_SAMPLES, decodedRate, 17);
   std::vector<unsigned char> blockSet(kSetBlocks * SNDCORE_BLOCK_BYTES);
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "conversion failed\n");
     return 1;
   }
-  const double audio = static_cast<double>(blocks) * SNDCORE_BLOCK_SAMPLES / decodedRate;
+  const double audio = static_cast<double>(blocks) * static_cast<double>(SNDCORE_BLOCK_SAMPLES) / decodedRate;
   std::printf("mode=%d audio_s=%.1f transfer_s=%.3f transfer_cpu_s=%.3f realtime_factor=%.0f decode_cpu_s=%.3f "
               "share_cpu_s=%.3f decoded_rate=%.0f sink=%ld\n",
               mode, audio, transferWall, transferCpu, audio / transferWall, decodeCpu, shareCpu, decodedRate, sink % 2);

@@ -80,10 +80,6 @@ class UserElsewhere : public QObject {
   }
 };
 
-bool Vxcard(const QStringList& arguments) {
-  return vx::test::RunChild(QStringLiteral(VX_TEST_VXCARD), arguments).ok();
-}
-
 class JobNotifierTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,7 +100,7 @@ class JobNotifierTest : public ::testing::Test {
     ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
     card_ = env_.root() + QStringLiteral("/card");
-    ASSERT_TRUE(Vxcard({QStringLiteral("create"), card_}));
+    ASSERT_TRUE(vx::test::RunCardTool({QStringLiteral("create"), card_}).ok());
     const QString wave = env_.root() + QStringLiteral("/speech.wav");
     const std::vector<std::int16_t> pcm = vx::testing::MakeSpeechLike(16000, 16000.0, 5);
     vx::testing::Bytes data(pcm.size() * 2);
@@ -113,7 +109,7 @@ class JobNotifierTest : public ::testing::Test {
         wave, vx::testing::RiffWave({vx::testing::Chunk("fmt ", vx::testing::FmtPayload(1, 1, 16000, 32000, 2, 16)),
                                      vx::testing::Chunk("data", data)})));
     for (int i = 0; i < 3; ++i) {
-      ASSERT_TRUE(Vxcard({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("A"), wave}));
+      ASSERT_TRUE(vx::test::RunCardTool({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("A"), wave}).ok());
     }
     qputenv("VOXTIDE_CARD", QFile::encodeName(card_));
 

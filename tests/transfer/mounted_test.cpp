@@ -343,7 +343,7 @@ TEST_F(MountedTransferTest, CancelRemovesThePartialFileAndKeepsTheDrive) {
 TEST_F(MountedTransferTest, TheProgressWindowShowsTheDriveRecordingAndCancelStopsIt) {
   Put({"DSS_FLDA/LONG0001.dss", false, {2026, 9, 1, 9, 0, 0}, 240});
   PlugDrive();
-  CDownloadDlg dialog(Setup(TransferFolders::A), Services());
+  CDownloadDlg dialog(JobSetup(TransferFolders::A), Services());
   QString line103, line105;
   int progress = -1;
   QTimer sampler;
