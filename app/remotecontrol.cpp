@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "commandids.h"
 #include "dictationdialogbar.h"
@@ -115,6 +116,12 @@ CRemoteControl* CRemoteControl::Instance() { return g_instance; }
 void CRemoteControl::Start(const QString& inputDir) {
   pedal_->SetChoice(vx::ReadUserString(vx::settings::kFootPedalSection, vx::settings::kFootPedalDevice, {}));
   pedal_->Start(inputDir);
+  // The player's Rate is the transport's playing speed (percent / 100).
+  if (CPlaybackTransport* transport = frame_.Transport()) {
+    SetRateHooks([transport] { return transport->speed() / 100.0; },
+                 [transport](double rate) { transport->setSpeed(static_cast<int>(std::lround(rate * 100.0))); });
+    connect(transport, &CPlaybackTransport::speedChanged, player_, &vx::MediaPlayerService::Refresh);
+  }
   player_->Register();
 }
 

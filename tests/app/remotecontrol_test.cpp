@@ -532,18 +532,25 @@ TEST_F(MediaPlayerFrameTest, RootAndPlayerPropertiesOverDBus) {
   transport_->SeekTo(1234);
   EXPECT_EQ(Property(playerIf, "Position").toLongLong(), 1234000);
 
-  // Rate stays 1.0 until the program hands in its rate; then it follows it,
-  // within the player's range.
-  double rate = 1.0;
-  control_->SetRateHooks([&rate] { return rate; }, [&rate](double r) { rate = r; });
-  QDBusMessage set = QDBusMessage::createMethodCall(
-      QLatin1String(vx::MediaPlayerService::kServiceName), QLatin1String(vx::MediaPlayerService::kObjectPath),
-      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-  set << QLatin1String(playerIf) << QStringLiteral("Rate") << QVariant::fromValue(QDBusVariant(3.0));
-  QDBusPendingCall pending = bus_->asyncCall(set);
-  ASSERT_TRUE(WaitFor([&] { return pending.isFinished(); }));
-  EXPECT_EQ(rate, 2.0);
+  // Rate is the transport's playing speed: set over the bus it changes the
+  // speed, within the player's range and the speed's 5 % steps; a speed set
+  // in the window reads back as the rate.
+  const auto setRate = [&](double value) {
+    QDBusMessage set = QDBusMessage::createMethodCall(
+        QLatin1String(vx::MediaPlayerService::kServiceName), QLatin1String(vx::MediaPlayerService::kObjectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    set << QLatin1String(playerIf) << QStringLiteral("Rate") << QVariant::fromValue(QDBusVariant(value));
+    QDBusPendingCall pending = bus_->asyncCall(set);
+    return WaitFor([&] { return pending.isFinished(); });
+  };
+  ASSERT_TRUE(setRate(3.0));
+  EXPECT_EQ(transport_->speed(), 200);
   EXPECT_EQ(Property(playerIf, "Rate").toDouble(), 2.0);
+  ASSERT_TRUE(setRate(0.75));
+  EXPECT_EQ(transport_->speed(), 75);
+  transport_->setSpeed(150);
+  EXPECT_EQ(Property(playerIf, "Rate").toDouble(), 1.5);
+  transport_->setSpeed(100);
 
   // Raise and Quit reach the window.
   QDBusMessage quit = QDBusMessage::createMethodCall(QLatin1String(vx::MediaPlayerService::kServiceName),
