@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QVariantMap>
 
+#include "busaccess.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "mainframe.h"
@@ -40,18 +41,7 @@ int SummaryId(JobKind kind) {
 
 }  // namespace
 
-QString ConfiguredSessionBus() {
-  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-  if (!address.isEmpty()) return address;
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (runtime.isEmpty()) return QString();
-  const QString socket = runtime + QStringLiteral("/bus");
-  // The socket of the user's bus: present, not a link (a link there is not
-  // the session's), and a socket.
-  const QFileInfo info(socket);
-  if (!info.exists() || info.isSymLink() || info.isFile() || info.isDir()) return QString();
-  return QStringLiteral("unix:path=") + socket;
-}
+QString ConfiguredSessionBus() { return vx::ConfiguredSessionBusAddress(); }
 
 bool ProgramWindowActive() { return QApplication::activeWindow() != nullptr; }
 

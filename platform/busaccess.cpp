@@ -16,6 +16,17 @@ bool SessionBusConfigured() {
   return SessionBusConfigured(qgetenv("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
 }
 
+QString ConfiguredSessionBusAddress() {
+  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+  if (!address.isEmpty()) return address;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (runtime.isEmpty()) return QString();
+  const QString socket = runtime + QStringLiteral("/bus");
+  const QFileInfo info(socket);
+  if (!info.exists() || info.isSymLink() || info.isFile() || info.isDir()) return QString();
+  return QStringLiteral("unix:path=") + socket;
+}
+
 bool SystemBusConfigured() {
   if (!qEnvironmentVariableIsEmpty("DBUS_SYSTEM_BUS_ADDRESS")) return true;
   return ::access("/run/dbus/system_bus_socket", F_OK) == 0 || ::access("/var/run/dbus/system_bus_socket", F_OK) == 0;

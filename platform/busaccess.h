@@ -16,6 +16,10 @@ namespace vx {
 bool SessionBusConfigured(const QByteArray& address, const QString& runtimeDir);
 // The same for the program's environment.
 bool SessionBusConfigured();
+// The address of the session bus the desktop set up: DBUS_SESSION_BUS_ADDRESS
+// when set, else the socket $XDG_RUNTIME_DIR/bus when it is a socket (not a
+// link, a file or a folder); empty when there is none.
+QString ConfiguredSessionBusAddress();
 // Whether a system bus is configured (DBUS_SYSTEM_BUS_ADDRESS or the standard socket).
 bool SystemBusConfigured();
 

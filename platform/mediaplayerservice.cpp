@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "busaccess.h"
+
 namespace vx {
 
 namespace {
@@ -143,20 +145,7 @@ MediaPlayerService::~MediaPlayerService() {
   }
 }
 
-QString MediaPlayerService::SessionBusAddress() {
-  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-  if (!address.isEmpty()) {
-    return address;
-  }
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty()) {
-    const QString socket = QDir(runtime).filePath(QStringLiteral("bus"));
-    if (QFileInfo::exists(socket)) {
-      return QStringLiteral("unix:path=") + socket;
-    }
-  }
-  return {};
-}
+QString MediaPlayerService::SessionBusAddress() { return ConfiguredSessionBusAddress(); }
 
 bool MediaPlayerService::Register() {
   if (registered_) {

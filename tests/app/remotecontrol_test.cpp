@@ -20,6 +20,7 @@
 #include <QDBusReply>
 #include <QDBusArgument>
 #include <QDBusVariant>
+#include <QLocalServer>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -572,10 +573,9 @@ TEST(MediaPlayerService, NoSessionBusConfiguredMeansNoConnection) {
   EXPECT_FALSE(service.Register());
   EXPECT_FALSE(service.registered());
   // A bus socket in the runtime folder is the session's bus.
-  QFile socket(empty.path() + QStringLiteral("/bus"));
-  ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
-  socket.close();
-  EXPECT_EQ(vx::MediaPlayerService::SessionBusAddress(), QStringLiteral("unix:path=") + socket.fileName());
+  QLocalServer socket;
+  ASSERT_TRUE(socket.listen(empty.path() + QStringLiteral("/bus")));
+  EXPECT_EQ(vx::MediaPlayerService::SessionBusAddress(), QStringLiteral("unix:path=") + empty.path() + QStringLiteral("/bus"));
   if (!address.isNull()) qputenv("DBUS_SESSION_BUS_ADDRESS", address);
   qputenv("XDG_RUNTIME_DIR", runtime);
 }
