@@ -66,24 +66,34 @@ bool DesktopSession::Start() {
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), display_);
-  manager_ = std::make_unique<QProcess>();
-  manager_->setProcessEnvironment(environment);
-  manager_->start(Tool("openbox"), {});
-  if (!manager_->waitForStarted(10000)) return false;
   // The window manager owns the screen once it answers for its root window.
-  waited.restart();
-  while (waited.elapsed() < 15000) {
-    if (Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-            .contains(QLatin1String("window id"))) {
-      return true;
+  // On a loaded machine it may take long or give up at its start (it then
+  // ends): it is started a second time before the session counts as failed.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    manager_ = std::make_unique<QProcess>();
+    manager_->setProcessEnvironment(environment);
+    manager_->setProcessChannelMode(QProcess::MergedChannels);
+    manager_->start(Tool("openbox"), {});
+    if (!manager_->waitForStarted(10000)) return false;
+    waited.restart();
+    while (waited.elapsed() < 30000 && manager_->state() == QProcess::Running) {
+      if (Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+              .contains(QLatin1String("window id"))) {
+        return true;
+      }
+      if (Tool("xprop").isEmpty()) {
+        QThread::msleep(500);
+        return true;
+      }
+      QThread::msleep(50);
+      manager_->waitForReadyRead(0);
     }
-    if (Tool("xprop").isEmpty()) {
-      QThread::msleep(500);
-      return true;
-    }
-    QThread::msleep(50);
+    std::fprintf(stderr, "desktop: openbox did not take the screen %s (%s): %s\n", qPrintable(display_),
+                 manager_->state() == QProcess::Running ? "still running" : "ended",
+                 manager_->readAll().constData());
+    manager_->kill();
+    manager_->waitForFinished(5000);
   }
-  std::fprintf(stderr, "desktop: openbox did not take the screen %s\n", qPrintable(display_));
   return false;
 }
 
