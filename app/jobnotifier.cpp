@@ -7,13 +7,16 @@
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QDir>
+#include <QPointer>
 #include <QVariantMap>
+#include <memory>
 
 #include "busaccess.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
 #include "mainframe.h"
 #include "messagebox.h"
+#include "shellfileop.h"
 #include "stringids.h"
 #include "stringtable.h"
 
@@ -81,6 +84,18 @@ void JobWatch::JobEnded(CMainFrame& frame, JobKind kind, int fileCount, const QS
                         const QString& where) {
   if (userAtProgram_ || ProgramWindowActive()) return;
   SendJobNotice(frame, kind, fileCount, folder, where);
+}
+
+void WatchImports(CMainFrame& frame) {
+  auto watch = std::make_shared<std::unique_ptr<JobWatch>>();
+  QPointer<CMainFrame> target(&frame);
+  vx::ImportObserver observer;
+  observer.started = [watch] { *watch = std::make_unique<JobWatch>(); };
+  observer.ended = [watch, target](int imported, const QString& folder) {
+    if (*watch && target) (*watch)->JobEnded(*target, JobKind::Import, imported, folder);
+    watch->reset();
+  };
+  vx::SetImportObserver(std::move(observer));
 }
 
 CJobNotifier::CJobNotifier(CMainFrame& frame) : QObject(&frame), frame_(frame) {

@@ -62,6 +62,10 @@ class JobWatch : public QObject {
   bool userAtProgram_;
 };
 
+// From now on, recordings converted by a drop or paste into the store (.dss
+// from outside) end with a notice like the other jobs, for `frame` while it lives.
+void WatchImports(CMainFrame& frame);
+
 // The address of the configured session bus: DBUS_SESSION_BUS_ADDRESS, else
 // "unix:path=$XDG_RUNTIME_DIR/bus" when that socket exists; empty: none.
 QString ConfiguredSessionBus();

@@ -35,6 +35,7 @@
 #include "playctrl.h"
 #include "powerwatcher.h"
 #include "recordingcommand.h"
+#include "jobnotifier.h"
 #include "remotecontrol.h"
 #include "resources.h"
 #include "sessionlink.h"
@@ -679,6 +680,8 @@ void CMainFrame::OnFrameReady(std::uintptr_t wParam) {
     activateWindow();
     // Pedals and the media player on the session bus, once the window shows.
     vx::app::StartRemoteControl(*this);
+    // Recordings converted by a drop or paste end with a desktop notice.
+    vx::app::WatchImports(*this);
     return;
   }
   vx::WaitCursor wait;

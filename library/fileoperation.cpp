@@ -104,6 +104,7 @@ FileOperationResult FileOperation::Transfer(FileOperationKind kind, const QStrin
           });
       if (out.status == dss::ImportStatus::Imported) {
         ++result.done;
+        ++result.imported;
         result.created << out.path;
       } else if (out.status == dss::ImportStatus::AlreadyThere) {
         ++result.skipped;

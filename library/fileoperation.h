@@ -73,6 +73,7 @@ class FileOperationQuestions {
 struct FileOperationResult {
   int done = 0;          // files copied, moved or deleted
   int skipped = 0;       // files left alone by a Skip answer
+  int imported = 0;      // of `done`: recordings (.dss) converted into voice files
   bool cancelled = false;
   int firstError = 0;    // 0 when no file failed
   QStringList created;   // the paths of the files made in the destination

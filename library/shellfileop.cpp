@@ -11,8 +11,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
+#include "dssfile.h"
 #include "filedrop.h"
 #include "importtext.h"
 #include "messagebox.h"
@@ -27,6 +29,11 @@ namespace {
 ReplaceResponder& Responder() {
   static ReplaceResponder responder;
   return responder;
+}
+
+ImportObserver& Observer() {
+  static ImportObserver observer;
+  return observer;
 }
 
 QPointer<QWidget>& Running() {
@@ -162,6 +169,9 @@ bool Run(FileOperationKind kind, const MessageStore& store, const QString& pathL
   WindowQuestions questions(kind, owner);
   FileOperation operation(store, questions);
   FileOperationResult result;
+  const bool mayImport = kind == FileOperationKind::Copy &&
+                         std::any_of(paths.begin(), paths.end(), [](const QString& path) { return dss::HasDssSuffix(path); });
+  if (mayImport && Observer().started) Observer().started();
   switch (kind) {
     case FileOperationKind::Copy:
       result = operation.Copy(paths, destination);
@@ -173,6 +183,7 @@ bool Run(FileOperationKind kind, const MessageStore& store, const QString& pathL
       result = operation.Delete(paths);
       break;
   }
+  if (mayImport && result.imported > 0 && Observer().ended) Observer().ended(result.imported, destination);
   if (kind != FileOperationKind::Copy) {
     // A file moved away or deleted no longer resumes where it was left.
     for (const QString& path : paths) {
@@ -213,6 +224,8 @@ bool ShellDelete(const MessageStore& store, const QString& pathList, QWidget* ow
 }
 
 void SetReplaceResponder(ReplaceResponder responder) { Responder() = std::move(responder); }
+
+void SetImportObserver(ImportObserver observer) { Observer() = std::move(observer); }
 
 ReplaceAnswer AskReplaceQuestion(QWidget* owner, const QString& source, const QString& target) {
   if (Responder()) {

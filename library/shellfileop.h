@@ -32,6 +32,16 @@ void SetReplaceResponder(ReplaceResponder responder);
 // Cancel and "for all". Shown by the progress window when no responder is set.
 ReplaceAnswer AskReplaceQuestion(QWidget* owner, const QString& source, const QString& target);
 
+// Told about a copy that may convert recordings (.dss from outside the store)
+// into voice files: `started` before it runs, `ended` after it with how many
+// were converted into which folder (only when there was at least one). The
+// program shows its desktop notice from there. Pass empty functions to remove.
+struct ImportObserver {
+  std::function<void()> started;
+  std::function<void(int imported, const QString& folder)> ended;
+};
+void SetImportObserver(ImportObserver observer);
+
 // The title of the progress window of each operation (strings 61649-61651).
 QString ProgressTitle(FileOperationKind kind);
 

@@ -21,11 +21,15 @@
 #include "commandids.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
+#include "dictationdoc.h"
 #include "dssdevicectrl.h"
+#include "dssmaker.h"
+#include "filedrop.h"
 #include "guitesttools.h"
 #include "jobnotifier.h"
 #include "qtwavefiles.h"
 #include "sessionlink.h"
+#include "shellfileop.h"
 #include "speechsignal.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -165,7 +169,7 @@ TEST_F(JobNotifierTest, ATransferEndingWhileTheUserIsElsewhereGivesOneNoticeThat
   {
     UserElsewhere elsewhere;
     TransferFolderA();
-    QTRY_COMPARE_WITH_TIMEOUT(notifications_.calls.size(), 1, 5000);
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return (notifications_.calls.size()) == (1); }, 5000));
   }
   Settle();
   ASSERT_EQ(notifications_.calls.size(), 1) << "one notice per job";
@@ -184,7 +188,7 @@ TEST_F(JobNotifierTest, ATransferEndingWhileTheUserIsElsewhereGivesOneNoticeThat
   ASSERT_EQ(app_->currentFolderPath, app_->messageRoot + QStringLiteral("/FolderB"));
   frame_->showMinimized();
   QApplication::setActiveWindow(nullptr);
-  QTRY_VERIFY(frame_->isMinimized());
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return frame_->isMinimized(); }, 5000));
 
   // A click on a notice of another program changes nothing.
   emit notifications_.ActionInvoked(call.id + 100, QStringLiteral("default"));
@@ -194,8 +198,8 @@ TEST_F(JobNotifierTest, ATransferEndingWhileTheUserIsElsewhereGivesOneNoticeThat
 
   // A click on ours brings the window back with folder A selected.
   emit notifications_.ActionInvoked(call.id, QStringLiteral("default"));
-  QTRY_VERIFY_WITH_TIMEOUT(!frame_->isMinimized(), 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(frame_), 5000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return !frame_->isMinimized(); }, 5000));
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return (QApplication::activeWindow()) == (static_cast<QWidget*>(frame_)); }, 5000));
   EXPECT_EQ(app_->currentFolderPath, FolderA());
   EXPECT_EQ(tree_->CurrentItem(), tree_->ItemForPath(FolderA()));
   EXPECT_EQ(tree_->tree()->currentItem(), tree_->ItemForPath(FolderA()));
@@ -203,7 +207,7 @@ TEST_F(JobNotifierTest, ATransferEndingWhileTheUserIsElsewhereGivesOneNoticeThat
 
 TEST_F(JobNotifierTest, NoNoticeWhileTheUserIsAtTheWindow) {
   frame_->activateWindow();
-  QTRY_VERIFY(QApplication::activeWindow() != nullptr);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return QApplication::activeWindow() != nullptr; }, 5000));
   TransferFolderA();
   Settle();
   EXPECT_TRUE(notifications_.calls.isEmpty()) << notifications_.calls.first().summary.toStdString();
@@ -212,8 +216,44 @@ TEST_F(JobNotifierTest, NoNoticeWhileTheUserIsAtTheWindow) {
   // elsewhere does give its notice.
   QApplication::setActiveWindow(nullptr);
   vx::app::NotifyJobEnded(*frame_, vx::app::JobKind::Recording, 1, app_->messageRoot + QStringLiteral("/Recording"));
-  QTRY_COMPARE_WITH_TIMEOUT(notifications_.calls.size(), 1, 5000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return (notifications_.calls.size()) == (1); }, 5000));
   EXPECT_EQ(notifications_.calls.first().summary, QStringLiteral("録音が終了しました"));
+}
+
+// Recordings dropped or pasted from outside the store are converted into
+// voice files: an import, with its notice when the user is elsewhere (and
+// none for a plain copy of voice files).
+TEST_F(JobNotifierTest, RecordingsImportedByADropGiveAnImportNotice) {
+  QStringList recordings;
+  for (int i = 1; i <= 2; ++i) {
+    vx::testing::DssSpec spec;
+    spec.start[5] = i;
+    const QString path = env_.root() + QStringLiteral("/DICT%1.dss").arg(i);
+    ASSERT_TRUE(vx::testing::WriteFileBytes(path.toStdString(),
+                                            vx::testing::MakeDss(spec, vx::testing::MakeSpFrames(120, 7U + i))));
+    recordings << path;
+  }
+  ASSERT_NE(frame_->Document(), nullptr);
+  const QString folderB = app_->messageRoot + QStringLiteral("/FolderB");
+  {
+    UserElsewhere elsewhere;
+    ASSERT_TRUE(vx::ShellCopy(frame_->Document()->Store(), vx::PathListFromList(recordings), folderB, frame_));
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return (notifications_.calls.size()) == (1); }, 5000));
+  }
+  EXPECT_TRUE(QFile::exists(folderB + QStringLiteral("/DICT1.wav")));
+  const NotificationServer::Call& call = notifications_.calls.first();
+  EXPECT_EQ(call.summary, vx::LoadString(vx::ids::IDS_NOTICE_IMPORT_DONE));
+  EXPECT_TRUE(call.body.startsWith(QStringLiteral("2個のﾌｧｲﾙ - "))) << call.body.toStdString();
+  EXPECT_TRUE(call.body.endsWith(QStringLiteral("/FolderB"))) << call.body.toStdString();
+
+  // Copying the voice files on into folder A converts nothing: no notice.
+  {
+    UserElsewhere elsewhere;
+    ASSERT_TRUE(vx::ShellCopy(frame_->Document()->Store(),
+                              vx::PathListFromList({folderB + QStringLiteral("/DICT1.wav")}), FolderA(), frame_));
+  }
+  Settle();
+  EXPECT_EQ(notifications_.calls.size(), 1);
 }
 
 // Where the session bus is looked for; no bus is launched when none is set up.

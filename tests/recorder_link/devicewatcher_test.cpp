@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "devicewatcher.h"
+#include "guitesttools.h"
 #include "linkfixture.h"
 
 namespace {
@@ -22,15 +23,15 @@ TEST_F(LinkTest, WatcherReportsCardComingAndGoing) {
   EXPECT_EQ(changes(), 0) << "a folder without a card is no change";
 
   ASSERT_EQ(RunCardTool({"create", card_, "--id", "TESTCARD"}).status(), 0);
-  QTRY_COMPARE_WITH_TIMEOUT(changes(), 1, 5000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return (changes()) == (1); }, 5000));
 
   ASSERT_EQ(RunCardTool({"unplug", card_}).status(), 0);
-  QTRY_COMPARE_WITH_TIMEOUT(changes(), 2, 5000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return (changes()) == (2); }, 5000));
   ASSERT_EQ(RunCardTool({"plug", card_}).status(), 0);
-  QTRY_COMPARE_WITH_TIMEOUT(changes(), 3, 5000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return (changes()) == (3); }, 5000));
 
   std::filesystem::remove_all(root_ + "/stick");
-  QTRY_COMPARE_WITH_TIMEOUT(changes(), 4, 5000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return (changes()) == (4); }, 5000));
   EXPECT_EQ(spy.count(), 4);
   QTest::qWait(300);
   EXPECT_EQ(changes(), 4) << "one report per change";

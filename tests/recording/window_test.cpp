@@ -19,6 +19,7 @@
 #include <atomic>
 
 #include "childprocess.h"
+#include "guitesttools.h"
 #include "appstate.h"
 #include "bitbutton256.h"
 #include "hdspacedialog.h"
@@ -160,8 +161,8 @@ TEST_F(RecordingWindowTest, RecPauseStopClose) {
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_TRUE(dialog.isVisible());
 
-  QTRY_COMPARE_WITH_TIMEOUT(Elapsed(), QStringLiteral("00H00M02S"), 10000);
-  QTRY_VERIFY_WITH_TIMEOUT(dialog.LevelMeter()->bars() > 0, 5000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return (Elapsed()) == (QStringLiteral("00H00M02S")); }, 10000));
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return dialog.LevelMeter()->bars() > 0; }, 5000));
   dialog.grab().save(QStringLiteral(VX_TEST_OUTPUT_DIR "/recording_window.png"));
 
   // Pause for two seconds: the fields blink, the time and the file stand still.
@@ -193,7 +194,7 @@ TEST_F(RecordingWindowTest, RecPauseStopClose) {
   EXPECT_EQ(dialog.pauseState(), 0);
   EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("VX_R0004"));
   const QString resumeTarget = QStringLiteral("00H00M%1S").arg(secondsAtPause + 2, 2, 10, QLatin1Char('0'));
-  QTRY_COMPARE_WITH_TIMEOUT(Elapsed(), resumeTarget, 10000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return (Elapsed()) == (resumeTarget); }, 10000));
   EXPECT_GT(QFileInfo(path).size(), sizeAtPause);
 
   Click(dialog.StopButton());
@@ -297,11 +298,11 @@ TEST_F(RecordingWindowTest, DiskRunningOutGivesTheNoticesInOrderAndStops) {
   const QString path = recording_ + QStringLiteral("/VX_R0001.wav");
   Click(dialog.RecButton());
   ASSERT_TRUE(dialog.threadRunning());
-  QTRY_VERIFY_WITH_TIMEOUT(dialog.notice() != nullptr, 10000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return dialog.notice() != nullptr; }, 10000));
   EXPECT_EQ(dialog.notice()->windowTitle(), QStringLiteral("ﾀﾞｲﾚｸﾄ録音"));
   EXPECT_EQ(dialog.notice()->Text(), QStringLiteral("録音可能時間が残り5分になりました"));
   dialog.notice()->grab().save(QStringLiteral(VX_TEST_OUTPUT_DIR "/recording_notice.png"));
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog.threadRunning(), 20000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return !dialog.threadRunning(); }, 20000));
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(spy.codes, (std::vector<std::uintptr_t>{5, 3, 30, 0}));
   EXPECT_EQ(dialog.warningsGiven, 0x1111);
@@ -313,7 +314,7 @@ TEST_F(RecordingWindowTest, DiskRunningOutGivesTheNoticesInOrderAndStops) {
   EXPECT_EQ(summary.recordingInfo.recorderValue, summary.dataDeclaredSize);
   EXPECT_GT(summary.dataDeclaredSize, 0u);
   // The notice shown closes itself after two seconds.
-  QTRY_VERIFY_WITH_TIMEOUT(dialog.notice() == nullptr, 4000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return dialog.notice() == nullptr; }, 4000));
 }
 
 TEST_F(RecordingWindowTest, ElapsedTimeCountsWholeSecondsAndTellsTheFreeTimeEveryTenMinutes) {
@@ -348,7 +349,7 @@ TEST_F(RecordingWindowTest, ElapsedTimeCountsWholeSecondsAndTellsTheFreeTimeEver
   ASSERT_NE(dialog.notice(), nullptr);
   EXPECT_EQ(dialog.notice()->Text(), QStringLiteral("録音可能時間が残り2時間5分になりました"));
   QTest::mouseClick(dialog.notice()->OkButton(), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(dialog.notice() == nullptr, 2000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return dialog.notice() == nullptr; }, 2000));
   Click(dialog.StopButton());
   EXPECT_EQ(Elapsed(), QStringLiteral("00H00M00S"));
 }
@@ -362,15 +363,15 @@ TEST_F(RecordingWindowTest, RecorderFailureEndsTheRecordingWithItsMessage) {
   const QString path = recording_ + QStringLiteral("/VX_R0001.wav");
   Click(dialog.RecButton());
   ASSERT_TRUE(dialog.threadRunning());
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog.threadRunning() && dialog.lastOutcome().has_value(), 20000);
-  QTRY_COMPARE_WITH_TIMEOUT(messages_.size(), std::size_t{1}, 5000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return !dialog.threadRunning() && dialog.lastOutcome().has_value(); }, 20000));
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return (messages_.size()) == (std::size_t{1}); }, 5000));
   EXPECT_EQ(messages_[0].icon, vx::MessageIcon::Warning);
   EXPECT_TRUE(dialog.lastOutcome()->failed);
   EXPECT_EQ(rig_->session().state().busy.load(), 0);
   EXPECT_TRUE(dialog.NameEdit()->isEnabled());
   EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("VX_R0002"));
   // The main window is asked for a device check.
-  QTRY_VERIFY_WITH_TIMEOUT(mainWindow_.Count(vx::WM_DEVICECHANGE_MSG) >= 1, 2000);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return mainWindow_.Count(vx::WM_DEVICECHANGE_MSG) >= 1; }, 2000));
   const vx::WaveSummary summary = vx::ReadWaveSummary(fs::path(QFile::encodeName(path).toStdString()));
   EXPECT_EQ(summary.riffDeclaredSize + 8u, summary.fileLength);
   EXPECT_EQ(summary.recordingInfo.recorderValue, summary.dataDeclaredSize);
