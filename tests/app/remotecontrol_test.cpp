@@ -7,8 +7,10 @@
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input-event-codes.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -381,20 +383,57 @@ class MediaPlayerFrameTest : public RemoteFrameTest {
   }
 
   // Runs playerctl on the private bus while our event loop answers it.
+  // playerctl is started with fork and exec, not QProcess: QProcess's way of
+  // starting a child leaves ThreadSanitizer's record of this thread damaged.
   QString Playerctl(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=voxtide")} + arguments);
-    if (!process.waitForStarted(5000)) {
+    int out[2];
+    if (::pipe(out) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return {};
+    }
+    std::vector<QByteArray> argv8{QByteArrayLiteral("playerctl"), QByteArrayLiteral("--player=voxtide")};
+    for (const QString& argument : arguments) argv8.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& a : argv8) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray bus = "DBUS_SESSION_BUS_ADDRESS=" + address_.toUtf8();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::putenv(const_cast<char*>(bus.constData()));
+      ::execvp("playerctl", argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    if (child < 0) {
+      ::close(out[0]);
       ADD_FAILURE() << "playerctl did not start";
       return {};
     }
-    WaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
-    EXPECT_EQ(process.exitCode(), 0) << arguments.join(' ').toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    // Our event loop answers playerctl's calls while it runs; it has ended
+    // when its output closes. Its exit status is taken when this process
+    // still can (the toolkit's child handling may have collected it).
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    QByteArray output;
+    const bool ended = WaitFor(
+        [&] {
+          char buffer[4096];
+          const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+          if (n > 0) output.append(buffer, static_cast<int>(n));
+          return n == 0;
+        },
+        10000);
+    ::close(out[0]);
+    if (!ended) ::kill(child, SIGKILL);
+    int status = 0;
+    const bool collected = ::waitpid(child, &status, 0) == child;
+    EXPECT_TRUE(ended) << arguments.join(' ').toStdString() << ": playerctl did not end";
+    if (collected) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments.join(' ').toStdString() << ": status " << status;
+    }
+    return QString::fromUtf8(output).trimmed();
   }
   QVariant Property(const char* interface, const char* name) {
     QDBusMessage call = QDBusMessage::createMethodCall(

@@ -3,6 +3,7 @@
 // notification server of the test's own that records every Notify call and
 // can click a notice (ActionInvoked).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -88,12 +89,24 @@ class JobNotifierTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedBus_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    bus_.setProgram(QStringLiteral("dbus-daemon"));
-    bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    bus_.start();
-    if (!bus_.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed (package dbus-daemon)";
-    ASSERT_TRUE(bus_.waitForReadyRead(5000));
-    address_ = QString::fromLocal8Bit(bus_.readLine()).trimmed();
+    // The daemon goes to the background and tells its address and process
+    // id. It is started with fork and exec (not QProcess, whose way of
+    // starting a child leaves ThreadSanitizer's record of this thread damaged).
+    vx::test::ChildOptions options;
+    options.timeoutMs = 5000;
+    const vx::test::ChildRun run = vx::test::RunChild(
+        QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
+         QStringLiteral("--print-pid=1")},
+        options);
+    const QList<QByteArray> lines = run.output.trimmed().split('\n');
+    bool pidOk = false;
+    if (run.ok() && lines.size() == 2) daemonPid_ = lines.at(1).trimmed().toInt(&pidOk);
+    if (!pidOk || daemonPid_ <= 0) {
+      daemonPid_ = 0;
+      GTEST_SKIP() << "dbus-daemon could not start a private bus (package dbus-daemon)";
+    }
+    address_ = QString::fromUtf8(lines.at(0)).trimmed();
     ASSERT_FALSE(address_.isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toLocal8Bit());
 
@@ -134,10 +147,7 @@ class JobNotifierTest : public ::testing::Test {
     if (frame_ != nullptr) frame_->close();
     app_.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("notification-server"));
-    if (bus_.state() != QProcess::NotRunning) {
-      bus_.kill();
-      bus_.waitForFinished(5000);
-    }
+    if (daemonPid_ > 0) ::kill(static_cast<pid_t>(daemonPid_), SIGKILL);
     qunsetenv("VOXTIDE_CARD");
     if (savedBus_.isNull()) {
       qunsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -154,7 +164,7 @@ class JobNotifierTest : public ::testing::Test {
   // Lets the bus deliver what is under way (the notice is sent asynchronously).
   void Settle(int ms = 300) { QTest::qWait(ms); }
 
-  QProcess bus_;
+  qint64 daemonPid_ = 0;
   QString address_;
   QByteArray savedBus_;
   NotificationServer notifications_;
