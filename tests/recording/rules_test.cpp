@@ -144,8 +144,8 @@ TEST(RecordingSpace, SecondsLeftAndWarningsInOrder) {
 
   // Free space shrinking while recording in HQ: each warning once, nearer
   // warnings passing over farther ones, then the disk full and a stop.
-  const std::uint32_t rate = 11100;
-  const auto bytesFor = [rate](std::uint64_t seconds) { return 20 * MiB + seconds * rate; };
+  constexpr std::uint32_t rate = 11100;
+  const auto bytesFor = [](std::uint64_t seconds) { return 20 * MiB + seconds * rate; };
   std::uint16_t given = 0;
   const struct {
     std::optional<std::uint64_t> free;
