@@ -16,7 +16,7 @@ namespace vx::dss {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DssSpec;
+using testing::DssRecipe;
 using testing::DssStream;
 using testing::TempDir;
 
@@ -33,9 +33,9 @@ DssError ReadAll(DssFile& file, std::vector<std::int16_t>* pcm) {
   }
 }
 
-fs::path WriteDss(const TempDir& dir, const std::string& name, const DssSpec& spec, const DssStream& stream) {
+fs::path WriteDss(const TempDir& dir, const std::string& name, const DssRecipe& recipe, const DssStream& stream) {
   const fs::path path = dir / name;
-  EXPECT_TRUE(testing::WriteFileBytes(path.string(), testing::MakeDss(spec, stream)));
+  EXPECT_TRUE(testing::WriteFileBytes(path.string(), testing::MakeDss(recipe, stream)));
   return path;
 }
 
@@ -47,8 +47,8 @@ TEST(DssFileTest, SpDecodesLikeFfmpeg) {
   TempDir dir;
   for (std::size_t frames : {506u, 301u}) {
     SCOPED_TRACE(frames);
-    DssSpec spec;
-    const fs::path path = WriteDss(dir, "sp.dss", spec, testing::MakeSpFrames(frames, 7));
+    DssRecipe recipe;
+    const fs::path path = WriteDss(dir, "sp.dss", recipe, testing::MakeSpFrames(frames, 7));
     std::vector<std::int16_t> theirs;
     ASSERT_TRUE(testing::FfmpegDecode(path, &theirs));
     DssError error = DssError::None;
@@ -78,9 +78,9 @@ TEST(DssFileTest, LpDecodesTheSpokenText) {
   TempDir dir;
   testing::SpokenLp spoken;
   ASSERT_TRUE(testing::MakeSpokenLp(dir.path(), "Please call the office at nine tomorrow morning.", &spoken));
-  DssSpec spec;
-  spec.longPlay = true;
-  const fs::path path = WriteDss(dir, "lp.dss", spec, spoken.frames);
+  DssRecipe recipe;
+  recipe.longPlay = true;
+  const fs::path path = WriteDss(dir, "lp.dss", recipe, spoken.frames);
   DssError error = DssError::None;
   auto file = DssFile::Open(Q(path), &error);
   ASSERT_TRUE(file) << static_cast<int>(error);
@@ -99,23 +99,23 @@ TEST(DssFileTest, LpDecodesTheSpokenText) {
 
 TEST(DssFileTest, HeaderFields) {
   TempDir dir;
-  DssSpec spec;
-  spec.longPlay = true;
-  spec.start[0] = 2025;
-  spec.start[1] = 12;
-  spec.start[2] = 31;
-  spec.start[3] = 23;
-  spec.start[4] = 59;
-  spec.start[5] = 50;
-  spec.author = "OKADA";
-  spec.comment = "Minutes, room 4";
+  DssRecipe recipe;
+  recipe.longPlay = true;
+  recipe.start[0] = 2025;
+  recipe.start[1] = 12;
+  recipe.start[2] = 31;
+  recipe.start[3] = 23;
+  recipe.start[4] = 59;
+  recipe.start[5] = 50;
+  recipe.author = "OKADA";
+  recipe.comment = "Minutes, room 4";
   DssStream frames;
   for (int i = 0; i < 500; ++i) {  // 15 s of 24-byte frames
     frames.frameStarts.push_back(frames.bytes.size());
     frames.bytes.push_back(0x00);
     frames.bytes.resize(frames.bytes.size() + 23, static_cast<std::uint8_t>(i));
   }
-  const fs::path path = WriteDss(dir, "h.dss", spec, frames);
+  const fs::path path = WriteDss(dir, "h.dss", recipe, frames);
   DssInfo probed;
   DssError error = DssError::Damaged;
   ASSERT_TRUE(ProbeDssHeader(Q(path), &probed, &error));
@@ -142,8 +142,8 @@ TEST(DssFileTest, HeaderFields) {
 // would block an ordinary open).
 TEST(DssFileTest, HostileFiles) {
   TempDir dir;
-  DssSpec spec;
-  const std::vector<std::uint8_t> good = testing::MakeDss(spec, testing::MakeSpFrames(506, 3));
+  DssRecipe recipe;
+  const std::vector<std::uint8_t> good = testing::MakeDss(recipe, testing::MakeSpFrames(506, 3));
   const auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
     EXPECT_TRUE(testing::WriteFileBytes((dir / name).string(), bytes));
     return dir / name;
@@ -211,8 +211,8 @@ TEST(DssFileTest, HostileFiles) {
 // does not follow it beyond the size it had when opened.
 TEST(DssFileTest, FileChangingWhileRead) {
   TempDir dir;
-  DssSpec spec;
-  const std::vector<std::uint8_t> bytes = testing::MakeDss(spec, testing::MakeSpFrames(506, 5));
+  DssRecipe recipe;
+  const std::vector<std::uint8_t> bytes = testing::MakeDss(recipe, testing::MakeSpFrames(506, 5));
   const fs::path path = dir / "growing.dss";
   for (int variant = 0; variant < 2; ++variant) {
     SCOPED_TRACE(variant);

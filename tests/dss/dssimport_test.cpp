@@ -22,7 +22,7 @@ namespace vx::dss {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DssSpec;
+using testing::DssRecipe;
 using testing::TempDir;
 
 QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
@@ -56,8 +56,8 @@ std::vector<std::int16_t> DecodeVoiceFile(const fs::path& path, int* rate) {
   return pcm;
 }
 
-void WriteDss(const fs::path& path, const DssSpec& spec, const testing::DssStream& stream) {
-  ASSERT_TRUE(testing::WriteFileBytes(path.string(), testing::MakeDss(spec, stream)));
+void WriteDss(const fs::path& path, const DssRecipe& recipe, const testing::DssStream& stream) {
+  ASSERT_TRUE(testing::WriteFileBytes(path.string(), testing::MakeDss(recipe, stream)));
 }
 
 // Both modes become voice files of their quality: the `cd  ` chunk carries
@@ -68,13 +68,13 @@ TEST(DssImportTest, ConvertsBothModes) {
   fs::create_directory(dir / "store");
   testing::SpokenLp spoken;
   ASSERT_TRUE(testing::MakeSpokenLp(dir.path(), "Meeting notes for the third quarter.", &spoken));
-  DssSpec lp;
+  DssRecipe lp;
   lp.longPlay = true;
   lp.start[1] = 7;
   lp.start[2] = 4;
   lp.start[3] = 16;
   WriteDss(dir / "memo.dss", lp, spoken.frames);
-  DssSpec sp;
+  DssRecipe sp;
   WriteDss(dir / "DS0001.DSS", sp, testing::MakeSpFrames(400, 9));
 
   struct Case {
@@ -128,8 +128,8 @@ TEST(DssImportTest, ConvertsBothModes) {
 TEST(DssImportTest, NamesAndDedupe) {
   TempDir dir;
   fs::create_directory(dir / "store");
-  DssSpec spec;
-  WriteDss(dir / "rec.dss", spec, testing::MakeSpFrames(200, 1));
+  DssRecipe recipe;
+  WriteDss(dir / "rec.dss", recipe, testing::MakeSpFrames(200, 1));
   ASSERT_TRUE(testing::WriteFileBytes((dir / "store" / "rec.wav").string(), {'m', 'i', 'n', 'e'}));
   DssImporter first;
   ImportOutcome out = first.ImportDss(Q(dir / "rec.dss"), Q(dir / "store"));
@@ -152,11 +152,11 @@ TEST(DssImportTest, NamesAndDedupe) {
 
   // Another recording of the same file name: same start, other length; and
   // same length, other start. Both are new.
-  DssSpec later = spec;
+  DssRecipe later = recipe;
   later.start[5] = 54;
   fs::create_directory(dir / "a");
   fs::create_directory(dir / "b");
-  WriteDss(dir / "a" / "rec.dss", spec, testing::MakeSpFrames(300, 1));
+  WriteDss(dir / "a" / "rec.dss", recipe, testing::MakeSpFrames(300, 1));
   WriteDss(dir / "b" / "rec.dss", later, testing::MakeSpFrames(200, 1));
   DssImporter importer;
   EXPECT_EQ(importer.ImportDss(Q(dir / "a" / "rec.dss"), Q(dir / "store")).path, Q(dir / "store" / "rec_2.wav"));
@@ -178,11 +178,11 @@ TEST(DssImportTest, NamesAndDedupe) {
 TEST(DssImportTest, FailuresLeaveNothing) {
   TempDir dir;
   fs::create_directory(dir / "store");
-  DssSpec spec;
-  std::vector<std::uint8_t> bytes = testing::MakeDss(spec, testing::MakeSpFrames(500, 2));
+  DssRecipe recipe;
+  std::vector<std::uint8_t> bytes = testing::MakeDss(recipe, testing::MakeSpFrames(500, 2));
   bytes.resize(bytes.size() - 700);
   ASSERT_TRUE(testing::WriteFileBytes((dir / "cut.dss").string(), bytes));
-  WriteDss(dir / "whole.dss", spec, testing::MakeSpFrames(500, 2));
+  WriteDss(dir / "whole.dss", recipe, testing::MakeSpFrames(500, 2));
   ASSERT_TRUE(testing::WriteFileBytes((dir / "pcm.wav").string(), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}));
   fs::create_symlink(dir / "whole.dss", dir / "link.dss");
 

@@ -51,11 +51,11 @@ TEST(ImportCommandLineTest, FiftyRecordingsOnceAndNeverAgain) {
   TempDir dir;
   fs::create_directories(dir / "drive" / "DSS_FLDA");
   for (int i = 1; i <= 50; ++i) {
-    vx::testing::DssSpec spec;
-    spec.longPlay = i % 5 == 0;
-    spec.start[4] = i;
+    vx::testing::DssRecipe recipe;
+    recipe.longPlay = i % 5 == 0;
+    recipe.start[4] = i;
     vx::testing::DssStream frames;
-    if (spec.longPlay) {
+    if (recipe.longPlay) {
       for (int f = 0; f < 30 + i; ++f) {
         frames.frameStarts.push_back(frames.bytes.size());
         frames.bytes.push_back(0);
@@ -66,7 +66,7 @@ TEST(ImportCommandLineTest, FiftyRecordingsOnceAndNeverAgain) {
     }
     char name[32];
     std::snprintf(name, sizeof name, "DS%04d.DSS", i);
-    ASSERT_TRUE(vx::testing::WriteFileBytes((dir / "drive" / "DSS_FLDA" / name).string(), vx::testing::MakeDss(spec, frames)));
+    ASSERT_TRUE(vx::testing::WriteFileBytes((dir / "drive" / "DSS_FLDA" / name).string(), vx::testing::MakeDss(recipe, frames)));
   }
   fs::create_directory(dir / "store");
   const std::string args = "--import '" + (dir / "drive").string() + "' --to '" + (dir / "store").string() + "'";

@@ -316,7 +316,7 @@ TEST_F(DocumentTest, DateColumnsShowNumericDatesAndSortInDateOrderUnderEveryLoca
 // the facts of its header: recording date, length and quality (SP as the
 // standard quality, LP as long play). A damaged one keeps only its name.
 TEST_F(DocumentTest, DssRecordingsAreListedWithTheirHeaderFacts) {
-  vx::testing::DssSpec sp;
+  vx::testing::DssRecipe sp;
   sp.start[0] = 2024;
   sp.start[1] = 2;
   sp.start[2] = 29;
@@ -328,7 +328,7 @@ TEST_F(DocumentTest, DssRecordingsAreListedWithTheirHeaderFacts) {
                           const auto b = vx::testing::MakeDss(sp, vx::testing::MakeSpFrames(30, 1));
                           return std::string(b.begin(), b.end());
                         }()));
-  vx::testing::DssSpec lp = sp;
+  vx::testing::DssRecipe lp = sp;
   lp.longPlay = true;
   lp.lengthSeconds = 59;
   vx::testing::DssStream frames;

@@ -349,8 +349,8 @@ TEST_F(FileOperationTest, DeleteAsksFirstAndRemovesOnlyFilesAndLinksInTheStore) 
 
 namespace {
 
-QByteArray DssBytes(const vx::testing::DssSpec& spec, std::size_t frames, std::uint32_t seed) {
-  const std::vector<std::uint8_t> b = vx::testing::MakeDss(spec, vx::testing::MakeSpFrames(frames, seed));
+QByteArray DssBytes(const vx::testing::DssRecipe& recipe, std::size_t frames, std::uint32_t seed) {
+  const std::vector<std::uint8_t> b = vx::testing::MakeDss(recipe, vx::testing::MakeSpFrames(frames, seed));
   return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
 }
 
@@ -362,14 +362,14 @@ QByteArray DssBytes(const vx::testing::DssSpec& spec, std::size_t frames, std::u
 // for a move too. A recording the folder holds already counts as skipped; a
 // damaged one is reported and leaves nothing behind.
 TEST_F(FileOperationTest, DssFromOutsideIsConvertedIntoAVoiceFile) {
-  vx::testing::DssSpec spec;
+  vx::testing::DssRecipe recipe;
   const QString memo = outside_ + QStringLiteral("/memo.dss");
   const QString taken = outside_ + QStringLiteral("/taken.dss");
   const QString cut = outside_ + QStringLiteral("/cut.dss");
-  ASSERT_TRUE(Write(memo, DssBytes(spec, 120, 1)));
-  spec.start[4] = 40;
-  ASSERT_TRUE(Write(taken, DssBytes(spec, 90, 2)));
-  ASSERT_TRUE(Write(cut, DssBytes(spec, 300, 3).left(1024 + 512 * 3 + 100)));
+  ASSERT_TRUE(Write(memo, DssBytes(recipe, 120, 1)));
+  recipe.start[4] = 40;
+  ASSERT_TRUE(Write(taken, DssBytes(recipe, 90, 2)));
+  ASSERT_TRUE(Write(cut, DssBytes(recipe, 300, 3).left(1024 + 512 * 3 + 100)));
   ASSERT_TRUE(Write(a_ + QStringLiteral("/taken.wav"), "someone else's"));
 
   FileOperation operation(store_, questions_);
@@ -396,7 +396,7 @@ TEST_F(FileOperationTest, DssFromOutsideIsConvertedIntoAVoiceFile) {
   EXPECT_EQ(Entries(outside_), QStringList({"cut.dss", "memo.dss", "taken.dss"}));
 
   // Inside the store a .dss is a file like any other: copied as it is.
-  ASSERT_TRUE(Write(b_ + QStringLiteral("/kept.dss"), DssBytes(spec, 20, 4)));
+  ASSERT_TRUE(Write(b_ + QStringLiteral("/kept.dss"), DssBytes(recipe, 20, 4)));
   result = operation.Copy({b_ + QStringLiteral("/kept.dss")}, a_);
   EXPECT_EQ(result.done, 1);
   EXPECT_EQ(Read(a_ + QStringLiteral("/kept.dss")), Read(b_ + QStringLiteral("/kept.dss")));

@@ -236,11 +236,11 @@ TEST_F(JobNotifierTest, NoNoticeWhileTheUserIsAtTheWindow) {
 TEST_F(JobNotifierTest, RecordingsImportedByADropGiveAnImportNotice) {
   QStringList recordings;
   for (int i = 1; i <= 2; ++i) {
-    vx::testing::DssSpec spec;
-    spec.start[5] = i;
+    vx::testing::DssRecipe recipe;
+    recipe.start[5] = i;
     const QString path = env_.root() + QStringLiteral("/DICT%1.dss").arg(i);
     ASSERT_TRUE(vx::testing::WriteFileBytes(path.toStdString(),
-                                            vx::testing::MakeDss(spec, vx::testing::MakeSpFrames(120, 7U + i))));
+                                            vx::testing::MakeDss(recipe, vx::testing::MakeSpFrames(120, 7U + i))));
     recordings << path;
   }
   ASSERT_NE(frame_->Document(), nullptr);

@@ -577,8 +577,8 @@ TEST_F(DeviceTreeTest, ARecorderMountedAsADriveShowsWithItsFoldersAndStartsItsTr
   for (const char* folder : {"DSS_FLDA", "DSS_FLDB", "DSS_FLDC"}) {
     ASSERT_TRUE(QDir().mkpath(drive + QLatin1Char('/') + QLatin1String(folder)));
   }
-  vx::testing::DssSpec spec;
-  const std::vector<std::uint8_t> bytes = vx::testing::MakeDss(spec, vx::testing::MakeSpFrames(40, 3));
+  vx::testing::DssRecipe recipe;
+  const std::vector<std::uint8_t> bytes = vx::testing::MakeDss(recipe, vx::testing::MakeSpFrames(40, 3));
   for (const char* name : {"DSS_FLDA/REC0001.dss", "DSS_FLDA/REC0002.dss", "DSS_FLDC/REC0003.dss", "REC0004.dss"}) {
     ASSERT_TRUE(vx::testing::WriteFileBytes((drive + QLatin1Char('/') + QLatin1String(name)).toStdString(), bytes));
   }

@@ -72,23 +72,23 @@ std::int64_t DssFramesMs(bool longPlay, std::size_t frames) {
                   : static_cast<std::int64_t>(frames) * 264 * 1000 / 11025;
 }
 
-std::vector<std::uint8_t> MakeDss(const DssSpec& spec, const DssStream& stream) {
+std::vector<std::uint8_t> MakeDss(const DssRecipe& recipe, const DssStream& stream) {
   std::vector<std::uint8_t> out(kHeaderBytes, 0);
   out[0] = 2;
   std::memcpy(out.data() + 1, "dss", 3);
   out[4] = 1;
-  PutText(out, 0x0c, 16, spec.author);
+  PutText(out, 0x0c, 16, recipe.author);
   std::tm start{};
-  start.tm_year = spec.start[0] - 1900;
-  start.tm_mon = spec.start[1] - 1;
-  start.tm_mday = spec.start[2];
-  start.tm_hour = spec.start[3];
-  start.tm_min = spec.start[4];
-  start.tm_sec = spec.start[5];
+  start.tm_year = recipe.start[0] - 1900;
+  start.tm_mon = recipe.start[1] - 1;
+  start.tm_mday = recipe.start[2];
+  start.tm_hour = recipe.start[3];
+  start.tm_min = recipe.start[4];
+  start.tm_sec = recipe.start[5];
   start.tm_isdst = -1;
-  const std::int64_t seconds = spec.lengthSeconds >= 0
-                                   ? spec.lengthSeconds
-                                   : (DssFramesMs(spec.longPlay, stream.frameStarts.size()) + 500) / 1000;
+  const std::int64_t seconds = recipe.lengthSeconds >= 0
+                                   ? recipe.lengthSeconds
+                                   : (DssFramesMs(recipe.longPlay, stream.frameStarts.size()) + 500) / 1000;
   std::tm end = start;
   end.tm_sec += static_cast<int>(seconds);
   std::tm startNorm = start;
@@ -100,8 +100,8 @@ std::vector<std::uint8_t> MakeDss(const DssSpec& spec, const DssStream& stream) 
   std::snprintf(len, sizeof len, "%02d%02d%02d", static_cast<int>(seconds / 3600 % 100),
                 static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
   PutText(out, 0x3e, 6, len);
-  out[0x2a4] = spec.longPlay ? 2 : 0;
-  PutText(out, 0x31e, 64, spec.comment);
+  out[0x2a4] = recipe.longPlay ? 2 : 0;
+  PutText(out, 0x31e, 64, recipe.comment);
 
   const std::size_t blocks = (stream.bytes.size() + kPayload - 1) / kPayload;
   std::size_t frame = 0;
@@ -112,7 +112,7 @@ std::vector<std::uint8_t> MakeDss(const DssSpec& spec, const DssStream& stream) 
     std::size_t count = 0;
     while (frame < stream.frameStarts.size() && stream.frameStarts[frame] < to) {
       if (count == 0) {
-        const bool second = !spec.longPlay && frame % 2 == 1;
+        const bool second = !recipe.longPlay && frame % 2 == 1;
         const std::size_t offset = kBlockHeader + (stream.frameStarts[frame] - from);
         header[0] = second ? 0x80 : 0;
         header[1] = static_cast<std::uint8_t>((offset - (second ? 2 : 0)) / 2);

@@ -12,7 +12,7 @@
 
 namespace vx::testing {
 
-struct DssSpec {
+struct DssRecipe {
   bool longPlay = false;  // LP (G.723.1) frames, else SP frames
   // Start of the recording: year (2000-2099), month, day, hour, minute, second.
   int start[6] = {2026, 3, 14, 9, 26, 53};
@@ -39,7 +39,7 @@ DssStream ParseLpFrames(const std::vector<std::uint8_t>& raw);
 DssStream Repeat(const DssStream& stream, std::size_t times);
 
 // The bytes of a whole .dss file.
-std::vector<std::uint8_t> MakeDss(const DssSpec& spec, const DssStream& stream);
+std::vector<std::uint8_t> MakeDss(const DssRecipe& recipe, const DssStream& stream);
 
 // Length of `frames` frames of the mode in milliseconds.
 std::int64_t DssFramesMs(bool longPlay, std::size_t frames);

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const std::string out = argv[2];
   if (mode != "sp" && mode != "lp") return Usage();
-  vx::testing::DssSpec spec;
-  spec.longPlay = mode == "lp";
+  vx::testing::DssRecipe recipe;
+  recipe.longPlay = mode == "lp";
   std::size_t frames = 0;
   std::size_t repeat = 1;
   std::uint32_t seed = 1;
@@ -43,20 +43,20 @@ int main(int argc, char** argv) {
     } else if (a == "--repeat") {
       repeat = std::strtoull(v, nullptr, 10);
     } else if (a == "--author") {
-      spec.author = v;
+      recipe.author = v;
     } else if (a == "--comment") {
-      spec.comment = v;
+      recipe.comment = v;
     } else if (a == "--length") {
-      spec.lengthSeconds = std::strtoll(v, nullptr, 10);
+      recipe.lengthSeconds = std::strtoll(v, nullptr, 10);
     } else if (a == "--date") {
-      int* s = spec.start;
+      int* s = recipe.start;
       if (std::sscanf(v, "%d-%d-%dT%d:%d:%d", &s[0], &s[1], &s[2], &s[3], &s[4], &s[5]) != 6) return Usage();
     } else {
       return Usage();
     }
   }
   vx::testing::DssStream stream;
-  if (spec.longPlay) {
+  if (recipe.longPlay) {
     std::vector<std::uint8_t> bytes;
     if (raw.empty() || !vx::testing::ReadFileBytes(raw, &bytes)) {
       std::fprintf(stderr, "vxdssmake: cannot read the G.723.1 frames\n");
@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (repeat > 1) stream = vx::testing::Repeat(stream, repeat);
-  if (!vx::testing::WriteFileBytes(out, vx::testing::MakeDss(spec, stream))) {
+  if (!vx::testing::WriteFileBytes(out, vx::testing::MakeDss(recipe, stream))) {
     std::fprintf(stderr, "vxdssmake: cannot write %s\n", out.c_str());
     return 1;
   }
   std::printf("%s: %zu frames, %lld ms\n", out.c_str(), stream.frameStarts.size(),
-              static_cast<long long>(vx::testing::DssFramesMs(spec.longPlay, stream.frameStarts.size())));
+              static_cast<long long>(vx::testing::DssFramesMs(recipe.longPlay, stream.frameStarts.size())));
   return 0;
 }

@@ -49,9 +49,9 @@ class MountedTransferTest : public TransferTest {
 
   // The bytes of a .dss recording of about `seconds`.
   std::vector<std::uint8_t> DssBytes(bool longPlay, const std::array<int, 6>& start, int seconds, uint32_t seed) {
-    vx::testing::DssSpec spec;
-    spec.longPlay = longPlay;
-    std::copy(start.begin(), start.end(), spec.start);
+    vx::testing::DssRecipe recipe;
+    recipe.longPlay = longPlay;
+    std::copy(start.begin(), start.end(), recipe.start);
     vx::testing::DssStream stream;
     if (longPlay) {
       // G.723.1 frames of a tone, 30 ms each.
@@ -62,7 +62,7 @@ class MountedTransferTest : public TransferTest {
       while (vx::testing::DssFramesMs(false, frames) < seconds * 1000) frames *= 2;
       stream = vx::testing::MakeSpFrames(frames, seed);
     }
-    return vx::testing::MakeDss(spec, stream);
+    return vx::testing::MakeDss(recipe, stream);
   }
   void Put(const Recording& r, uint32_t seed = 1) {
     const QString path = drive_ + QLatin1Char('/') + QLatin1String(r.path);
