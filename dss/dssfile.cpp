@@ -10,16 +10,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
 }
 
 #include "dssformat.h"
+#include "libav.h"
 
 namespace vx::dss {
 
@@ -171,11 +168,6 @@ DssError ParseHeader(const std::uint8_t* h, std::size_t available, std::int64_t 
   return DssError::None;
 }
 
-void QuietLibav() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
 }  // namespace
 
 struct DssFile::Impl {
@@ -188,6 +180,7 @@ struct DssFile::Impl {
   std::int64_t avioPos = 0;
   bool ioError = false;
 
+  const LibAv* av = nullptr;  // set once the decoder is being opened
   AVIOContext* avio = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
@@ -201,15 +194,16 @@ struct DssFile::Impl {
   DssError error = DssError::None;
 
   ~Impl() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-    if (avio != nullptr) {
-      av_freep(&avio->buffer);
-      avio_context_free(&avio);
-    }
     if (fd >= 0) ::close(fd);
+    if (av == nullptr) return;  // nothing of FFmpeg's was made
+    av->av_frame_free(&frame);
+    av->av_packet_free(&packet);
+    av->avcodec_free_context(&codec);
+    av->avformat_close_input(&format);
+    if (avio != nullptr) {
+      av->av_freep(&avio->buffer);
+      av->avio_context_free(&avio);
+    }
   }
 
   static int ReadPacket(void* opaque, std::uint8_t* buf, int size) {
@@ -280,35 +274,36 @@ struct DssFile::Impl {
   }
 
   DssError OpenDecoder() {
-    QuietLibav();
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kAvioBufferBytes));
+    av = LoadLibAv();
+    if (av == nullptr) return DssError::DecoderMissing;
+    auto* buffer = static_cast<std::uint8_t*>(av->av_malloc(kAvioBufferBytes));
     if (buffer == nullptr) return DssError::ReadError;
-    avio = avio_alloc_context(buffer, kAvioBufferBytes, 0, this, &Impl::ReadPacket, nullptr, &Impl::Seek);
+    avio = av->avio_alloc_context(buffer, kAvioBufferBytes, 0, this, &Impl::ReadPacket, nullptr, &Impl::Seek);
     if (avio == nullptr) {
-      av_free(buffer);
+      av->av_free(buffer);
       return DssError::ReadError;
     }
-    format = avformat_alloc_context();
+    format = av->avformat_alloc_context();
     if (format == nullptr) return DssError::ReadError;
     format->pb = avio;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const AVInputFormat* input = av_find_input_format("dss");
+    const AVInputFormat* input = av->av_find_input_format("dss");
     if (input == nullptr) return DssError::Damaged;
-    if (avformat_open_input(&format, nullptr, input, nullptr) < 0) {
+    if (av->avformat_open_input(&format, nullptr, input, nullptr) < 0) {
       // avformat_open_input frees the context on failure.
       format = nullptr;
       return ioError ? DssError::ReadError : DssError::Damaged;
     }
     if (format->nb_streams != 1) return DssError::Damaged;
     const AVCodecParameters* par = format->streams[0]->codecpar;
-    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    const AVCodec* decoder = av->avcodec_find_decoder(par->codec_id);
     if (decoder == nullptr) return DssError::Damaged;
-    codec = avcodec_alloc_context3(decoder);
-    if (codec == nullptr || avcodec_parameters_to_context(codec, par) < 0) return DssError::Damaged;
-    if (avcodec_open2(codec, decoder, nullptr) < 0) return DssError::Damaged;
+    codec = av->avcodec_alloc_context3(decoder);
+    if (codec == nullptr || av->avcodec_parameters_to_context(codec, par) < 0) return DssError::Damaged;
+    if (av->avcodec_open2(codec, decoder, nullptr) < 0) return DssError::Damaged;
     if (codec->sample_rate != facts.info.sampleRate) return DssError::Damaged;
-    packet = av_packet_alloc();
-    frame = av_frame_alloc();
+    packet = av->av_packet_alloc();
+    frame = av->av_frame_alloc();
     if (packet == nullptr || frame == nullptr) return DssError::ReadError;
     return DssError::None;
   }
@@ -316,18 +311,18 @@ struct DssFile::Impl {
   // Moves every decoded frame into `pending`. False on a decoding error.
   bool Drain() {
     for (;;) {
-      const int ret = avcodec_receive_frame(codec, frame);
+      const int ret = av->avcodec_receive_frame(codec, frame);
       if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return true;
       if (ret < 0) return false;
       const auto fmt = static_cast<AVSampleFormat>(frame->format);
       if ((fmt != AV_SAMPLE_FMT_S16 && fmt != AV_SAMPLE_FMT_S16P) || frame->ch_layout.nb_channels != 1 ||
           frame->nb_samples < 0) {
-        av_frame_unref(frame);
+        av->av_frame_unref(frame);
         return false;
       }
       const auto* s = reinterpret_cast<const std::int16_t*>(frame->data[0]);
       pending.insert(pending.end(), s, s + frame->nb_samples);
-      av_frame_unref(frame);
+      av->av_frame_unref(frame);
     }
   }
 
@@ -335,7 +330,7 @@ struct DssFile::Impl {
   // and unchanged.
   void Finish() {
     demuxEnded = true;
-    if (avcodec_send_packet(codec, nullptr) >= 0) {
+    if (av->avcodec_send_packet(codec, nullptr) >= 0) {
       if (!Drain()) Fail(DssError::Damaged);
     }
     if (error != DssError::None) return;
@@ -373,7 +368,7 @@ struct DssFile::Impl {
       Finish();
       return;
     }
-    const int ret = av_read_frame(format, packet);
+    const int ret = av->av_read_frame(format, packet);
     if (ret == AVERROR_EOF) {
       Finish();
       return;
@@ -391,8 +386,8 @@ struct DssFile::Impl {
       return;
     }
     ++framesSent;
-    const int sent = avcodec_send_packet(codec, packet);
-    av_packet_unref(packet);
+    const int sent = av->avcodec_send_packet(codec, packet);
+    av->av_packet_unref(packet);
     if (sent < 0 || !Drain()) Fail(DssError::Damaged);
   }
 };

@@ -41,6 +41,7 @@ enum class DssError : std::uint8_t {
   Truncated,    // ends before the length its header gives
   ReadError,    // the operating system failed to read
   Changed,      // the file changed (size or time) while it was read
+  DecoderMissing,  // FFmpeg's libraries could not be loaded (a broken installation)
 };
 
 class DssFile {

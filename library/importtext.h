@@ -9,7 +9,6 @@
 
 namespace vx {
 
-QString DssErrorText(dss::DssError error);
 // The reason of a failed import: the .dss's error, "not a voice file", or
 // the system's text for the file error.
 QString ImportFailureText(const dss::ImportOutcome& outcome);

@@ -114,7 +114,7 @@ QStringList CFileDownloader::UnreadableFiles() const {
 
 void CFileDownloader::SkipRecording(const QString& name, vx::dss::DssError error) {
   skipped_ = true;
-  skippedText_ = name + QStringLiteral(": ") + vx::MountedRecorder::ErrorText(error);
+  skippedText_ = name + QStringLiteral(": ") + vx::DssErrorText(error);
 }
 
 void CFileDownloader::SetFolder(int kind) {

@@ -222,8 +222,9 @@ QString MountedRecorder::DriveName() const {
   return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString MountedRecorder::ErrorText(dss::DssError error) {
+QString DssErrorText(dss::DssError error) {
   switch (error) {
+    case dss::DssError::None: return QString();
     case dss::DssError::NotFound: return LoadString(ids::IDS_DSS_NOT_FOUND);
     case dss::DssError::NotRegular: return LoadString(ids::IDS_DSS_NOT_REGULAR);
     case dss::DssError::NotDss: return LoadString(ids::IDS_DSS_NOT_DSS);
@@ -231,7 +232,7 @@ QString MountedRecorder::ErrorText(dss::DssError error) {
     case dss::DssError::Truncated: return LoadString(ids::IDS_DSS_TRUNCATED);
     case dss::DssError::ReadError: return LoadString(ids::IDS_DSS_READ_ERROR);
     case dss::DssError::Changed: return LoadString(ids::IDS_DSS_CHANGED);
-    case dss::DssError::None: break;
+    case dss::DssError::DecoderMissing: return LoadString(ids::IDS_DSS_DECODER_MISSING);
   }
   return LoadString(ids::IDS_DSS_READ_ERROR);
 }
@@ -258,18 +259,18 @@ bool MountedRecorder::Scan(uint8_t folder, std::vector<Entry>& entries, QStringL
       const QString shown = place.prefix + name;
       struct stat st {};
       if (::fstatat(fd, Encoded(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        unreadable << shown + QStringLiteral(": ") + ErrorText(dss::DssError::NotFound);
+        unreadable << shown + QStringLiteral(": ") + DssErrorText(dss::DssError::NotFound);
         continue;
       }
       if (!S_ISREG(st.st_mode)) {
-        unreadable << shown + QStringLiteral(": ") + ErrorText(dss::DssError::NotRegular);
+        unreadable << shown + QStringLiteral(": ") + DssErrorText(dss::DssError::NotRegular);
         continue;
       }
       const QString file = Join(place.path, name);
       dss::DssInfo info;
       dss::DssError error = dss::DssError::None;
       if (!ProbeEntry(fd, name, st, &info, &error)) {
-        unreadable << shown + QStringLiteral(": ") + ErrorText(error);
+        unreadable << shown + QStringLiteral(": ") + DssErrorText(error);
         continue;
       }
       Entry entry;

@@ -50,6 +50,9 @@
 
 namespace vx {
 
+// The reason of a DssError in words, for the user (empty for None).
+QString DssErrorText(dss::DssError error);
+
 class MountedRecorder {
  public:
   // The environment variable naming a folder that stands for a mounted
@@ -96,9 +99,6 @@ class MountedRecorder {
   // The ".dss" entries of the folder that are not readable recordings, each
   // as "name: reason" for the user, from the last listing or count.
   QStringList UnreadableFiles(uint8_t folder) const;
-
-  // The reason of a DssError in words.
-  static QString ErrorText(dss::DssError error);
 
  private:
   struct Entry {

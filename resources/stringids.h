@@ -219,6 +219,7 @@ inline constexpr int IDS_DSS_DAMAGED = 62213;
 inline constexpr int IDS_DSS_TRUNCATED = 62214;
 inline constexpr int IDS_DSS_READ_ERROR = 62215;
 inline constexpr int IDS_DSS_CHANGED = 62216;
+inline constexpr int IDS_DSS_DECODER_MISSING = 62219;  // FFmpeg's libraries missing
 inline constexpr int IDS_IMPORT_NOT_VOICE_FILE = 62217;
 inline constexpr int IDS_IMPORT_CONVERT_FAILED = 62218;  // drop/paste: "'%s' を変換できませんでした。\n%s"
 // Texts of this program's own for a paste that pasted nothing, with the reason

@@ -995,6 +995,11 @@ Put the udev rule in /etc/udev/rules.d/70-voxtide-pedal.rules and plug the pedal
 %s</translation>
         </message>
         <message>
+            <source>DSS ﾃﾞｺｰﾀﾞｰ (FFmpeg のﾗｲﾌﾞﾗﾘｰ) を読み込めません</source>
+            <comment>62219</comment>
+            <translation>Could not load the DSS decoder (FFmpeg's libraries)</translation>
+        </message>
+        <message>
             <source>速度</source>
             <comment>62000</comment>
             <translation>Speed</translation>

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Playback benchmark on an ALSA device (default "null"): Play to first sample
-# beside aplay, seeks in a two-hour voice file, the bar's follow-and-repaint.
+# in a running program; a player process's start to its first sample, ours
+# beside aplay's (same spawn, same preloaded clock, see bench_playback.cpp);
+# seeks in a two-hour voice file; the bar's follow-and-repaint.
 # Usage: bench/playback/bench-playback.sh [build dir] [device]
 # (scripts/install-deps.sh --bench installs aplay.)
 set -eu

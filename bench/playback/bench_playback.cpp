@@ -1,15 +1,27 @@
 // Playback timings on an ALSA device:
-//  - Play to the first sample handed to ALSA, beside aplay playing the same
-//    audio decoded to PCM on the same device (aplay's start to exit on the
-//    first 20 ms: its first sample can come no later than that);
+//  - Play to the first sample handed to ALSA inside a running program;
+//  - a player process's start to its first sample, ours beside aplay playing
+//    the same audio decoded to PCM on the same device. Both are started the
+//    same way (posix_spawn) with the same preloaded shim (first_write_shim.c),
+//    which reads the monotonic clock at the first block handed to ALSA and
+//    ends the process; the parent reads the clock just before the spawn. So
+//    each figure spans the same steps: exec, library loading, opening and
+//    reading the file, opening the device, the first write. Ours is this
+//    program started with --first-write: the playback device of the program
+//    (file reader, time stretch, PCM output) on a Qt application object;
 //  - seeking to random places of a two-hour voice file (the device's seek,
 //    and Stop / SetPosition / Play to the first sample there);
 //  - the bar following the engine and repainting its zoomed axis.
 // Usage: bench_playback <work folder> [ALSA device, default "null"]
 #include <sndfile.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
-#include <QProcess>
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -63,9 +75,58 @@ bool DecodeToPcm(const std::string& source, const std::string& target, double se
   return got > 0;
 }
 
+// The player process of the start-to-first-sample figure: plays `file` on
+// `device` until the shim ends the process at its first write.
+int PlayUntilFirstWrite(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  vx::AlsaPlaybackDevice device(QString::fromLocal8Bit(argv[3]));
+  if (!device.Open(argv[2]) || !device.Play(0)) return 1;
+  QTimer::singleShot(5000, &app, [] { std::_Exit(3); });  // no write at all
+  return app.exec();
+}
+
+// Starts `argv` with the shim preloaded; the time in ms from just before the
+// start to the player's first write, -1 when it never wrote.
+double StartToFirstWrite(const std::vector<std::string>& args) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> argvList;
+  for (const std::string& a : args) argvList.push_back(const_cast<char*>(a.c_str()));
+  argvList.push_back(nullptr);
+  std::vector<std::string> env = {"LD_PRELOAD=" VX_FIRST_WRITE_SHIM, "QT_QPA_PLATFORM=offscreen"};
+  for (const char* keep : {"PATH", "HOME", "LANG"})
+    if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+  std::vector<char*> envList;
+  for (std::string& e : env) envList.push_back(e.data());
+  envList.push_back(nullptr);
+  pid_t pid = 0;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const int spawned = posix_spawnp(&pid, argvList[0], &actions, nullptr, argvList.data(), envList.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[512];
+  ssize_t n = 0;
+  while (spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::size_t at = text.find("first-write-ns=");
+  if (at == std::string::npos) return -1;
+  const long long ns = std::stoll(text.substr(at + 15));
+  return static_cast<double>(ns - (static_cast<long long>(start.tv_sec) * 1000000000LL + start.tv_nsec)) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--first-write") return PlayUntilFirstWrite(argc, argv);
   QApplication qapp(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <work folder> [ALSA device]\n", argv[0]);
@@ -104,26 +165,32 @@ int main(int argc, char** argv) {
   std::printf("Play to first sample (%s, %d runs): median %.2f ms, max %.2f ms (goal < 50 ms)\n",
               device.toLocal8Bit().constData(), kRuns, p.median, p.max);
 
+  // --- a player process's start to its first sample, beside aplay ---
   const std::string pcm = work + "/voice_pcm.wav";
-  if (DecodeToPcm(voice, pcm, 0.02)) {
-    std::vector<double> aplay;
-    for (int i = 0; i < 15; ++i) {
-      QProcess process;
-      const Clock::time_point t0 = Clock::now();
-      process.start(QStringLiteral("aplay"), {QStringLiteral("-q"), QStringLiteral("-D"), device,
-                                              QString::fromStdString(pcm)});
-      if (!process.waitForStarted(5000)) {
-        std::printf("aplay: not available (scripts/install-deps.sh --bench installs it)\n");
+  if (DecodeToPcm(voice, pcm, 1.0)) {
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string alsaDevice = device.toStdString();
+    std::vector<double> ours, aplay;
+    for (int i = 0; i < 15; ++i) {  // alternating, so both see the same load
+      const double o = StartToFirstWrite({self, "--first-write", voice, alsaDevice});
+      const double a = StartToFirstWrite({"aplay", "-q", "-D", alsaDevice, pcm});
+      if (o < 0) {
+        std::fprintf(stderr, "our player did not write to %s\n", alsaDevice.c_str());
+        return 1;
+      }
+      if (a < 0) {
+        std::printf("aplay: not available or did not write (scripts/install-deps.sh --bench installs it)\n");
         break;
       }
-      process.waitForFinished(10000);
-      aplay.push_back(Ms(Clock::now() - t0));
+      ours.push_back(o);
+      aplay.push_back(a);
     }
     if (!aplay.empty()) {
+      const Stats o = Summarise(ours);
       const Stats a = Summarise(aplay);
-      std::printf("aplay start to exit, first 20 ms of the same audio as PCM (%zu runs): median %.2f ms, max %.2f ms\n",
-                  aplay.size(), a.median, a.max);
-      std::printf("ratio Play-to-first-sample / aplay: %.3f\n", p.median / a.median);
+      std::printf("start to first sample, %zu pairs: ours median %.2f ms (max %.2f), aplay median %.2f ms (max %.2f)\n",
+                  ours.size(), o.median, o.max, a.median, a.max);
+      std::printf("ratio ours / aplay: %.2f\n", o.median / a.median);
     }
   }
 

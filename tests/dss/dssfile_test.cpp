@@ -39,6 +39,34 @@ fs::path WriteDss(const TempDir& dir, const std::string& name, const DssRecipe& 
   return path;
 }
 
+bool LibavcodecMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/libavcodec.so") != std::string::npos) return true;
+  return false;
+}
+
+// FFmpeg's libraries are opened by the first decode, not at start-up, and a
+// header probe (what listing a folder does) does not open them. CTest runs
+// each test in a process of its own; in a run of the whole binary an earlier
+// test may have decoded already.
+TEST(DssFileTest, FfmpegLoadedOnlyToDecode) {
+  if (LibavcodecMapped()) GTEST_SKIP() << "an earlier test in this process decoded";
+  TempDir dir;
+  const fs::path path = WriteDss(dir, "sp.dss", DssRecipe{}, testing::MakeSpFrames(40, 3));
+  DssInfo info;
+  DssError error = DssError::None;
+  ASSERT_TRUE(ProbeDssHeader(Q(path), &info, &error));
+  EXPECT_FALSE(LibavcodecMapped());
+  auto file = DssFile::Open(Q(path), &error);
+  ASSERT_TRUE(file) << static_cast<int>(error);
+  std::vector<std::int16_t> pcm;
+  ASSERT_EQ(ReadAll(*file, &pcm), DssError::None);
+  EXPECT_EQ(pcm.size(), 40u * 264);
+  EXPECT_TRUE(LibavcodecMapped());
+}
+
 // SP has no encoder anywhere: the frames are seeded, and the reader must give
 // exactly what FFmpeg's own tool decodes from the same file. 506 frames fill
 // 41 blocks exactly; 301 frames end inside a block (FFmpeg then decodes the

@@ -64,7 +64,7 @@ contents)
   [[ $(field Section) == sound ]] || fail "Section: $(field Section)"
   [[ $(field Maintainer) == *'<'*'@'*'>' ]] || fail "Maintainer: $(field Maintainer)"
   depends=$(field Depends)
-  for lib in libqt6widgets6 libqt6dbus6 libasound2 libsndfile1 libc6; do
+  for lib in libqt6widgets6 libqt6dbus6 libasound2 libsndfile1 libc6 libavformat libavcodec libavutil; do
     [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
   done
   dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './conffiles' || fail "no conffiles"
