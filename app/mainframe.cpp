@@ -14,7 +14,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <chrono>
 
 #include "busaccess.h"
 #include "commandids.h"
@@ -101,9 +100,6 @@ CMainFrame::~CMainFrame() {
   }
   // The transport refers to the bar, which the window's children take down.
   transport_.reset();
-  if (splashTimerThread_ && splashTimerThread_->joinable()) {
-    splashTimerThread_->join();
-  }
   CSplashWnd::HideSplash();
 }
 
@@ -292,6 +288,17 @@ bool CMainFrame::CreateBars() {
 }
 
 bool CMainFrame::Create() {
+  // The two-second wait starts with the frame's creation, behind the splash
+  // screen, so that the menus, the panes and the bars are built while it runs
+  // instead of before it: the window never shows earlier than two seconds
+  // after its creation starts, and no later than needed.
+  CSplashWnd::ShowSplash(this);
+  app_.splashTimeElapsed.store(0);
+  QTimer::singleShot(kSplashWaitMs, this, [this] {
+    app_.splashTimeElapsed.store(1);
+    if (splashWait_ != nullptr) splashWait_->quit();
+  });
+
   // The frame itself: menu 128 and its accelerators, then the panes.
   commands_.SetFrame(this);
   commands_.SetApplication(&app_);
@@ -316,15 +323,6 @@ bool CMainFrame::Create() {
   // No browser component on this platform: the play bar's tooltips take
   // their plain form.
   app_.ieVersionText.clear();
-
-  CSplashWnd::ShowSplash(this);
-
-  // The two-second worker: the window never shows earlier than that.
-  app_.splashTimeElapsed.store(0);
-  splashTimerThread_ = std::make_unique<std::thread>([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kSplashWaitMs));
-    app_.splashTimeElapsed.store(1);
-  });
 
   app_.LoadFolderNames();
   app_.LoadInstallSettings();
@@ -354,22 +352,15 @@ bool CMainFrame::Create() {
   // its first folder are built now, so that the window shows complete.
   vx::app::PrepareViews(*this);
 
-  // Wait for the worker behind the splash screen; the event loop keeps
-  // running (polled every 10 ms, as the worker only sets a flag).
+  // The rest of the wait behind the splash screen: the event loop keeps
+  // running (the splash paints, the single-instance socket answers) until the
+  // timer has fired. Whoever creates the frame gets it complete, as before.
   if (app_.splashTimeElapsed.load() == 0) {
     QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(10);
-    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-      if (app_.splashTimeElapsed.load() != 0) {
-        loop.quit();
-      }
-    });
-    poll.start();
+    splashWait_ = &loop;
     loop.exec();
+    splashWait_ = nullptr;
   }
-  splashTimerThread_->join();
-  splashTimerThread_.reset();
   CSplashWnd::HideSplash();
   update();
 

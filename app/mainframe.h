@@ -11,7 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <QEventLoop>
 
 #include "commands.h"
 #include "transferrequest.h"
@@ -170,7 +170,7 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   std::unique_ptr<CPlaybackTransport> transport_;
   QStatusBar* statusBar_ = nullptr;
   QLabel* statusPane_ = nullptr;
-  std::unique_ptr<std::thread> splashTimerThread_;
+  QEventLoop* splashWait_ = nullptr;  // the rest of the splash wait, while it runs
   std::unique_ptr<CHelpWindow> help_;
   std::unique_ptr<CPowerWatcher> power_;
   QObject* deviceWatcher_ = nullptr;
