@@ -16,7 +16,7 @@
 
 #include "fileio.h"
 #include "qualitymode.h"
-#include "riffwriter.h"
+#include "voicefile.h"
 #include "voicefilewriter.h"
 #include "waveprobe.h"
 
@@ -226,34 +226,29 @@ ImportOutcome DssImporter::ImportDss(const QString& dssPath, const QString& fold
 
   const QString name = VoiceFileNameFor(dssPath);
   VoiceFileWriter writer;
-  RiffFile file;
-  RiffChunk riff, data;
+  VoiceFile voice(writer);
   QString partial;
   const auto abandon = [&](int fileError) {
-    file.Discard();
-    writer.CloseVoiceFile(file, data, riff);
-    writer.ReleaseBuffers();
+    voice.Discard();
     if (!partial.isEmpty()) ::unlink(QFile::encodeName(partial).constData());
     out.fileError = fileError;
     out.status = ImportStatus::Failed;
     return out;
   };
-  if (!writer.SetSourceFormat(&record, mode)) return abandon(EINVAL);
+  if (!voice.SetSourceFormat(&record, mode)) return abandon(EINVAL);
   for (int attempt = 0; attempt < 100 && partial.isEmpty(); ++attempt) {
     const QString candidate = PartialName(folder, name);
-    if (writer.CreateVoiceFile(FsPath(candidate), file, riff, data, &record, mode, false)) {
+    if (voice.CreateVoiceFile(FsPath(candidate), &record, mode, false)) {
       partial = candidate;
-    } else if (file.IsOpen()) {
+    } else if (voice.IsOpen()) {
       partial = candidate;
-      return abandon(file.ErrorNumber() != 0 ? file.ErrorNumber() : EIO);
-    } else if (file.ErrorNumber() != EEXIST) {
-      return abandon(file.ErrorNumber() != 0 ? file.ErrorNumber() : EIO);
+      return abandon(voice.ErrorNumber() != 0 ? voice.ErrorNumber() : EIO);
+    } else if (voice.ErrorNumber() != EEXIST) {
+      return abandon(voice.ErrorNumber() != 0 ? voice.ErrorNumber() : EIO);
     }
   }
   if (partial.isEmpty()) return abandon(EEXIST);
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
-  if (!writer.OpenStream(mode) || !writer.PrepareBuffers(nullptr, 0, output, outputBytes)) return abandon(ENOMEM);
+  if (!voice.OpenStream(mode) || !voice.PrepareBuffers()) return abandon(ENOMEM);
 
   // The writer takes one staging block a call; the last block (padded with
   // silence) goes in the final call, so a block is only handed on once the
@@ -271,8 +266,8 @@ ImportOutcome DssImporter::ImportDss(const QString& dssPath, const QString& fold
     }
     if (n == 0) break;
     if (filled == block) {
-      if (!writer.WritePcmBlock(file, static_cast<std::uint32_t>(block * 2), current.data(), false))
-        return abandon(file.ErrorNumber() != 0 ? file.ErrorNumber() : EIO);
+      if (!voice.WritePcmBlock(static_cast<std::uint32_t>(block * 2), current.data(), false))
+        return abandon(voice.ErrorNumber() != 0 ? voice.ErrorNumber() : EIO);
       filled = 0;
     }
     // `next` holds n samples: fill `current` from it.
@@ -283,8 +278,8 @@ ImportOutcome DssImporter::ImportDss(const QString& dssPath, const QString& fold
       filled += take;
       taken += take;
       if (filled == block && taken < static_cast<std::size_t>(n)) {
-        if (!writer.WritePcmBlock(file, static_cast<std::uint32_t>(block * 2), current.data(), false))
-          return abandon(file.ErrorNumber() != 0 ? file.ErrorNumber() : EIO);
+        if (!voice.WritePcmBlock(static_cast<std::uint32_t>(block * 2), current.data(), false))
+          return abandon(voice.ErrorNumber() != 0 ? voice.ErrorNumber() : EIO);
         filled = 0;
       }
     }
@@ -295,14 +290,14 @@ ImportOutcome DssImporter::ImportDss(const QString& dssPath, const QString& fold
     }
   }
   std::fill(current.begin() + static_cast<std::ptrdiff_t>(filled), current.end(), std::int16_t{0});
-  if (!writer.WritePcmBlock(file, static_cast<std::uint32_t>(filled * 2), current.data(), true))
-    return abandon(file.ErrorNumber() != 0 ? file.ErrorNumber() : EIO);
-  if (!writer.CloseVoiceFile(file, data, riff)) return abandon(file.ErrorNumber() != 0 ? file.ErrorNumber() : EIO);
-  writer.ReleaseBuffers();
+  if (!voice.WritePcmBlock(static_cast<std::uint32_t>(filled * 2), current.data(), true))
+    return abandon(voice.ErrorNumber() != 0 ? voice.ErrorNumber() : EIO);
+  if (!voice.CloseVoiceFile()) return abandon(voice.ErrorNumber() != 0 ? voice.ErrorNumber() : EIO);
+  voice.ReleaseBuffers();
   // Finalising syncs the file and its folder entry; the check reads back
   // what a later import relies on to know the recording is here.
   errno = 0;
-  if (!VoiceFileWriter::FinalizeVoiceFile(FsPath(partial), false)) return abandon(errno != 0 ? errno : EIO);
+  if (!voice.FinalizeVoiceFile(false)) return abandon(errno != 0 ? errno : EIO);
   if (!VoiceFileWriter::MatchesRecorderFile(FsPath(partial), record)) return abandon(EIO);
   QString placed;
   const int placeError = PlaceFile(partial, folder, name, &placed);

@@ -20,6 +20,7 @@
 #include "audiotools.h"
 #include "cardformat.h"
 #include "sndcore.h"
+#include "voicefile.h"
 #include "voicefilewriter.h"
 
 namespace fs = std::filesystem;
@@ -62,29 +63,21 @@ Bytes VoiceFile(const fs::path& scratch, vx::QualityMode mode, double seconds, b
     t.tm_mday = 1;
     return t;
   });
-  vx::RiffFile file;
-  vx::RiffChunk riff, data;
-  writer.SetSourceFormat(&info, mode);
-  writer.CreateVoiceFile(path, file, riff, data, &info, mode);
-  writer.OpenStream(mode);
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
-  writer.PrepareBuffers(nullptr, 0, output, outputBytes);
+  vx::VoiceFile file(writer);
+  file.Open(path, &info, mode);
   const std::size_t staging = writer.StagingSize() / 2;
   std::vector<std::int16_t> pcm = Speech(seconds, writer.SourceFormat().samplesPerSecond, 7);
   pcm.resize((pcm.size() + staging - 1) / staging * staging);
   for (std::size_t at = 0; at < pcm.size(); at += staging) {
-    writer.WritePcmBlock(file, writer.StagingSize(), pcm.data() + at, at + staging >= pcm.size());
+    file.WritePcmBlock(writer.StagingSize(), pcm.data() + at, at + staging >= pcm.size());
   }
   if (close) {
-    writer.CloseVoiceFile(file, data, riff);
-    writer.ReleaseBuffers();
-    vx::VoiceFileWriter::FinalizeVoiceFile(path, true);
+    file.Finish(true);
   } else {
-    file.Flush();
+    file.File().Flush();
   }
   Bytes bytes = Load(path);
-  if (!close) file.Close();
+  if (!close) file.File().Close();
   return bytes;
 }
 

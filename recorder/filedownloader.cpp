@@ -295,11 +295,10 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
   state_.reset = 1;
   state_.wantLevel = 0;
   state_.mode = item.info.quality;
-  output_.reset();
-  outputBytes_ = 0;
   vx::VoiceFileWriter& writer = *services_.writer;
+  vx::VoiceFile& voice = voice_.emplace(writer);
   const auto mode = static_cast<vx::QualityMode>(item.info.quality);
-  if (!writer.SetSourceFormat(&item.info, mode)) {
+  if (!voice.SetSourceFormat(&item.info, mode)) {
     FailFile(destinationPath, EINVAL);
     return 0;
   }
@@ -308,12 +307,12 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
     const QString partial = Join(folder, QLatin1String(vx::voicefile::kPartialFilePrefix) + item.name +
                                              QLatin1Char('-') +
                                              QString::number(QRandomGenerator::global()->generate(), 36));
-    if (writer.CreateVoiceFile(vx::FsPath(partial), file_, riff_, data_, &item.info, mode, false)) {
+    if (voice.CreateVoiceFile(vx::FsPath(partial), &item.info, mode, false)) {
       partialPath_ = partial;
       break;
     }
-    const int error = file_.ErrorNumber();
-    if (file_.IsOpen()) {
+    const int error = voice.ErrorNumber();
+    if (voice.IsOpen()) {
       // Made, but its header could not be written.
       partialPath_ = partial;
       FailFile(destinationPath, error);
@@ -329,8 +328,8 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
     FailFile(destinationPath, EEXIST);
     return 0;
   }
-  if (!writer.OpenStream(mode) || !writer.PrepareBuffers(pcm_, sizeof pcm_, output_, outputBytes_)) {
-    FailFile(destinationPath, file_.ErrorNumber() != 0 ? file_.ErrorNumber() : ENOMEM);
+  if (!voice.OpenStream(mode) || !voice.PrepareBuffers()) {
+    FailFile(destinationPath, voice.ErrorNumber() != 0 ? voice.ErrorNumber() : ENOMEM);
     AbandonFile();
     return 0;
   }
@@ -372,8 +371,8 @@ bool CFileDownloader::OpenDssRecording(int position, const RecorderFileItem& ite
 }
 
 int CFileDownloader::DssTransferStep() {
-  if (partialPath_.isEmpty() || !dssFile_ || dssPcm_.empty()) return 0;
-  vx::VoiceFileWriter& writer = *services_.writer;
+  if (partialPath_.isEmpty() || !dssFile_ || dssPcm_.empty() || !voice_) return 0;
+  vx::VoiceFile& voice = *voice_;
   const std::size_t capacity = dssPcm_.size();
   const auto want = static_cast<std::int64_t>(std::min<std::size_t>(VX_BLOCK_BYTES / 2, capacity - dssHeld_));
   const std::int64_t got = dssFile_->Read(dssPcm_.data() + dssHeld_, want);
@@ -388,8 +387,8 @@ int CFileDownloader::DssTransferStep() {
   if (got > 0) {
     dssHeld_ += static_cast<std::size_t>(std::min(got, want));
     if (dssHeld_ == capacity) {
-      if (!writer.WritePcmBlock(file_, static_cast<uint32_t>(capacity * 2), dssPcm_.data(), false)) {
-        FailFile(destinationPath, file_.ErrorNumber());
+      if (!voice.WritePcmBlock(static_cast<uint32_t>(capacity * 2), dssPcm_.data(), false)) {
+        FailFile(destinationPath, voice.ErrorNumber());
         AbandonFile();
         return 0;
       }
@@ -399,8 +398,8 @@ int CFileDownloader::DssTransferStep() {
   }
   // The end: the last, partly filled block is the final one.
   std::fill(dssPcm_.begin() + static_cast<std::ptrdiff_t>(dssHeld_), dssPcm_.end(), std::int16_t{0});
-  if (!writer.WritePcmBlock(file_, static_cast<uint32_t>(dssHeld_ * 2), dssPcm_.data(), true)) {
-    FailFile(destinationPath, file_.ErrorNumber());
+  if (!voice.WritePcmBlock(static_cast<uint32_t>(dssHeld_ * 2), dssPcm_.data(), true)) {
+    FailFile(destinationPath, voice.ErrorNumber());
     AbandonFile();
     return 0;
   }
@@ -410,18 +409,19 @@ int CFileDownloader::DssTransferStep() {
 }
 
 bool CFileDownloader::ConvertBlock(const unsigned char* block, bool final) {
-  vx::VoiceFileWriter& writer = *services_.writer;
+  if (!voice_) return false;
+  vx::VoiceFile& voice = *voice_;
   std::memset(pcm_, 0, sizeof pcm_);
   if (services_.resampling(block, pcm_, &state_) != 0) {
     return false;
   }
-  if (!writer.WritePcmBlock(file_, static_cast<uint32_t>(state_.outputCount) * 2, pcm_, final)) {
+  if (!voice.WritePcmBlock(static_cast<uint32_t>(state_.outputCount) * 2, pcm_, final)) {
     return false;
   }
   while (!final && state_.holdInput != 0) {
     std::memset(pcm_, 0, sizeof pcm_);
     if (services_.resampling(block, pcm_, &state_) != 0 ||
-        !writer.WritePcmBlock(file_, static_cast<uint32_t>(state_.outputCount) * 2, pcm_, false)) {
+        !voice.WritePcmBlock(static_cast<uint32_t>(state_.outputCount) * 2, pcm_, false)) {
       return false;
     }
   }
@@ -456,7 +456,7 @@ int CFileDownloader::TransferStep() {
   stalled_ = false;
   bytesSeen_ = record_.bytesRead;
   if (!atEnd && !ConvertBlock(block_, false)) {
-    FailFile(destinationPath, file_.ErrorNumber());
+    FailFile(destinationPath, voice_->ErrorNumber());
     AbandonFile();
     return 0;
   }
@@ -466,7 +466,7 @@ int CFileDownloader::TransferStep() {
     return 1;
   }
   if (!ConvertBlock(nullptr, true)) {
-    FailFile(destinationPath, file_.ErrorNumber());
+    FailFile(destinationPath, voice_->ErrorNumber());
     AbandonFile();
     return 0;
   }
@@ -474,9 +474,10 @@ int CFileDownloader::TransferStep() {
 }
 
 bool CFileDownloader::CommitFile() {
-  const bool closed = services_.writer->CloseVoiceFile(file_, data_, riff_);
+  if (!voice_) return false;
+  const bool closed = voice_->CloseVoiceFile();
   if (!closed) {
-    FailFile(destinationPath, file_.ErrorNumber());
+    FailFile(destinationPath, voice_->ErrorNumber());
     AbandonFile();
     return false;
   }
@@ -527,12 +528,9 @@ bool CFileDownloader::CommitFile() {
 void CFileDownloader::AbandonFile() {
   // The partial file is never made to look complete: it is closed as it is
   // and removed; its name alone marks it unfinished if removing fails.
-  file_.Discard();
+  if (voice_) voice_->Discard();
   dssFile_.reset();
   dssHeld_ = 0;
-  if (services_.writer != nullptr) {
-    services_.writer->CloseVoiceFile(file_, data_, riff_);
-  }
   if (!partialPath_.isEmpty()) {
     ::unlink(QFile::encodeName(partialPath_).constData());
     partialPath_.clear();
@@ -540,8 +538,7 @@ void CFileDownloader::AbandonFile() {
 }
 
 void CFileDownloader::ReleaseBuffers() {
-  output_.reset();
-  outputBytes_ = 0;
+  if (voice_) voice_->ReleaseBuffers();
   if (services_.writer != nullptr) {
     services_.writer->ReleaseBuffers();
   }

@@ -26,6 +26,7 @@
 #include "ratebridge.h"
 #include "riffwriter.h"
 #include "vx90usb.h"
+#include "voicefile.h"
 #include "voicefilewriter.h"
 
 class CVX90USB;
@@ -153,7 +154,7 @@ class CFileDownloader {
   // drive recorder's are not, and have no limit of 255.
   bool HasPositionLimit() const { return !mounted_; }
 
-  bool IsFileOpen() const { return file_.IsOpen(); }
+  bool IsFileOpen() const { return voice_ && voice_->IsOpen(); }
   // Whether a voice file was begun and is neither finished nor abandoned.
   bool HasPartialFile() const { return !partialPath_.isEmpty(); }
   uint32_t FileSize() const { return openedSize_; }
@@ -184,10 +185,7 @@ class CFileDownloader {
   std::chrono::steady_clock::time_point stalledSince_{};
   bool stalled_ = false;
   QString partialPath_;       // the partial file being written, empty when none
-  vx::RiffFile file_;
-  vx::RiffChunk riff_, data_;
-  std::unique_ptr<std::uint8_t[]> output_;
-  std::uint32_t outputBytes_ = 0;
+  std::optional<vx::VoiceFile> voice_;  // the voice file being written, from OpenFile on
 
   // Drive recorder: set by OpenRecorder for the whole transfer.
   std::shared_ptr<vx::MountedRecorder> mounted_;

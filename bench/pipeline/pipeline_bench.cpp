@@ -28,6 +28,7 @@
 #include "riffwriter.h"
 #include "sndcore.h"
 #include "speechsignal.h"
+#include "voicefile.h"
 #include "voicefilewriter.h"
 
 namespace {
@@ -122,20 +123,13 @@ bool RunWriterOnly(const Options& o, const std::vector<unsigned char>& blockSet)
   const auto start = Clock::now();
   const double cpuStart = ProcessCpuSeconds();
   vx::VoiceFileWriter writer;
-  vx::RiffFile file;
-  vx::RiffChunk riff, data;
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
-  bool ok = writer.SetSourceFormat(nullptr, mode) &&
-            writer.CreateVoiceFile(o.writerOnly, file, riff, data, nullptr, mode) && writer.OpenStream(mode) &&
-            writer.PrepareBuffers(nullptr, 5550, output, outputBytes);
+  vx::VoiceFile file(writer);
+  bool ok = file.Open(o.writerOnly, nullptr, mode);
   for (std::size_t i = 0; ok && i < total; ++i) {
-    ok = writer.WritePcmBlock(file, static_cast<std::uint32_t>(staging * 2), pcm.data() + (i % calls) * staging,
-                              i + 1 == total);
+    ok = file.WritePcmBlock(static_cast<std::uint32_t>(staging * 2), pcm.data() + (i % calls) * staging,
+                            i + 1 == total);
   }
-  ok = writer.CloseVoiceFile(file, data, riff) && ok;
-  writer.ReleaseBuffers();
-  ok = vx::VoiceFileWriter::FinalizeVoiceFile(o.writerOnly, false) && ok;
+  ok = file.Finish(false) && ok;
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = ProcessCpuSeconds() - cpuStart;
   if (!ok) return false;
@@ -187,29 +181,22 @@ int main(int argc, char** argv) {
   const double cpuStart = ProcessCpuSeconds();
   Clock::duration inWriter{};
   vx::VoiceFileWriter writer;
-  vx::RiffFile file;
-  vx::RiffChunk riff, data;
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
+  vx::VoiceFile file(writer);
   auto t0 = Clock::now();
-  bool ok = writer.SetSourceFormat(nullptr, mode) &&
-            writer.CreateVoiceFile(o.out, file, riff, data, nullptr, mode) && writer.OpenStream(mode) &&
-            writer.PrepareBuffers(nullptr, 5550, output, outputBytes);
+  bool ok = file.Open(o.out, nullptr, mode);
   inWriter += Clock::now() - t0;
   std::uint64_t samples = 0;
   ok = ok && RunConverter(o.mode, blockCount, blockSet, [&](const short* pcm, int count, bool final) {
          samples += static_cast<std::uint64_t>(count);
          const auto t = Clock::now();
-         const bool written = writer.WritePcmBlock(file, static_cast<std::uint32_t>(count) * 2, pcm, final);
+         const bool written = file.WritePcmBlock(static_cast<std::uint32_t>(count) * 2, pcm, final);
          inWriter += Clock::now() - t;
          return written;
        });
   // Closing and finalising flush the file's data, its header and its folder
   // entry to the disk (fdatasync, fsync): the price of a durable file.
   t0 = Clock::now();
-  ok = writer.CloseVoiceFile(file, data, riff) && ok;
-  writer.ReleaseBuffers();
-  ok = vx::VoiceFileWriter::FinalizeVoiceFile(o.out, false) && ok;
+  ok = file.Finish(false) && ok;
   const auto closing = Clock::now() - t0;
   inWriter += closing;
   const double cpuTotal = ProcessCpuSeconds() - cpuStart;

@@ -26,6 +26,7 @@
 #include "sndcore.h"
 #include "speechsignal.h"
 #include "transferjob.h"
+#include "voicefile.h"
 #include "voicefilewriter.h"
 
 namespace {
@@ -168,33 +169,28 @@ int main(int argc, char** argv) {
   // (which decodes), the encoder and the writer, minus the decoding time.
   const QString path = work + QStringLiteral("/share.wav");
   QFile::remove(path);
-  vx::RiffFile file;
-  vx::RiffChunk riff, data;
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
+  vx::VoiceFile file(writer);
   const auto quality = static_cast<vx::QualityMode>(mode);
   std::vector<short> pcm(RATEBRIDGE_MAX_OUTPUT);
   start = Clock::now();
   cpu = ProcessCpuSeconds();
-  bool ok = writer.SetSourceFormat(nullptr, quality) &&
-            writer.CreateVoiceFile(QFile::encodeName(path).toStdString(), file, riff, data, nullptr, quality) &&
-            writer.OpenStream(quality) && writer.PrepareBuffers(nullptr, 0, output, outputBytes);
+  bool ok = file.Open(QFile::encodeName(path).toStdString(), nullptr, quality);
   ResamplerState state{};
   state.reset = 1;
   state.mode = static_cast<uint8_t>(mode);
   for (uint32_t b = 0; ok && b < blocks; ++b) {
     const unsigned char* block = blockSet.data() + (b % kSetBlocks) * 512;
     ok = resampling(block, pcm.data(), &state) == 0 &&
-         writer.WritePcmBlock(file, static_cast<uint32_t>(state.outputCount) * 2, pcm.data(), false);
+         file.WritePcmBlock(static_cast<uint32_t>(state.outputCount) * 2, pcm.data(), false);
     while (ok && state.holdInput != 0) {
       ok = resampling(block, pcm.data(), &state) == 0 &&
-           writer.WritePcmBlock(file, static_cast<uint32_t>(state.outputCount) * 2, pcm.data(), false);
+           file.WritePcmBlock(static_cast<uint32_t>(state.outputCount) * 2, pcm.data(), false);
     }
   }
   ok = ok && resampling(nullptr, pcm.data(), &state) == 0 &&
-       writer.WritePcmBlock(file, static_cast<uint32_t>(state.outputCount) * 2, pcm.data(), true);
-  ok = writer.CloseVoiceFile(file, data, riff) && ok;
-  writer.ReleaseBuffers();
+       file.WritePcmBlock(static_cast<uint32_t>(state.outputCount) * 2, pcm.data(), true);
+  ok = file.CloseVoiceFile() && ok;
+  file.ReleaseBuffers();
   const double shareCpu = ProcessCpuSeconds() - cpu - decodeCpu;
   if (!ok) {
     std::fprintf(stderr, "conversion failed\n");

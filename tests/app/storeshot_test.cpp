@@ -37,6 +37,7 @@
 #include "sortdata.h"
 #include "speechsignal.h"
 #include "treectrlex.h"
+#include "voicefile.h"
 #include "voicefilewriter.h"
 
 namespace {
@@ -100,17 +101,10 @@ std::size_t WriteVoiceFile(vx::VoiceFileWriter& writer, const QString& path, con
   info.recorderValue = 0x10000u + fileNumber;
 
   const std::filesystem::path target(QFile::encodeName(path).toStdString());
-  vx::RiffFile file;
-  vx::RiffChunk riff, data;
-  if (!writer.SetSourceFormat(&info, voice.mode) ||
-      !writer.CreateVoiceFile(target, file, riff, data, &info, voice.mode) || !writer.OpenStream(voice.mode)) {
-    ADD_FAILURE() << "cannot start " << path.toStdString();
-    return 0;
-  }
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
-  if (!writer.PrepareBuffers(nullptr, 0, output, outputBytes)) {
-    ADD_FAILURE() << "no buffers for " << path.toStdString();
+  vx::VoiceFile file(writer);
+  if (!file.Open(target, &info, voice.mode)) {
+    ADD_FAILURE() << (file.FailedStep() == vx::VoiceFile::Step::PrepareBuffers ? "no buffers for " : "cannot start ")
+                  << path.toStdString();
     return 0;
   }
   const std::uint32_t rate = vx::QualityParamsOf(voice.mode).sampleRate;
@@ -122,11 +116,9 @@ std::size_t WriteVoiceFile(vx::VoiceFileWriter& writer, const QString& path, con
   const std::vector<std::int16_t> pcm = vx::testing::MakeSpeechLike(blocks * blockSamples, rate, fileNumber * 7919u);
   bool ok = true;
   for (std::size_t b = 0; b < blocks && ok; ++b) {
-    ok = writer.WritePcmBlock(file, writer.StagingSize(), pcm.data() + b * blockSamples, b + 1 == blocks);
+    ok = file.WritePcmBlock(writer.StagingSize(), pcm.data() + b * blockSamples, b + 1 == blocks);
   }
-  ok = writer.CloseVoiceFile(file, data, riff) && ok;
-  writer.ReleaseBuffers();
-  ok = vx::VoiceFileWriter::FinalizeVoiceFile(target, false) && ok;
+  ok = file.Finish(false) && ok;
   if (!ok) {
     ADD_FAILURE() << "writing failed: " << path.toStdString();
     return 0;

@@ -18,6 +18,7 @@
 #include "riffwriter.h"
 #include "tempdir.h"
 #include "wavebuilder.h"
+#include "voicefile.h"
 #include "voicefilewriter.h"
 #include "waveprobe.h"
 
@@ -78,24 +79,18 @@ RecorderFileInfo Info() {
 // CloseVoiceFile said.
 bool WriteVoiceFile(const std::filesystem::path& path, int blocks) {
   VoiceFileWriter writer;
-  RiffFile file;
-  RiffChunk riff, data;
+  VoiceFile voice(writer);
   const RecorderFileInfo info = Info();
-  if (!writer.SetSourceFormat(&info, QualityMode::Standard) ||
-      !writer.CreateVoiceFile(path, file, riff, data, &info, QualityMode::Standard) ||
-      !writer.OpenStream(QualityMode::Standard)) {
-    writer.CloseVoiceFile(file, data, riff);
+  if (!voice.Open(path, &info, QualityMode::Standard)) {
+    voice.CloseVoiceFile();
     return false;
   }
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
-  writer.PrepareBuffers(nullptr, 0, output, outputBytes);
   std::vector<std::int16_t> pcm(writer.StagingSize() / 2, 0);
   for (int i = 0; i < blocks; ++i) {
-    writer.WritePcmBlock(file, writer.StagingSize(), pcm.data(), i + 1 == blocks);
+    voice.WritePcmBlock(writer.StagingSize(), pcm.data(), i + 1 == blocks);
   }
-  const bool closed = writer.CloseVoiceFile(file, data, riff);
-  writer.ReleaseBuffers();
+  const bool closed = voice.CloseVoiceFile();
+  voice.ReleaseBuffers();
   return closed;
 }
 

@@ -8,6 +8,7 @@
 
 #include "speechsignal.h"
 #include "tempdir.h"
+#include "voicefile.h"
 #include "voicefilewriter.h"
 
 namespace vx {
@@ -62,19 +63,12 @@ TEST_P(SndfileDecode, VoiceFilesDecodeAndMatchTheReferenceEncoder) {
   const auto ours = dir / "ours.wav";
   {
     VoiceFileWriter writer;
-    RiffFile file;
-    RiffChunk riff, data;
-    ASSERT_TRUE(writer.SetSourceFormat(nullptr, mode));
-    ASSERT_TRUE(writer.CreateVoiceFile(ours, file, riff, data, nullptr, mode));
-    ASSERT_TRUE(writer.OpenStream(mode));
-    std::unique_ptr<std::uint8_t[]> output;
-    std::uint32_t outputBytes = 0;
-    ASSERT_TRUE(writer.PrepareBuffers(nullptr, 5550, output, outputBytes));
+    VoiceFile voice(writer);
+    ASSERT_TRUE(voice.Open(ours, nullptr, mode));
     for (std::size_t i = 0; i < calls; ++i) {
-      ASSERT_TRUE(writer.WritePcmBlock(file, params.stagingBytes, pcm.data() + i * staging, i + 1 == calls));
+      ASSERT_TRUE(voice.WritePcmBlock(params.stagingBytes, pcm.data() + i * staging, i + 1 == calls));
     }
-    ASSERT_TRUE(writer.CloseVoiceFile(file, data, riff));
-    ASSERT_TRUE(VoiceFileWriter::FinalizeVoiceFile(ours, false));
+    ASSERT_TRUE(voice.Finish(false));
   }
 
   SF_INFO info{};

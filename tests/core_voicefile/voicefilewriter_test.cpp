@@ -1,3 +1,4 @@
+#include "voicefile.h"
 #include "voicefilewriter.h"
 
 #include <gtest/gtest.h>
@@ -63,24 +64,16 @@ std::uint64_t WriteWholeFile(const std::filesystem::path& path, QualityMode mode
                              const std::vector<std::int16_t>& pcm, const RecorderFileInfo* info,
                              std::uint32_t byteCount = 0) {
   VoiceFileWriter writer(FixedClock(MakeTm(2020, 1, 2, 3, 4, 5)));
-  RiffFile file;
-  RiffChunk riff, data;
-  EXPECT_TRUE(writer.SetSourceFormat(info, mode));
-  EXPECT_TRUE(writer.CreateVoiceFile(path, file, riff, data, info, mode));
-  EXPECT_TRUE(writer.OpenStream(mode));
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
-  EXPECT_TRUE(writer.PrepareBuffers(nullptr, 5550, output, outputBytes));
+  VoiceFile voice(writer);
+  EXPECT_TRUE(voice.Open(path, info, mode));
   const std::size_t stagingSamples = writer.StagingSize() / 2;
   EXPECT_EQ(pcm.size() % stagingSamples, 0u);
   const std::uint32_t count = byteCount ? byteCount : writer.StagingSize();
   for (std::size_t at = 0; at < pcm.size(); at += stagingSamples) {
     const bool final = at + stagingSamples >= pcm.size();
-    EXPECT_TRUE(writer.WritePcmBlock(file, count, pcm.data() + at, final));
+    EXPECT_TRUE(voice.WritePcmBlock(count, pcm.data() + at, final));
   }
-  EXPECT_TRUE(writer.CloseVoiceFile(file, data, riff));
-  writer.ReleaseBuffers();
-  VoiceFileWriter::FinalizeVoiceFile(path, false);
+  EXPECT_TRUE(voice.Finish(false));
   return writer.EncodedSamples();
 }
 

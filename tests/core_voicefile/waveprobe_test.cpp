@@ -7,6 +7,7 @@
 #include "speechsignal.h"
 #include "tempdir.h"
 #include "wavebuilder.h"
+#include "voicefile.h"
 #include "voicefilewriter.h"
 
 namespace vx {
@@ -100,17 +101,11 @@ TEST(WaveProbe, VoiceFileSummaryInOneRead) {
   info.quality = 0;
   info.recorderValue = 31337;
   VoiceFileWriter writer;
-  RiffFile file;
-  RiffChunk riff, data;
-  ASSERT_TRUE(writer.SetSourceFormat(&info, QualityMode::Standard));
-  ASSERT_TRUE(writer.CreateVoiceFile(path, file, riff, data, &info, QualityMode::Standard));
-  ASSERT_TRUE(writer.OpenStream(QualityMode::Standard));
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
-  ASSERT_TRUE(writer.PrepareBuffers(nullptr, 0, output, outputBytes));
+  VoiceFile voice(writer);
+  ASSERT_TRUE(voice.Open(path, &info, QualityMode::Standard));
   const auto pcm = testing::MakeSpeechLike(1411, 11025);
-  for (int i = 0; i < 20; ++i) ASSERT_TRUE(writer.WritePcmBlock(file, 2822, pcm.data(), i == 19));
-  ASSERT_TRUE(writer.CloseVoiceFile(file, data, riff));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(voice.WritePcmBlock(2822, pcm.data(), i == 19));
+  ASSERT_TRUE(voice.CloseVoiceFile());
 
   std::int16_t kHz = 0;
   bool stereo = true;
@@ -166,17 +161,11 @@ TEST(WaveProbe, DamagedVoiceFilesNeverReadPastTheirEnd) {
     RecorderFileInfo info{};
     info.quality = 1;
     VoiceFileWriter writer;
-    RiffFile file;
-    RiffChunk riff, data;
-    ASSERT_TRUE(writer.SetSourceFormat(&info, QualityMode::LongPlay));
-    ASSERT_TRUE(writer.CreateVoiceFile(source, file, riff, data, &info, QualityMode::LongPlay));
-    ASSERT_TRUE(writer.OpenStream(QualityMode::LongPlay));
-    std::unique_ptr<std::uint8_t[]> output;
-    std::uint32_t outputBytes = 0;
-    ASSERT_TRUE(writer.PrepareBuffers(nullptr, 0, output, outputBytes));
+    VoiceFile voice(writer);
+    ASSERT_TRUE(voice.Open(source, &info, QualityMode::LongPlay));
     const auto pcm = testing::MakeSpeechLike(2752, 8000);
-    ASSERT_TRUE(writer.WritePcmBlock(file, 5504, pcm.data(), true));
-    ASSERT_TRUE(writer.CloseVoiceFile(file, data, riff));
+    ASSERT_TRUE(voice.WritePcmBlock(5504, pcm.data(), true));
+    ASSERT_TRUE(voice.CloseVoiceFile());
   }
   const Bytes original = testing::ReadBytes(source);
   std::mt19937 rng(5);

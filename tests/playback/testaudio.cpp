@@ -5,21 +5,15 @@
 #include <cmath>
 #include <vector>
 
-#include "riffwriter.h"
+#include "voicefile.h"
 #include "voicefilewriter.h"
 
 namespace playtest {
 
 bool WriteVoiceFile(const std::filesystem::path& path, double seconds, vx::QualityMode mode) {
   vx::VoiceFileWriter writer;
-  if (!writer.SetSourceFormat(nullptr, mode)) return false;
-  vx::RiffFile file;
-  vx::RiffChunk riff;
-  vx::RiffChunk data;
-  if (!writer.CreateVoiceFile(path, file, riff, data, nullptr, mode) || !writer.OpenStream(mode)) return false;
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
-  if (!writer.PrepareBuffers(nullptr, 0, output, outputBytes)) return false;
+  vx::VoiceFile file(writer);
+  if (!file.Open(path, nullptr, mode)) return false;
   const std::size_t staging = writer.StagingSize() / 2;
   const int rate = static_cast<int>(writer.SourceFormat().samplesPerSecond);
   const auto total = static_cast<std::size_t>(seconds * rate);
@@ -32,13 +26,11 @@ bool WriteVoiceFile(const std::filesystem::path& path, double seconds, vx::Quali
       const std::size_t n = at + i;
       pcm[i] = n < total ? static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440.0 * n / rate)) : 0;
     }
-    ok = writer.WritePcmBlock(file, static_cast<std::uint32_t>(staging * 2), pcm.data(), final);
+    ok = file.WritePcmBlock(static_cast<std::uint32_t>(staging * 2), pcm.data(), final);
     at += staging;
     if (final) break;
   }
-  ok = writer.CloseVoiceFile(file, data, riff) && ok;
-  writer.ReleaseBuffers();
-  return vx::VoiceFileWriter::FinalizeVoiceFile(path, false) && ok;
+  return file.Finish(false) && ok;
 }
 
 bool WriteWave(const std::filesystem::path& path, int subformat, int channels, int rate, double seconds) {
