@@ -52,21 +52,8 @@ class PowerWatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The daemon goes to the background and tells its address and process id.
-    vx::test::ChildOptions options;
-    options.timeoutMs = 5000;
-    const vx::test::ChildRun run = vx::test::RunChild(
-        QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
-         QStringLiteral("--print-pid=1")},
-        options);
-    const QList<QByteArray> lines = run.output.trimmed().split('\n');
-    bool pidOk = false;
-    if (run.ok() && lines.size() == 2) daemonPid_ = lines.at(1).trimmed().toInt(&pidOk);
-    if (!pidOk || daemonPid_ <= 0) {
-      daemonPid_ = 0;
-      GTEST_SKIP() << "no dbus-daemon to run a private bus";
-    }
-    address_ = QString::fromUtf8(lines.at(0)).trimmed();
+    if (!bus_.Start()) GTEST_SKIP() << bus_.problem().toStdString();
+    address_ = bus_.address();
     service_ = std::make_unique<QDBusConnection>(
         QDBusConnection::connectToBus(address_, QStringLiteral("vx-login-manager")));
     ASSERT_TRUE(service_->isConnected());
@@ -80,7 +67,6 @@ class PowerWatcherTest : public ::testing::Test {
       service_.reset();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("vx-program"));
-    if (daemonPid_ > 0) ::kill(static_cast<pid_t>(daemonPid_), SIGKILL);
   }
 
   QDBusConnection ProgramBus() const {
@@ -102,7 +88,7 @@ class PowerWatcherTest : public ::testing::Test {
     return done();
   }
 
-  int daemonPid_ = 0;  // the private bus daemon
+  vx::test::PrivateSessionBus bus_;
   QString address_;
   std::unique_ptr<QDBusConnection> service_;
   FakeLoginManager manager_;

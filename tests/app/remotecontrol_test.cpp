@@ -345,24 +345,8 @@ TEST_F(RemoteFrameTest, OptionsStoreThePedalChoiceAndApplyIt) {
 class MediaPlayerFrameTest : public RemoteFrameTest {
  protected:
   void BeforeStart() override {
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
-      GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh installs it)";
-    }
-    vx::test::ChildOptions options;
-    options.timeoutMs = 5000;
-    const vx::test::ChildRun run = vx::test::RunChild(
-        QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
-         QStringLiteral("--print-pid=1")},
-        options);
-    const QList<QByteArray> lines = run.output.trimmed().split('\n');
-    bool pidOk = false;
-    if (run.ok() && lines.size() == 2) daemonPid_ = lines.at(1).trimmed().toInt(&pidOk);
-    if (!pidOk || daemonPid_ <= 0) {
-      daemonPid_ = 0;
-      GTEST_SKIP() << "dbus-daemon could not start a private bus: " << run.errors.toStdString();
-    }
-    address_ = QString::fromUtf8(lines.at(0)).trimmed();
+    if (!daemon_.Start()) GTEST_SKIP() << daemon_.problem().toStdString();
+    address_ = daemon_.address();
     // The program finds the session bus through the environment.
     qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
   }
@@ -379,7 +363,6 @@ class MediaPlayerFrameTest : public RemoteFrameTest {
     bus_.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("vx-mpris-test"));
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (daemonPid_ > 0) ::kill(static_cast<pid_t>(daemonPid_), SIGKILL);
   }
 
   // Runs playerctl on the private bus while our event loop answers it.
@@ -450,7 +433,7 @@ class MediaPlayerFrameTest : public RemoteFrameTest {
     return reply.arguments().at(0).value<QDBusVariant>().variant();
   }
 
-  int daemonPid_ = 0;
+  vx::test::PrivateSessionBus daemon_;
   QString address_;
   std::unique_ptr<QDBusConnection> bus_;
 };

@@ -92,21 +92,8 @@ class JobNotifierTest : public ::testing::Test {
     // The daemon goes to the background and tells its address and process
     // id. It is started with fork and exec (not QProcess, whose way of
     // starting a child leaves ThreadSanitizer's record of this thread damaged).
-    vx::test::ChildOptions options;
-    options.timeoutMs = 5000;
-    const vx::test::ChildRun run = vx::test::RunChild(
-        QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
-         QStringLiteral("--print-pid=1")},
-        options);
-    const QList<QByteArray> lines = run.output.trimmed().split('\n');
-    bool pidOk = false;
-    if (run.ok() && lines.size() == 2) daemonPid_ = lines.at(1).trimmed().toInt(&pidOk);
-    if (!pidOk || daemonPid_ <= 0) {
-      daemonPid_ = 0;
-      GTEST_SKIP() << "dbus-daemon could not start a private bus (package dbus-daemon)";
-    }
-    address_ = QString::fromUtf8(lines.at(0)).trimmed();
+    if (!bus_.Start()) GTEST_SKIP() << bus_.problem().toStdString();
+    address_ = bus_.address();
     ASSERT_FALSE(address_.isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toLocal8Bit());
 
@@ -147,7 +134,6 @@ class JobNotifierTest : public ::testing::Test {
     if (frame_ != nullptr) frame_->close();
     app_.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("notification-server"));
-    if (daemonPid_ > 0) ::kill(static_cast<pid_t>(daemonPid_), SIGKILL);
     qunsetenv("VOXTIDE_CARD");
     if (savedBus_.isNull()) {
       qunsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -164,7 +150,7 @@ class JobNotifierTest : public ::testing::Test {
   // Lets the bus deliver what is under way (the notice is sent asynchronously).
   void Settle(int ms = 300) { QTest::qWait(ms); }
 
-  qint64 daemonPid_ = 0;
+  vx::test::PrivateSessionBus bus_;
   QString address_;
   QByteArray savedBus_;
   NotificationServer notifications_;

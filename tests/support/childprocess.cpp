@@ -1,6 +1,8 @@
 #include "childprocess.h"
 
 #include <QFile>
+#include <QStandardPaths>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,34 @@ ChildRun RunChild(const QString& program, const QStringList& arguments, const Ch
 
 ChildRun RunCardTool(const QStringList& arguments, const ChildOptions& options) {
   return RunChild(QFile::decodeName(CardToolPath()), arguments, options);
+}
+
+PrivateSessionBus::~PrivateSessionBus() {
+  if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGKILL);
+}
+
+bool PrivateSessionBus::Start() {
+  if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+    problem_ = QStringLiteral("dbus-daemon is not installed (scripts/install-deps.sh installs it)");
+    return false;
+  }
+  // The daemon goes to the background and tells its address and process id.
+  ChildOptions options;
+  options.timeoutMs = 5000;
+  const ChildRun run = RunChild(QStringLiteral("dbus-daemon"),
+                                {QStringLiteral("--session"), QStringLiteral("--fork"),
+                                 QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")},
+                                options);
+  const QList<QByteArray> lines = run.output.trimmed().split('\n');
+  bool pidOk = false;
+  if (run.ok() && lines.size() == 2) pid_ = lines.at(1).trimmed().toLongLong(&pidOk);
+  if (!pidOk || pid_ <= 0) {
+    pid_ = 0;
+    problem_ = QStringLiteral("dbus-daemon could not start a private bus: ") + QString::fromLocal8Bit(run.errors);
+    return false;
+  }
+  address_ = QString::fromUtf8(lines.at(0)).trimmed();
+  return !address_.isEmpty();
 }
 
 }  // namespace vx::test

@@ -29,4 +29,23 @@ ChildRun RunChild(const QString& program, const QStringList& arguments, const Ch
 // Runs this build's card tool (vxcard) with `arguments`.
 ChildRun RunCardTool(const QStringList& arguments, const ChildOptions& options = {});
 
+// A private D-Bus session bus for a test: dbus-daemon started with fork and
+// exec, gone to the background; killed when this object goes.
+class PrivateSessionBus {
+ public:
+  PrivateSessionBus() = default;
+  ~PrivateSessionBus();
+  PrivateSessionBus(const PrivateSessionBus&) = delete;
+  PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+  // Starts the daemon; false (with `problem()` saying why) when it cannot.
+  bool Start();
+  QString address() const { return address_; }
+  QString problem() const { return problem_; }
+
+ private:
+  qint64 pid_ = 0;
+  QString address_;
+  QString problem_;
+};
+
 }  // namespace vx::test
