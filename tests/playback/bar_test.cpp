@@ -419,7 +419,9 @@ TEST(PositionSlider, ReportsWhatTheUserDidAndMovesOnlyWhenTold) {
     scrolls.clear();
     slider->StepBy(c.steps);
     EXPECT_EQ(slider->value(), c.value) << c.steps;
-    EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{{SB_THUMBPOSITION, c.value}, {SB_ENDSCROLL, c.value}}))
+    // The thumb moves as a drag would move it, then the scroll ends there.
+    EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{
+                           {SB_THUMBTRACK, c.value}, {SB_THUMBPOSITION, c.value}, {SB_ENDSCROLL, c.value}}))
         << c.steps;
   }
   scrolls.clear();
