@@ -178,8 +178,8 @@ void CMainFrame::RegisterPlaybackCommands() {
                        ID_SPEED_NORMAL}) {
     OnUpdate(id, [](vx::CommandUpdate& update) { update.Enable(true); });
   }
-  // The play control bar's REW and FF buttons scan while held (through
-  // WM_USER_SCAN_START / WM_USER_SCAN_END); their clicks do nothing.
+  // The play control bar's REW and FF buttons scan while held (through the
+  // bar's scanStart / scanEnd); their clicks do nothing.
   for (const int id : {ID_BAR_REWIND, ID_BAR_FAST_FORWARD}) {
     OnCommand(id, [] {});
     OnUpdate(id, [](vx::CommandUpdate& update) { update.Enable(true); });
@@ -276,9 +276,18 @@ bool CMainFrame::CreateBars() {
   playControlBar_ = new CDictationDialogBar(app_, *player_, playBar_);
   playControlBar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   playBar_->addWidget(playControlBar_);
-  transport_ = std::make_unique<CPlaybackTransport>(app_, *player_, *playControlBar_, this);
+  transport_ = std::make_unique<CPlaybackTransport>(app_, *player_, *playControlBar_);
   // The bar's buttons go the command route (enabling, then the handler).
   playControlBar_->SetCommandHandler([this](int id) { commands_.Execute(id); });
+  // Playback's reports fill the status bar; what playback does changes
+  // which playback commands are enabled.
+  connect(transport_.get(), &CPlaybackTransport::statusUpdate, this, [this](vx::StatusCode code) {
+    OnStatusUpdate(code);
+    FollowPlayback();
+  });
+  connect(player_.get(), &CPlayCtrl::stateChanged, this, [this] { FollowPlayback(); });
+  connect(this, &CMainFrame::frameActivated, playControlBar_, &CDictationDialogBar::OnFrameActivated,
+          Qt::QueuedConnection);
   vx::app::ConnectPlayback(*this, *transport_);
 
   addToolBar(Qt::TopToolBarArea, toolBar_);
@@ -644,8 +653,7 @@ void CMainFrame::showEvent(QShowEvent* event) {
 
 void CMainFrame::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange) {
-    const std::uintptr_t state = isActiveWindow() ? 1 : 0;
-    vx::PostWindowMessage(playBar_, WM_USER_FRAME_ACTIVATED, state, isMinimized() ? 1 : 0);
+    emit frameActivated(isActiveWindow(), isMinimized());
   }
   QMainWindow::changeEvent(event);
 }
@@ -751,6 +759,13 @@ void CMainFrame::OnStatusUpdate(std::intptr_t code) {
   }
 }
 
+void CMainFrame::FollowPlayback() {
+  // Command states are not followed while the window closes.
+  if (!destroyed_) {
+    commands_.RequestUpdateAll();
+  }
+}
+
 void CMainFrame::OnDeviceDetected(QEvent* event) {
   const auto* message = static_cast<vx::WindowMessageEvent*>(event);
   vx::SendWindowMessage(recorderTree_, WM_USER_DEVICE_DETECTED, message->wParam(), message->lParam());
@@ -776,9 +791,6 @@ bool CMainFrame::event(QEvent* event) {
   }
   if (vx::IsMessage(event, WM_USER_DEVICE_DETECTED)) {
     OnDeviceDetected(event);
-    return true;
-  }
-  if (transport_ && transport_->HandleMessage(event)) {
     return true;
   }
   return QMainWindow::event(event);

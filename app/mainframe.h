@@ -121,6 +121,10 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   int restoreCount() const { return restoreCount_; }
   bool f1Down() const { return f1Down_; }
 
+ signals:
+  // The window became active or inactive (`minimized` as it is now).
+  void frameActivated(bool active, bool minimized);
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -138,9 +142,11 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   void SaveLayout();
   void OnDeviceChange(QEvent* event);
   void OnFrameReady(std::uintptr_t wParam);
-  // WM_USER_STATUS_UPDATE: puts the text of a status code into statusText
-  // and the status bar.
+  // WM_USER_STATUS_UPDATE and playback's statusUpdate: puts the text of a
+  // status code into statusText and the status bar.
   void OnStatusUpdate(std::intptr_t code);
+  // Playback changed: the command states are brought up to date.
+  void FollowPlayback();
   // WM_USER_DEVICE_DETECTED: the recorder tree's automatic transfer, then
   // the file count as the status text.
   void OnDeviceDetected(QEvent* event);

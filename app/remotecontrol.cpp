@@ -28,15 +28,6 @@ namespace {
 
 CRemoteControl* g_instance = nullptr;
 
-// The engine's position without GetPosition's bookkeeping: reading the
-// position from outside changes nothing.
-uint32_t PositionOf(const CPlayCtrl& engine) {
-  if (engine.stopped || !engine.media) {
-    return engine.position;
-  }
-  return std::min(engine.media->PositionMs(), engine.length);
-}
-
 }  // namespace
 
 CRemoteControl::CRemoteControl(CMainFrame& frame) : QObject(&frame), frame_(frame) {
@@ -57,23 +48,23 @@ CRemoteControl::CRemoteControl(CMainFrame& frame) : QObject(&frame), frame_(fram
       return state;
     }
     state.path = path;
-    state.lengthUs = static_cast<qint64>(engine->length) * 1000;
-    const uint32_t position = PositionOf(*engine);
+    state.lengthUs = static_cast<qint64>(engine->state().length) * 1000;
+    const uint32_t position = engine->PeekPosition();
     state.positionUs = static_cast<qint64>(position) * 1000;
     // A stopped engine keeps its position: that is a pause unless it stands
     // at the start.
-    state.status = !engine->stopped ? vx::PlayerStatus::Playing
+    state.status = !engine->state().stopped ? vx::PlayerStatus::Playing
                    : position > 0   ? vx::PlayerStatus::Paused
                                     : vx::PlayerStatus::Stopped;
     return state;
   };
   hooks.play = [this] {
-    if (CPlayCtrl* engine = frame_.Player(); engine != nullptr && engine->stopped) {
+    if (CPlayCtrl* engine = frame_.Player(); engine != nullptr && engine->state().stopped) {
       frame_.Commands().Execute(vx::cmd::ID_BAR_PLAY);
     }
   };
   hooks.pause = [this] {
-    if (CPlayCtrl* engine = frame_.Player(); engine != nullptr && !engine->stopped) {
+    if (CPlayCtrl* engine = frame_.Player(); engine != nullptr && !engine->state().stopped) {
       frame_.Commands().Execute(vx::cmd::ID_BAR_STOP);
     }
   };
@@ -98,8 +89,12 @@ CRemoteControl::CRemoteControl(CMainFrame& frame) : QObject(&frame), frame_(fram
   };
   player_ = new vx::MediaPlayerService(std::move(hooks), this);
 
-  // Playback reports its changes to the window as status updates; a new
-  // current file changes the document's title.
+  // Playback reports its changes as status updates, and so do the views and
+  // the jobs (as window messages to the frame); a new current file changes
+  // the document's title.
+  if (CPlaybackTransport* transport = frame_.Transport()) {
+    connect(transport, &CPlaybackTransport::statusUpdate, this, [this] { RefreshSoon(); });
+  }
   frame_.installEventFilter(this);
   if (CDictationDoc* document = frame_.Document()) {
     connect(document, &CDictationDoc::titleChanged, player_, &vx::MediaPlayerService::Refresh);
@@ -143,7 +138,7 @@ void CRemoteControl::OnPedalPressed(vx::Pedal pedal) {
   }
   if (pedal == vx::Pedal::Middle) {
     // The bar's PLAY: only while stopped (its enabling says so too).
-    if (engine->stopped) frame_.Commands().Execute(vx::cmd::ID_BAR_PLAY);
+    if (engine->state().stopped) frame_.Commands().Execute(vx::cmd::ID_BAR_PLAY);
     return;
   }
   // The bar's REW or FF held down. A hold already running (the mouse on a
@@ -164,7 +159,7 @@ void CRemoteControl::OnPedalReleased(vx::Pedal pedal) {
   }
   if (pedal == vx::Pedal::Middle) {
     // The bar's STOP, which keeps the position: the next play goes on there.
-    if (!engine->stopped) frame_.Commands().Execute(vx::cmd::ID_BAR_STOP);
+    if (!engine->state().stopped) frame_.Commands().Execute(vx::cmd::ID_BAR_STOP);
     return;
   }
   // Only the pedal whose press started the hold ends it.
@@ -192,11 +187,15 @@ void CRemoteControl::OnDeviceFailed(const QString& path, const QString& name, bo
 
 bool CRemoteControl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &frame_ && vx::IsMessage(event, WM_USER_STATUS_UPDATE)) {
-    // The engine has changed its state by now or does so before the event
-    // loop turns: look then.
-    QTimer::singleShot(0, player_, &vx::MediaPlayerService::Refresh);
+    RefreshSoon();
   }
   return QObject::eventFilter(watched, event);
+}
+
+void CRemoteControl::RefreshSoon() {
+  // The engine has changed its state by now or does so before the event
+  // loop turns: look then.
+  QTimer::singleShot(0, player_, &vx::MediaPlayerService::Refresh);
 }
 
 CRemoteControl* StartRemoteControl(CMainFrame& frame) {

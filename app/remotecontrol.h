@@ -65,6 +65,8 @@ class CRemoteControl : public QObject {
  private:
   void OnDeviceFailed(const QString& path, const QString& name, bool permission, const QString& reason);
   static int ScanButtonOf(vx::Pedal pedal);
+  // The media player looks at playback again once the event loop turns.
+  void RefreshSoon();
 
   CMainFrame& frame_;
   vx::FootPedal* pedal_ = nullptr;

@@ -18,18 +18,11 @@ constexpr int DBT_DEVNODES_CHANGED = 7;      // the event code "device nodes cha
 
 }  // namespace vx
 
-constexpr int WM_USER_SCAN_START = 0x1401;
-constexpr int WM_USER_SCAN_END = 0x1402;
-constexpr int WM_USER_POSITION_SCROLL = 0x1406;
 constexpr int WM_USER_TREE_SELECTION_MOVED = 0x1408;
 constexpr int WM_USER_STATUS_UPDATE = 0x1409;
 constexpr int WM_USER_RESUME_DEVICE_CHECK = 0x140A;
-constexpr int WM_USER_SLIDER_FOCUS_LOST = 0x140B;
-constexpr int WM_USER_FRAME_ACTIVATED = 0x140C;
-constexpr int WM_USER_SLIDER_FOCUS_GAINED = 0x140D;
 constexpr int WM_USER_FRAME_READY = 0x140F;
 constexpr int WM_USER_RECORDER_CHANGED = 0x1411;
-constexpr int WM_USER_PLAY_REACHED_END = 0x1412;
 constexpr int WM_USER_REC_LEVEL = 0x1413;
 constexpr int WM_USER_REC_NOTICE = 0x1414;
 constexpr int WM_USER_NOTICE_CLOSED = 0x1415;
@@ -48,7 +41,8 @@ constexpr int WM_USER_RECORDER_IDLE = 0x1A10;
 
 namespace vx {
 
-// Status codes carried in lParam of WM_USER_STATUS_UPDATE.
+// Status codes carried in lParam of WM_USER_STATUS_UPDATE and by playback's
+// statusUpdate signals.
 enum StatusCode : int {
   kStatusFileCount = 0,  // "n items in all" for the listed folder
   kStatusPlaying = 1,

@@ -21,10 +21,8 @@
 #include "speedsteps.h"
 #include "stringids.h"
 #include "stringtable.h"
-#include "timers.h"
 #include "transportbutton.h"
 #include "transportrules.h"
-#include "windowmessages.h"
 
 using namespace vx::play;
 
@@ -195,15 +193,15 @@ void CDictationDialogBar::Build() {
   }
 
   axisArea_ = new AxisPane(*this, this);
-  position_ = new CSliderCtrlEx(engine_, axisArea_);
+  position_ = new CSliderCtrlEx(axisArea_);
   position_->setGeometry(0, 0, axisArea_->width(), AxisPane::kSliderHeight);
   position_->setToolTip(vx::LoadString(vx::ids::IDS_TIP_TIME_AXIS));
   connect(position_, &CSliderCtrlEx::scrolled, this, [this](int code, int pos) { OnPositionScroll(code, pos); });
-  connect(position_, &CSliderCtrlEx::wheelDropped, this, [this] {
-    axis_.position = engine_.lastPosition;
-    UpdatePositionDisplay();
-    RedrawAxis();
-  });
+  // Focus changes repaint the axis from the event loop, once the focus has moved.
+  connect(position_, &CSliderCtrlEx::sliderFocusGained, this, &CDictationDialogBar::SyncAxisPage,
+          Qt::QueuedConnection);
+  connect(position_, &CSliderCtrlEx::sliderFocusLost, this, &CDictationDialogBar::SyncAxisPage,
+          Qt::QueuedConnection);
   layout->addWidget(axisArea_, 1, Qt::AlignVCenter);
 
   zoomSlider_ = new QSlider(Qt::Vertical, this);
@@ -284,13 +282,9 @@ void CDictationDialogBar::Build() {
   layout->addWidget(MakeSeparator(this, IDC_SEPARATOR_2));
 }
 
-void CDictationDialogBar::SetFrame(QObject* frame, vx::TimerSet* timers, std::function<void(int)> command,
-                                   std::function<bool()> scanning) {
-  frame_ = frame;
-  timers_ = timers;
+void CDictationDialogBar::SetTransport(std::function<void(int)> command, std::function<bool()> scanning) {
   command_ = std::move(command);
   scanning_ = std::move(scanning);
-  position_->SetTargets(frame, this, timers);
 }
 
 CTransportButton* CDictationDialogBar::Button(int id) const {
@@ -311,12 +305,13 @@ void CDictationDialogBar::FocusButton(int id) {
 
 void CDictationDialogBar::ScanButtonPressed(int id) {
   CTransportButton* button = Button(id);
-  const bool atLimit = id == IDC_REW ? engine_.position == 0 : engine_.position == engine_.length;
+  const vx::EngineState& state = engine_.state();
+  const bool atLimit = id == IDC_REW ? state.position == 0 : state.position == state.length;
   if (holdActive || (scanning_ && scanning_()) || atLimit) {
     button->setDown(false);  // nothing new is drawn and no scan starts
     return;
   }
-  vx::PostWindowMessage(frame_, WM_USER_SCAN_START, 0, id == IDC_REW ? kBack : kForward);
+  emit scanStart(id == IDC_REW ? kBack : kForward);
   holdActive = true;
   (id == IDC_REW ? rewFocused : ffFocused) = true;
 }
@@ -326,7 +321,7 @@ void CDictationDialogBar::ScanButtonReleased(int id) {
     return;
   }
   holdActive = false;
-  vx::PostWindowMessage(frame_, WM_USER_SCAN_END, 0, id == IDC_REW ? kBack : kForward);
+  emit scanEnd(id == IDC_REW ? kBack : kForward);
 }
 
 void CDictationDialogBar::mouseReleaseEvent(QMouseEvent* event) {
@@ -379,19 +374,21 @@ void CDictationDialogBar::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-bool CDictationDialogBar::event(QEvent* event) {
-  const bool refresh =
-      (vx::IsMessage(event, WM_USER_FRAME_ACTIVATED) && static_cast<vx::WindowMessageEvent*>(event)->wParam() == 1) ||
-      vx::IsMessage(event, WM_USER_SLIDER_FOCUS_LOST) || vx::IsMessage(event, WM_USER_SLIDER_FOCUS_GAINED);
-  if (refresh) {
-    axis_.SyncPage(position_->value());
-    RedrawAxis();
-    return true;
+void CDictationDialogBar::SyncAxisPage() {
+  axis_.SyncPage(position_->value());
+  RedrawAxis();
+}
+
+void CDictationDialogBar::OnFrameActivated(bool active) {
+  if (active) {
+    SyncAxisPage();
   }
-  if (vx::IsMessage(event, WM_USER_FRAME_ACTIVATED)) {
-    return true;
-  }
-  return QWidget::event(event);
+}
+
+void CDictationDialogBar::ShowDroppedWheel() {
+  axis_.position = engine_.state().lastPosition;
+  UpdatePositionDisplay();
+  RedrawAxis();
 }
 
 void CDictationDialogBar::SetSlider(int value) {
@@ -448,10 +445,9 @@ void CDictationDialogBar::PageStep() {
     return;
   }
   axis_.position = next;
-  engine_.position = next;
   axis_.SyncPage(slider);
   axis_.position = axis_.SliderToPosition(slider);
-  engine_.position = axis_.position;
+  engine_.SetPosition(axis_.position);
   UpdatePositionDisplay();
   RedrawAxis();
 }
@@ -482,32 +478,31 @@ void CDictationDialogBar::UpdatePositionDisplay() {
 
 void CDictationDialogBar::Apply(int slider) {
   SetSlider(slider);
-  engine_.position = axis_.position;
   axis_.SyncPage(slider);
   RedrawAxis();
   axis_.position = axis_.SliderToPosition(slider);
-  engine_.position = axis_.position;
+  engine_.SetPosition(axis_.position);
   UpdatePositionDisplay();
 }
 
 void CDictationDialogBar::OnPositionScroll(int code, int position, bool fromSlider) {
-  if (!engine_.stopped && engine_.wheelPending) {
-    engine_.wheelPending = false;
+  if (!engine_.state().stopped && engine_.state().wheelPending) {
+    engine_.SetWheelPending(false);
     return;
   }
   if (fromSlider) {
-    vx::SendWindowMessage(frame_, WM_USER_POSITION_SCROLL, static_cast<std::uintptr_t>(code), position);
+    emit positionScroll(code, position);
   }
   if (code != SB_PAGELEFT && code != SB_PAGERIGHT && code >= SB_LINELEFT && code <= SB_ENDSCROLL) {
     axis_.position = axis_.SliderToPosition(position);
-    engine_.position = axis_.position;
+    engine_.SetPosition(axis_.position);
     if (code == SB_LEFT) {
       axis_.position = 0;
       Apply(0);
     } else if (code == SB_RIGHT) {
       axis_.position = axis_.length;
       Apply(axis_.sliderMax);
-    } else if (position == 0 && engine_.position != 0) {
+    } else if (position == 0 && engine_.state().position != 0) {
       // The window does not start at 0: a step left shows the previous one,
       // ending where this one began.
       if (code == SB_ENDSCROLL) {
@@ -517,7 +512,7 @@ void CDictationDialogBar::OnPositionScroll(int code, int position, bool fromSlid
       }
       UpdatePositionDisplay();
       RedrawAxis();
-    } else if (position == axis_.sliderMax && engine_.position < axis_.length) {
+    } else if (position == axis_.sliderMax && engine_.state().position < axis_.length) {
       // The window ends before the file: a step right shows the next one.
       axis_.position = axis_.windowStart + axis_.windowSpan;
       if (code == SB_ENDSCROLL) {
@@ -532,7 +527,7 @@ void CDictationDialogBar::OnPositionScroll(int code, int position, bool fromSlid
       UpdatePositionDisplay();
     }
   }
-  engine_.wheelPending = false;
+  engine_.SetWheelPending(false);
 }
 
 void CDictationDialogBar::ShowZoomTip(const QString& text) {

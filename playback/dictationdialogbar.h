@@ -1,11 +1,11 @@
 // The play control bar docked at the top of the main window: REW, STOP,
 // PLAY and FF (owner-drawn), the position slider over the time axis, the zoom
 // slider, two LCD-style fields (play position and length) with captions, and
-// the volume slider and the speed box. It turns presses and slider moves into messages and
-// commands to the main window (WM_USER_SCAN_START / _END posted,
-// WM_USER_POSITION_SCROLL sent, commands 1001 and 1002 through the command
-// callback) and shows what the main window tells it: a new file (LoadFile), a
-// position (ShowPosition, FollowEngine), a page step. User-interface thread.
+// the volume slider and the speed box. It turns presses and slider moves into signals
+// (scanStart / scanEnd, positionScroll) and commands (1001 and 1002 through
+// the command callback) for the transport, and shows what the transport tells
+// it: a new file (LoadFile), a position (ShowPosition, FollowEngine), a page
+// step. User-interface thread.
 #pragma once
 
 #include <QLabel>
@@ -26,9 +26,6 @@ class AppState;
 class CPlayCtrl;
 class CSliderCtrlEx;
 class CTransportButton;
-namespace vx {
-class TimerSet;
-}
 
 class CDictationDialogBar : public QWidget {
   Q_OBJECT
@@ -39,11 +36,9 @@ class CDictationDialogBar : public QWidget {
   CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent = nullptr);
   ~CDictationDialogBar() override;
 
-  // The main window: it receives the bar's messages, runs the bar's commands
-  // (1001, 1002) through `command`, and owns the playback timers. `scanning`
-  // tells whether a scan runs.
-  void SetFrame(QObject* frame, vx::TimerSet* timers, std::function<void(int id)> command,
-                std::function<bool()> scanning);
+  // The transport: it runs the bar's commands (1001, 1002) through `command`;
+  // `scanning` tells whether a scan runs.
+  void SetTransport(std::function<void(int id)> command, std::function<bool()> scanning);
 
   // Who runs the bar's commands 1000, 1001, 1002 and 1006 (the main window's
   // command route).
@@ -61,15 +56,20 @@ class CDictationDialogBar : public QWidget {
   void UpdatePositionDisplay();
   void FocusButton(int id);
   // The bar's handlers of the position slider and the zoom slider
-  // (scroll code, slider position); `fromSlider` forwards to the frame.
+  // (scroll code, slider position); `fromSlider` also emits positionScroll.
   void OnPositionScroll(int code, int position, bool fromSlider = true);
   void OnZoomScroll(int code, int position);
   // Repaints the axis area.
   void RedrawAxis();
+  // A wheel turn dropped while playing: the axis shows the position last
+  // read while stopped.
+  void ShowDroppedWheel();
+  // The main window became active (or inactive): an active one brings the
+  // axis page in line with the slider and repaints it.
+  void OnFrameActivated(bool active);
   // REW (IDC_REW) or FF (IDC_FF) held down and let go: a press starts a
-  // hold and its scan (WM_USER_SCAN_START) unless a hold or a scan runs or
-  // the position is at that end; a release ends the hold and its scan
-  // (WM_USER_SCAN_END). The buttons call these; so do other controls held
+  // hold and its scan (scanStart) unless a hold or a scan runs or the
+  // position is at that end; a release ends the hold and its scan (scanEnd). The buttons call these; so do other controls held
   // like them (a foot pedal).
   void ScanButtonPressed(int id);
   void ScanButtonReleased(int id);
@@ -98,8 +98,15 @@ class CDictationDialogBar : public QWidget {
   CVolumeCtrl volume;
   CBitButton256Dictation images;
 
+ signals:
+  // A scan back (kBack) or forward (kForward) starts or ends; the transport
+  // takes them from the event loop, after the press or release.
+  void scanStart(int direction);
+  void scanEnd(int direction);
+  // The position slider moved (scroll code, slider position).
+  void positionScroll(int code, int position);
+
  protected:
-  bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -114,13 +121,13 @@ class CDictationDialogBar : public QWidget {
   void Apply(int slider);
   void ZoomRelayout();
   void ShowZoomTip(const QString& text);
+  // The slider's focus changed: the axis page follows the slider.
+  void SyncAxisPage();
 
   AppState& app_;
   CPlayCtrl& engine_;
   CTimeAxis axis_;
   ZoomSliderSetup zoom_;
-  QPointer<QObject> frame_;
-  QPointer<vx::TimerSet> timers_;
   std::function<void(int)> command_;
   std::function<bool()> scanning_;
 

@@ -26,11 +26,11 @@ constexpr int PageTimerPeriod(int tickCount) {
 }
 inline constexpr unsigned kFirstScanStepMs = 600;
 
-// Directions of Step and of the scan messages (lParam).
+// Directions of Step and of the scans (scanStart, scanEnd).
 inline constexpr int kBack = 2;
 inline constexpr int kForward = 3;
 
-// Scroll codes of the position slider (wParam of WM_USER_POSITION_SCROLL).
+// Scroll codes of the position slider (its scrolled and the bar's positionScroll).
 enum ScrollCode : int {
   SB_LINELEFT = 0,
   SB_LINERIGHT = 1,

@@ -14,27 +14,33 @@
 #include "sliderctrlex.h"
 #include "speedsteps.h"
 #include "transportrules.h"
-#include "windowmessages.h"
 
 using namespace vx::play;
 
-CPlaybackTransport::CPlaybackTransport(AppState& app, CPlayCtrl& engine, CDictationDialogBar& bar, QObject* frame,
-                                       QObject* parent)
+CPlaybackTransport::CPlaybackTransport(AppState& app, CPlayCtrl& engine, CDictationDialogBar& bar, QObject* parent)
     : QObject(parent),
       app_(app),
       engine_(engine),
       bar_(bar),
-      frame_(frame),
       timers_([this](int id) { OnTimer(id); }),
       beep_([] { QApplication::beep(); }) {
-  engine_.SetFrame(frame, &timers_);
-  bar_.SetFrame(
-      frame, &timers_,
+  engine_.SetTimers(&timers_);
+  connect(&engine_, &CPlayCtrl::statusUpdate, this, &CPlaybackTransport::statusUpdate);
+  connect(&engine_, &CPlayCtrl::playReachedEnd, this, &CPlaybackTransport::OnPlayReachedEnd);
+  bar_.SetTransport(
       [this](int id) {
         if (id == IDC_STOP) OnStop();
-        if (id == IDC_PLAY && engine_.stopped) OnPlay();
+        if (id == IDC_PLAY && engine_.state().stopped) OnPlay();
       },
       [this] { return scanMode != 0; });
+  // A scan starts and ends from the event loop, after the press or release
+  // that asked for it has been handled.
+  connect(&bar_, &CDictationDialogBar::scanStart, this, &CPlaybackTransport::OnScanStart, Qt::QueuedConnection);
+  connect(&bar_, &CDictationDialogBar::scanEnd, this, &CPlaybackTransport::OnScanEnd, Qt::QueuedConnection);
+  connect(&bar_, &CDictationDialogBar::positionScroll, this, &CPlaybackTransport::OnPositionScroll);
+  CSliderCtrlEx* slider = bar_.PositionSlider();
+  connect(slider, &CSliderCtrlEx::dragStarted, this, &CPlaybackTransport::OnDragStarted);
+  connect(slider, &CSliderCtrlEx::wheelTurned, this, &CPlaybackTransport::OnWheelTurned);
   MakeHooks();
   namespace s = vx::settings;
   engine_.SetSpeed(vx::ReadUserInt(s::kPlaybackSection, s::kPlaybackSpeed, s::kDefaultPlaybackSpeed));
@@ -72,20 +78,20 @@ void CPlaybackTransport::OnSpeedFaster() { setSpeed(vx::play::StepSpeed(speed(),
 void CPlaybackTransport::OnSpeedNormal() { setSpeed(vx::play::kNormalSpeed); }
 
 void CPlaybackTransport::RememberPosition() {
-  if (app_.currentFileName.isEmpty() || app_.currentFolderPath.isEmpty() || engine_.length == 0 ||
+  if (app_.currentFileName.isEmpty() || app_.currentFolderPath.isEmpty() || engine_.state().length == 0 ||
       app_.currentFolderKind == FolderKind::None || IsRecorderFolder(app_.currentFolderKind)) {
     return;
   }
-  if (!engine_.stopped && (engine_.Device() == nullptr || !engine_.Device()->IsOpen())) {
+  if (!engine_.state().stopped && (engine_.Device() == nullptr || !engine_.Device()->IsOpen())) {
     return;  // the device let go of the file already: its position is gone
   }
-  const uint32_t at = engine_.ended ? 0 : engine_.stopped ? engine_.position : engine_.GetPosition();
-  vx::positions::Remember(engine_.CurrentPath(), at >= engine_.length ? 0 : at);
+  const uint32_t at = engine_.state().ended ? 0 : engine_.state().stopped ? engine_.state().position : engine_.GetPosition();
+  vx::positions::Remember(engine_.CurrentPath(), at >= engine_.state().length ? 0 : at);
 }
 
 void CPlaybackTransport::RecallPosition(uint32_t length) {
   rewindOnResume = false;
-  if (engine_.cuePlay || length == 0 || app_.currentFileName.isEmpty() ||
+  if (engine_.state().cuePlay || length == 0 || app_.currentFileName.isEmpty() ||
       IsRecorderFolder(app_.currentFolderKind)) {
     return;
   }
@@ -93,14 +99,14 @@ void CPlaybackTransport::RecallPosition(uint32_t length) {
   if (at == 0 || at >= length) {
     return;
   }
-  engine_.position = at;
-  engine_.ended = false;
+  engine_.SetPosition(at);
+  engine_.SetEnded(false);
   bar_.ShowPosition(length, at);
 }
 
-void CPlaybackTransport::Report(int code) { vx::SendWindowMessage(frame_, WM_USER_STATUS_UPDATE, 0, code); }
+void CPlaybackTransport::Report(vx::StatusCode code) { emit statusUpdate(code); }
 
-void CPlaybackTransport::ShowEngine() { bar_.ShowPosition(engine_.length, engine_.GetPosition()); }
+void CPlaybackTransport::ShowEngine() { bar_.ShowPosition(engine_.state().length, engine_.GetPosition()); }
 
 void CPlaybackTransport::KillTimers() {
   timers_.KillAll();
@@ -111,10 +117,10 @@ void CPlaybackTransport::OnStop() {
   timers_.Kill(kRewindTimer);
   timers_.Kill(kFastForwardTimer);
   timers_.Kill(kFollowTimer);
-  engine_.resumeAfterScan = false;
+  engine_.SetResumeAfterScan(false);
   // A stop of playing audio (not of a scan) rewinds the next Play a little.
-  rewindOnResume = !engine_.stopped && scanMode == 0;
-  if (!engine_.stopped) {
+  rewindOnResume = !engine_.state().stopped && scanMode == 0;
+  if (!engine_.state().stopped) {
     focusPlayButton = true;
   }
   if (scanMode != 0) {
@@ -127,7 +133,7 @@ void CPlaybackTransport::OnStop() {
   scanMode = 0;
   timers_.Kill(kCueTimer);
   timers_.Kill(kEndPollTimer);
-  engine_.cuePlay = false;
+  engine_.SetCuePlay(false);
   ShowEngine();
   if (rewindOnResume) {
     RememberPosition();
@@ -139,26 +145,26 @@ void CPlaybackTransport::OnPlay() {
     OnStop();
     rewindOnResume = false;
   }
-  if (engine_.ended) {
+  if (engine_.state().ended) {
     bar_.ResetAxisPosition(0);
   }
-  if (rewindOnResume && engine_.stopped && !engine_.ended && !engine_.cuePlay) {
+  if (rewindOnResume && engine_.state().stopped && !engine_.state().ended && !engine_.state().cuePlay) {
     namespace s = vx::settings;
     const int seconds = std::clamp(vx::ReadUserInt(s::kPlaybackSection, s::kRewindOnResume, s::kDefaultRewindOnResume),
                                    0, s::kMaxRewindOnResume);
     const uint32_t back = static_cast<uint32_t>(seconds) * 1000;
-    engine_.position = engine_.position > back ? engine_.position - back : 0;
+    engine_.SetPosition(engine_.state().position > back ? engine_.state().position - back : 0);
   }
   rewindOnResume = false;
   engine_.Play();
   timers_.Start(kEndPollTimer, kEndPollPeriodMs);
-  if (engine_.stopped) {
+  if (engine_.state().stopped) {
     return;
   }
   bar_.FocusButton(IDC_STOP);
   timers_.Start(kFollowTimer, kFollowPeriodMs);
   // While playing the stored position is not used; 1 lets rewind start at once.
-  engine_.position = 1;
+  engine_.SetPosition(1);
 }
 
 bool CPlaybackTransport::UpdatePlay() {
@@ -166,7 +172,7 @@ bool CPlaybackTransport::UpdatePlay() {
     focusPlayButton = false;
     bar_.FocusButton(IDC_PLAY);
   }
-  return engine_.stopped;
+  return engine_.state().stopped;
 }
 
 void CPlaybackTransport::OnPlayCommand() {
@@ -182,7 +188,7 @@ void CPlaybackTransport::OnStopCommand() {
 }
 
 void CPlaybackTransport::OnFastForwardCommand() {
-  if (engine_.position == engine_.length) {
+  if (engine_.state().position == engine_.state().length) {
     return;
   }
   if (list_.focus) list_.focus();
@@ -191,7 +197,7 @@ void CPlaybackTransport::OnFastForwardCommand() {
 }
 
 void CPlaybackTransport::OnRewindCommand() {
-  if (engine_.position == 0) {
+  if (engine_.state().position == 0) {
     return;
   }
   if (list_.focus) list_.focus();
@@ -201,8 +207,8 @@ void CPlaybackTransport::OnRewindCommand() {
 
 void CPlaybackTransport::OnScanStart(int direction) {
   rewindOnResume = false;
-  if (!engine_.stopped) {
-    engine_.resumeAfterScan = true;
+  if (!engine_.state().stopped) {
+    engine_.SetResumeAfterScan(true);
   }
   if (scanMode == 0) {
     engine_.Stop();
@@ -210,7 +216,7 @@ void CPlaybackTransport::OnScanStart(int direction) {
   scanStep = kFirstScanStepMs;
   if (scanMode != direction) {
     timers_.Kill(direction == kBack ? kFastForwardTimer : kRewindTimer);
-    Report(direction);
+    Report(direction == kBack ? vx::kStatusRewinding : vx::kStatusFastForwarding);
     engine_.Step(direction, kFirstScanStepMs);
     ShowEngine();
     timers_.Start(direction == kBack ? kRewindTimer : kFastForwardTimer, kScanPeriodMs);
@@ -224,11 +230,11 @@ void CPlaybackTransport::OnScanEnd(int direction) {
     timers_.Kill(direction == kBack ? kRewindTimer : kFastForwardTimer);
     scanMode = 0;
   }
-  if (!engine_.resumeAfterScan || bar_.PositionSlider()->dragging) {
+  if (!engine_.state().resumeAfterScan || bar_.PositionSlider()->dragging) {
     Report(vx::kStatusFileCount);
   } else {
     engine_.Play();
-    engine_.resumeAfterScan = false;
+    engine_.SetResumeAfterScan(false);
   }
 }
 
@@ -237,11 +243,11 @@ void CPlaybackTransport::OnTimer(int id) {
   switch (id) {
     case kCueTimer: {
       timers_.Kill(kCueTimer);
-      if (engine_.length < static_cast<uint32_t>(kCueShortFileMs) && !engine_.ended) {
+      if (engine_.state().length < static_cast<uint32_t>(kCueShortFileMs) && !engine_.state().ended) {
         timers_.Start(kCueTimer, kCueShortFileRetryMs);  // a short file plays to its end first
         return;
       }
-      if (!engine_.stopped) {
+      if (!engine_.state().stopped) {
         engine_.Stop();
       }
       const int count = list_.fileCount ? list_.fileCount() : 0;
@@ -251,8 +257,8 @@ void CPlaybackTransport::OnTimer(int id) {
       }
       if (next == cueStartIndex) {
         if (beep_) beep_();
-        engine_.cuePlay = false;
-        engine_.resumeAfterScan = false;
+        engine_.SetCuePlay(false);
+        engine_.SetResumeAfterScan(false);
         timers_.Kill(kFollowTimer);
         return;
       }
@@ -262,7 +268,7 @@ void CPlaybackTransport::OnTimer(int id) {
       return;
     }
     case kRewindTimer:
-      if (engine_.position == 0) {
+      if (engine_.state().position == 0) {
         OnScanEnd(kBack);
       } else {
         engine_.Step(kBack, scanStep);
@@ -270,7 +276,7 @@ void CPlaybackTransport::OnTimer(int id) {
       ShowEngine();
       return;
     case kFastForwardTimer:
-      if (engine_.position == engine_.length) {
+      if (engine_.state().position == engine_.state().length) {
         OnScanEnd(kForward);
       } else {
         engine_.Step(kForward, scanStep);
@@ -284,7 +290,7 @@ void CPlaybackTransport::OnTimer(int id) {
       }
       return;
     case kFollowTimer:
-      if (engine_.ended) {
+      if (engine_.state().ended) {
         bar_.FollowEngine(false);
         timers_.Kill(kFollowTimer);
       } else {
@@ -303,8 +309,8 @@ void CPlaybackTransport::OnTimer(int id) {
 }
 
 void CPlaybackTransport::OnCuePlay() {
-  if (engine_.cuePlay) {
-    engine_.cuePlay = false;
+  if (engine_.state().cuePlay) {
+    engine_.SetCuePlay(false);
     timers_.Kill(kCueTimer);
     return;
   }
@@ -314,9 +320,9 @@ void CPlaybackTransport::OnCuePlay() {
   }
   cueStartIndex = list_.currentItem ? std::max(list_.currentItem(), 0) : 0;
   if (list_.selectOnly) list_.selectOnly(cueStartIndex);
-  engine_.cuePlay = true;
+  engine_.SetCuePlay(true);
   timers_.Start(kCueTimer, kCuePeriodMs);
-  engine_.ended = true;
+  engine_.SetEnded(true);
   OnPlay();
 }
 
@@ -349,19 +355,19 @@ void CPlaybackTransport::OnPositionScroll(int code, int position) {
     case SB_LINERIGHT:
     case SB_LEFT:
     case SB_RIGHT:
-      if (!engine_.stopped) {
+      if (!engine_.state().stopped) {
         timers_.Kill(kEndPollTimer);
         timers_.Kill(kFollowTimer);
         engine_.Stop();
-        engine_.resumeAfterScan = true;
+        engine_.SetResumeAfterScan(true);
       }
       if (code == SB_LEFT) engine_.SetPosition(0, false);
-      if (code == SB_RIGHT) engine_.SetPosition(engine_.length, false);
+      if (code == SB_RIGHT) engine_.SetPosition(engine_.state().length, false);
       return;
     case SB_ENDSCROLL: {
       pageTimerCount = 1;
-      if (engine_.ended) {
-        engine_.resumeAfterScan = false;
+      if (engine_.state().ended) {
+        engine_.SetResumeAfterScan(false);
       }
       bar_.UpdatePositionDisplay();
       EndScrollAt(bar_.Axis().SliderToPosition(position));
@@ -374,16 +380,16 @@ void CPlaybackTransport::OnPositionScroll(int code, int position) {
 
 void CPlaybackTransport::EndScrollAt(uint32_t ms) {
   engine_.SetPosition(ms, false);
-  if (ms < engine_.length) {
-    engine_.ended = false;
+  if (ms < engine_.state().length) {
+    engine_.SetEnded(false);
   } else {
-    engine_.ended = true;
-    engine_.resumeAfterScan = false;
+    engine_.SetEnded(true);
+    engine_.SetResumeAfterScan(false);
   }
-  if (engine_.resumeAfterScan) {
+  if (engine_.state().resumeAfterScan) {
     if (scanMode == 0) {
       engine_.Play();
-      engine_.resumeAfterScan = false;
+      engine_.SetResumeAfterScan(false);
     }
     timers_.Start(kFollowTimer, kFollowPeriodMs);
   }
@@ -394,53 +400,54 @@ void CPlaybackTransport::SeekTo(uint32_t ms) {
   // resume it after the move, the end of the scroll moves and resumes.
   OnPositionScroll(SB_LINELEFT, 0);
   pageTimerCount = 1;
-  if (engine_.ended) {
-    engine_.resumeAfterScan = false;
+  if (engine_.state().ended) {
+    engine_.SetResumeAfterScan(false);
   }
-  EndScrollAt(std::min(ms, engine_.length));
+  EndScrollAt(std::min(ms, engine_.state().length));
   ShowEngine();
 }
 
 void CPlaybackTransport::OnPlayReachedEnd() {
   rewindOnResume = false;
-  engine_.position = engine_.length;
-  engine_.ended = true;
-  engine_.wheelPending = true;
-  engine_.resumeAfterScan = false;
+  engine_.SetPosition(engine_.state().length);
+  engine_.SetEnded(true);
+  engine_.SetWheelPending(true);
+  engine_.SetResumeAfterScan(false);
   OnStop();
   rewindOnResume = false;
-  engine_.position = 0;
+  engine_.SetPosition(0);
   RememberPosition();
 }
 
-bool CPlaybackTransport::HandleMessage(QEvent* event) {
-  const auto* message = dynamic_cast<vx::WindowMessageEvent*>(event);
-  if (message == nullptr) {
-    return false;
-  }
-  switch (message->message()) {
-    case WM_USER_SCAN_START:
-      OnScanStart(static_cast<int>(message->lParam()));
-      return true;
-    case WM_USER_SCAN_END:
-      OnScanEnd(static_cast<int>(message->lParam()));
-      return true;
-    case WM_USER_POSITION_SCROLL:
-      OnPositionScroll(static_cast<int>(message->wParam()), static_cast<int>(message->lParam()));
-      return true;
-    case WM_USER_PLAY_REACHED_END:
-      OnPlayReachedEnd();
-      return true;
-    default:
-      return false;
+void CPlaybackTransport::OnDragStarted(int position) {
+  // The press puts the position where it is; playing stops until the release.
+  OnPositionScroll(SB_ENDSCROLL, position);
+  if (!engine_.state().stopped) {
+    timers_.Kill(kEndPollTimer);
+    timers_.Kill(kFollowTimer);
+    engine_.Stop();
+    engine_.SetResumeAfterScan(true);
+    bar_.PositionSlider()->pausedForDrag = true;
   }
 }
 
+void CPlaybackTransport::OnWheelTurned(int steps) {
+  engine_.SetWheelPending(true);
+  if (engine_.state().stopped) {
+    // The slider moves with the wheel and reports it like any other move.
+    bar_.PositionSlider()->StepBy(steps);
+    return;
+  }
+  // Playing: the turn is dropped, and the next scroll the bar sees is ignored once.
+  engine_.GetPosition();
+  bar_.ShowDroppedWheel();
+}
+
 void CPlaybackTransport::MakeHooks() {
-  hooks_.isStopped = [this] { return engine_.stopped; };
-  hooks_.isCuePlay = [this] { return engine_.cuePlay; };
+  hooks_.isStopped = [this] { return engine_.state().stopped; };
+  hooks_.isCuePlay = [this] { return engine_.state().cuePlay; };
   hooks_.stopCuePlay = [this] {
-    engine_.cuePlay = false;
+    engine_.SetCuePlay(false);
     timers_.Kill(kCueTimer);
   };
   hooks_.stop = [this] {
@@ -448,7 +455,7 @@ void CPlaybackTransport::MakeHooks() {
     engine_.Stop();
   };
   hooks_.closeDevice = [this] {
-    if (engine_.stopped) {
+    if (engine_.state().stopped) {
       RememberPosition();  // the file being left (stopped: its position is kept)
     }
     rewindOnResume = false;
@@ -462,7 +469,7 @@ void CPlaybackTransport::MakeHooks() {
     return engine_.GetLength();
   };
   hooks_.setLength = [this](uint32_t ms) {
-    engine_.length = ms;
+    engine_.SetLength(ms);
     bar_.LoadFile(ms);
     bar_.EnablePositionSlider(ms != 0);
     RecallPosition(ms);

@@ -1,12 +1,12 @@
 // The transport of the main window: the playback commands (play, stop, fast
-// forward, rewind, cue play, the bar's buttons), the scan messages of the
-// bar, the position slider's scroll messages and the six playback timers,
-// acting on the one engine and telling the bar what to show. The main window
-// owns one and hands it its commands and messages; the file list reaches it
-// through the hooks made by ListHooks.
+// forward, rewind, cue play, the bar's buttons), the scans of the bar, what
+// the user does with the position slider and the six playback timers. It
+// alone decides what the one engine does, and tells the bar what to show.
+// The main window owns one and hands it its commands; the file list reaches
+// it through the hooks made by ListHooks.
 //
-// User-interface thread only. Timers are those of `timers` (ids in
-// playbackids.h); status reports go to `frame` as WM_USER_STATUS_UPDATE.
+// User-interface thread only. Timers are its own (ids in playbackids.h);
+// the engine's status reports and its own go out as statusUpdate.
 #pragma once
 
 #include <QObject>
@@ -16,6 +16,7 @@
 
 #include "playbackhooks.h"
 #include "timers.h"
+#include "windowmessages.h"
 
 class AppState;
 class CDictationDialogBar;
@@ -32,8 +33,8 @@ struct TransportList {
 class CPlaybackTransport : public QObject {
   Q_OBJECT
  public:
-  CPlaybackTransport(AppState& app, CPlayCtrl& engine, CDictationDialogBar& bar, QObject* frame,
-                     QObject* parent = nullptr);
+  // Wires itself to the bar's signals and its position slider's.
+  CPlaybackTransport(AppState& app, CPlayCtrl& engine, CDictationDialogBar& bar, QObject* parent = nullptr);
   ~CPlaybackTransport() override;
 
   void SetList(TransportList list) { list_ = std::move(list); }
@@ -53,20 +54,23 @@ class CPlaybackTransport : public QObject {
   // focus when asked to.
   bool UpdatePlay();
 
-  // --- messages and timers ---
+  // --- the bar, the slider and the timers ---
   void OnScanStart(int direction);
   void OnScanEnd(int direction);
   void OnPositionScroll(int code, int position);
+  // The position slider pressed at `position`: the position goes there, and
+  // playing pauses until the release.
+  void OnDragStarted(int position);
+  // The wheel on the position slider: moves it while stopped; while playing
+  // the turn is dropped and the next slider report is ignored once.
+  void OnWheelTurned(int steps);
   // Moves the play position to `ms` (at most the length) the way the
   // position slider does when dropped there: a playing engine goes on
   // playing from there. For remote controls that name a time.
   void SeekTo(uint32_t ms);
   void OnTimer(int id);
-  // WM_USER_PLAY_REACHED_END: the engine at its end, stopped, then position 0.
+  // The engine's playReachedEnd: the engine at its end, stopped, then position 0.
   void OnPlayReachedEnd();
-  // Handles WM_USER_SCAN_START, _SCAN_END, _POSITION_SCROLL, _PLAY_REACHED_END;
-  // false for any other event.
-  bool HandleMessage(QEvent* event);
   // Kills every playback timer and keeps where the current file was left
   // (the window is closing).
   void KillTimers();
@@ -103,10 +107,12 @@ class CPlaybackTransport : public QObject {
 
  signals:
   void speedChanged(int percent);
+  // What the status bar is to say (the engine's reports and the scans').
+  void statusUpdate(vx::StatusCode code);
 
  private:
   void ShowEngine();
-  void Report(int code);
+  void Report(vx::StatusCode code);
   void MakeHooks();
   // The current file's remembered position, once it is loaded (not in cue play).
   void RecallPosition(uint32_t length);
@@ -116,7 +122,6 @@ class CPlaybackTransport : public QObject {
   AppState& app_;
   CPlayCtrl& engine_;
   CDictationDialogBar& bar_;
-  QPointer<QObject> frame_;
   vx::TimerSet timers_;
   TransportList list_;
   std::function<void()> beep_;

@@ -15,27 +15,31 @@ std::unique_ptr<vx::PlaybackDevice> CPlayCtrl::MakeDefaultDevice() {
   return std::make_unique<vx::AlsaPlaybackDevice>(vx::AudioDeviceName());
 }
 
-CPlayCtrl::CPlayCtrl(AppState& app, DeviceFactory factory) : app_(app), factory_(std::move(factory)) {}
+CPlayCtrl::CPlayCtrl(AppState& app, DeviceFactory factory, QObject* parent)
+    : QObject(parent), app_(app), factory_(std::move(factory)) {}
 
 CPlayCtrl::~CPlayCtrl() = default;
 
-void CPlayCtrl::SetFrame(QObject* frame, vx::TimerSet* timers) {
-  frame_ = frame;
-  timers_ = timers;
+CPlayCtrl::Change::Change(CPlayCtrl& engine) : engine_(engine), before_(engine.state_) { ++engine_.changeDepth_; }
+
+CPlayCtrl::Change::~Change() {
+  if (--engine_.changeDepth_ == 0 && engine_.state_ != before_) {
+    emit engine_.stateChanged(engine_.state_);
+  }
 }
+
+void CPlayCtrl::SetTimers(vx::TimerSet* timers) { timers_ = timers; }
 
 bool CPlayCtrl::CreateDevice() {
-  if (!media && factory_) {
-    media = factory_();
-    if (media) {
-      output_.ApplyTo(*media);
-      media->SetSpeed(speed_);
+  if (!media_ && factory_) {
+    media_ = factory_();
+    if (media_) {
+      output_.ApplyTo(*media_);
+      media_->SetSpeed(speed_);
     }
   }
-  return media != nullptr;
+  return media_ != nullptr;
 }
-
-void CPlayCtrl::Report(int code) { vx::SendWindowMessage(frame_, WM_USER_STATUS_UPDATE, 0, code); }
 
 QString CPlayCtrl::CurrentPath() const { return app_.currentFolderPath + QLatin1Char('/') + app_.currentFileName; }
 
@@ -47,8 +51,13 @@ uint32_t CPlayCtrl::MeasureLength(const QString& path) {
 }
 
 bool CPlayCtrl::LoadCurrentLength() {
-  length = MeasureLength(CurrentPath());
+  SetLength(MeasureLength(CurrentPath()));
   return true;
+}
+
+void CPlayCtrl::SetLength(uint32_t ms) {
+  const Change change(*this);
+  state_.length = ms;
 }
 
 bool CPlayCtrl::Play() {
@@ -59,156 +68,190 @@ bool CPlayCtrl::Play() {
       (app_.currentFolderKind == FolderKind::Recorder && app_.currentRecorderItem == 255)) {
     return false;
   }
+  const Change change(*this);
   const QString path = CurrentPath();
   // A finished file plays again from the start.
   if (CheckEnd()) {
-    position = 0;
+    state_.position = 0;
   }
-  ended = false;
+  state_.ended = false;
   if (!CreateDevice()) {
     return false;
   }
-  if (!media->Open(std::filesystem::path(path.toStdString())) || !media->Play(position)) {
+  if (!media_->Open(std::filesystem::path(path.toStdString())) || !media_->Play(state_.position)) {
     return false;
   }
-  stopped = false;
-  Report(vx::kStatusPlaying);
+  state_.stopped = false;
+  emit statusUpdate(vx::kStatusPlaying);
   return true;
 }
 
 bool CPlayCtrl::Stop() {
-  if (stopped) {
+  if (state_.stopped) {
     return true;
   }
+  const Change change(*this);
   Suspend();
-  stopped = true;
-  if (resumeAfterScan) {
+  state_.stopped = true;
+  if (state_.resumeAfterScan) {
     return true;  // the scan or drag starts playback again
   }
-  Report(vx::kStatusFileCount);
+  emit statusUpdate(vx::kStatusFileCount);
   return true;
 }
 
 bool CPlayCtrl::Suspend() {
-  if (!media) {
+  if (!media_) {
     return false;
   }
-  if (media->IsPlaying()) {
-    if (!media->Pause()) {
+  const Change change(*this);
+  if (media_->IsPlaying()) {
+    if (!media_->Pause()) {
       return false;
     }
-    position = media->PositionMs();
-    media->Seek(position);
+    state_.position = media_->PositionMs();
+    media_->Seek(state_.position);
     return true;
   }
-  if (!stopped) {
+  if (!state_.stopped) {
     // The file ran out before the end poll noticed: keep its position.
-    if (media->AtEnd()) {
-      position = media->PositionMs();
+    if (media_->AtEnd()) {
+      state_.position = media_->PositionMs();
       return true;
     }
-    return media->Resume();
+    return media_->Resume();
   }
   return false;
 }
 
 void CPlayCtrl::SetPosition(uint32_t ms, bool close) {
-  position = ms;
-  if (close && media) {
-    media->Close();
+  const Change change(*this);
+  state_.position = ms;
+  if (close && media_) {
+    media_->Close();
   }
 }
 
+void CPlayCtrl::SetEnded(bool ended) {
+  const Change change(*this);
+  state_.ended = ended;
+}
+
+void CPlayCtrl::SetResumeAfterScan(bool resume) {
+  const Change change(*this);
+  state_.resumeAfterScan = resume;
+}
+
+void CPlayCtrl::SetCuePlay(bool on) {
+  const Change change(*this);
+  state_.cuePlay = on;
+}
+
+void CPlayCtrl::SetWheelPending(bool pending) {
+  const Change change(*this);
+  state_.wheelPending = pending;
+}
+
+uint32_t CPlayCtrl::PeekPosition() const {
+  if (state_.stopped || !media_) {
+    return state_.position;
+  }
+  return std::min(media_->PositionMs(), state_.length);
+}
+
 uint32_t CPlayCtrl::GetPosition() {
-  if (stopped) {
-    lastPosition = position;
-    return position;
+  if (state_.stopped) {
+    const Change change(*this);
+    state_.lastPosition = state_.position;
+    return state_.position;
   }
   // Compressed files can decode a few ms more than their header's length;
   // the position shown never goes beyond the length.
-  return media ? std::min(media->PositionMs(), length) : position;
+  return PeekPosition();
 }
 
 bool CPlayCtrl::CheckEnd() {
   const uint32_t p = GetPosition();
   // A damaged file can hold less audio than its header promises: the device
   // having played all there is counts as the end too.
-  const bool deviceDone = !stopped && media && media->AtEnd();
-  if (p < length && !deviceDone) {
+  const bool deviceDone = !state_.stopped && media_ && media_->AtEnd();
+  if (p < state_.length && !deviceDone) {
     if (timers_) {
       timers_->Start(vx::play::kEndPollTimer, vx::play::kEndPollPeriodMs);
     }
     return false;
   }
-  if (media) {
-    media->Close();
+  const Change change(*this);
+  if (media_) {
+    media_->Close();
   }
-  position = length;
-  stopped = true;
-  ended = true;
-  if (cuePlay && timers_) {
+  state_.position = state_.length;
+  state_.stopped = true;
+  state_.ended = true;
+  if (state_.cuePlay && timers_) {
     timers_->Start(vx::play::kCueTimer, vx::play::kCueAfterEndMs);
   }
-  Report(vx::kStatusFileCount);
+  emit statusUpdate(vx::kStatusFileCount);
   return true;
 }
 
 bool CPlayCtrl::Step(int direction, uint32_t ms) {
-  uint32_t next = position;
+  const Change change(*this);
+  uint32_t next = state_.position;
   if (direction == vx::play::kBack) {
-    if (position < ms) {
-      position = 0;
-      resumeAfterScan = false;
-      stopped = true;
+    if (state_.position < ms) {
+      state_.position = 0;
+      state_.resumeAfterScan = false;
+      state_.stopped = true;
       return false;
     }
-    next = position - ms;
+    next = state_.position - ms;
   } else if (direction == vx::play::kForward) {
-    if (static_cast<uint64_t>(position) + ms > length) {
-      resumeAfterScan = false;
-      position = length;
-      ended = true;
-      stopped = true;
+    if (static_cast<uint64_t>(state_.position) + ms > state_.length) {
+      state_.resumeAfterScan = false;
+      state_.position = state_.length;
+      state_.ended = true;
+      state_.stopped = true;
       return false;
     }
-    next = position + ms;
+    next = state_.position + ms;
   } else {
     return true;
   }
-  position = next;
-  ended = false;
-  if (!stopped && media) {
-    media->Seek(position);
-    media->Resume();
+  state_.position = next;
+  state_.ended = false;
+  if (!state_.stopped && media_) {
+    media_->Seek(state_.position);
+    media_->Resume();
   }
   return true;
 }
 
 void CPlayCtrl::CloseMedia() {
-  if (media) {
-    media->Stop();
-    media->Close();
+  if (media_) {
+    media_->Stop();
+    media_->Close();
   }
 }
 
 void CPlayCtrl::SetSpeed(int percent) {
   speed_ = vx::play::ClampSpeed(percent);
-  if (media) {
-    media->SetSpeed(speed_);
+  if (media_) {
+    media_->SetSpeed(speed_);
   }
 }
 
 void CPlayCtrl::Output::SetLevel(std::uint16_t amplitude) {
   level_ = amplitude;
-  if (engine_.media) {
-    engine_.media->SetLevel(amplitude);
+  if (engine_.media_) {
+    engine_.media_->SetLevel(amplitude);
   }
 }
 
 void CPlayCtrl::Output::SetMuted(bool muted) {
   muted_ = muted;
-  if (engine_.media) {
-    engine_.media->SetMuted(muted);
+  if (engine_.media_) {
+    engine_.media_->SetMuted(muted);
   }
 }
 

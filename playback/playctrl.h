@@ -6,8 +6,9 @@
 //
 // The main window owns the one engine of the program. Its timers (the end
 // poll, the cue timer) are the window's and are armed through the TimerSet
-// given to SetFrame; its state changes go to the window as
-// WM_USER_STATUS_UPDATE. All times are unsigned 32-bit milliseconds.
+// given to SetTimers. The engine alone writes its state: others read it with
+// state() and follow it by stateChanged; what the status bar is to say goes
+// out as statusUpdate. All times are unsigned 32-bit milliseconds.
 // User-interface thread only.
 #pragma once
 
@@ -20,28 +21,44 @@
 
 #include "playbackdevice.h"
 #include "streamvolume.h"
+#include "windowmessages.h"
 
 class AppState;
 
 namespace vx {
 class TimerSet;
-}
 
-class CPlayCtrl {
+// What the playback engine holds between its calls.
+struct EngineState {
+  uint32_t position = 0;        // the stored position (ms), used while stopped
+  uint32_t length = 0;          // the current file's length (ms)
+  bool stopped = true;
+  bool ended = false;           // stopped at the end of the file
+  bool resumeAfterScan = false; // a scan or a slider drag plays on when it ends
+  bool cuePlay = false;         // playing through the folder
+  bool wheelPending = false;    // a wheel turn while playing drops the next slider report
+  uint32_t lastPosition = 0;    // the position last read while stopped
+  bool operator==(const EngineState&) const = default;
+};
+
+}  // namespace vx
+
+class CPlayCtrl : public QObject {
+  Q_OBJECT
  public:
   using DeviceFactory = std::function<std::unique_ptr<vx::PlaybackDevice>()>;
 
   // The ALSA back end on vx::AudioDeviceName().
   static std::unique_ptr<vx::PlaybackDevice> MakeDefaultDevice();
 
-  explicit CPlayCtrl(AppState& app, DeviceFactory factory = &CPlayCtrl::MakeDefaultDevice);
-  ~CPlayCtrl();
-  CPlayCtrl(const CPlayCtrl&) = delete;
-  CPlayCtrl& operator=(const CPlayCtrl&) = delete;
+  explicit CPlayCtrl(AppState& app, DeviceFactory factory = &CPlayCtrl::MakeDefaultDevice,
+                     QObject* parent = nullptr);
+  ~CPlayCtrl() override;
 
-  // Where status reports go (the main window) and whose timers the engine
-  // arms. Either may be null: reports or timers are then left out.
-  void SetFrame(QObject* frame, vx::TimerSet* timers);
+  // Whose timers the engine arms (the main window's); null leaves them out.
+  void SetTimers(vx::TimerSet* timers);
+
+  const vx::EngineState& state() const { return state_; }
 
   // Creates the device on first use; returns WaveLength of `path` (0 for a
   // file that is not a readable RIFF WAVE file, and when the device cannot
@@ -49,7 +66,9 @@ class CPlayCtrl {
   uint32_t MeasureLength(const QString& path);
   // length = MeasureLength of the current file. Always true.
   bool LoadCurrentLength();
-  uint32_t GetLength() const { return length; }
+  uint32_t GetLength() const { return state_.length; }
+  // Sets the length without reading a file (the list knows it already).
+  void SetLength(uint32_t ms);
 
   // Starts playing the current file at `position` (from 0 when the stored
   // position is at the end). False, with nothing changed or reported, when
@@ -63,7 +82,12 @@ class CPlayCtrl {
   // when the device refuses.
   bool Suspend();
   // position = ms; with `close` the device closes its file. No seek.
-  void SetPosition(uint32_t ms, bool close);
+  void SetPosition(uint32_t ms, bool close = false);
+  // The flags the transport sets around scans, drags, cue play and the wheel.
+  void SetEnded(bool ended);
+  void SetResumeAfterScan(bool resume);
+  void SetCuePlay(bool on);
+  void SetWheelPending(bool pending);
   // The live position while playing, else `position` (copied to lastPosition).
   uint32_t GetPosition();
   // True (and the engine ended) once the position has reached the length or
@@ -83,21 +107,34 @@ class CPlayCtrl {
   void SetSpeed(int percent);
   int Speed() const { return speed_; }
 
-  vx::PlaybackDevice* Device() const { return media.get(); }
+  vx::PlaybackDevice* Device() const { return media_.get(); }
   QString CurrentPath() const;
+  // The position without GetPosition's bookkeeping: reading it changes nothing.
+  uint32_t PeekPosition() const;
 
-  // --- fields shared with the transport, the bar and the slider ---
-  uint32_t position = 0;
-  uint32_t length = 0;
-  bool stopped = true;
-  bool ended = false;
-  bool resumeAfterScan = false;
-  bool cuePlay = false;
-  bool wheelPending = false;
-  uint32_t lastPosition = 0;
-  std::unique_ptr<vx::PlaybackDevice> media;
+ signals:
+  // Any change of state(), once the call that made it returns.
+  void stateChanged(const vx::EngineState& state);
+  // What the status bar is to say now: playing, or the folder's file count.
+  void statusUpdate(vx::StatusCode code);
+  // The device has played the whole file (for back ends that tell; the end
+  // poll finds the end of the others). The transport stops at the end.
+  void playReachedEnd();
 
  private:
+  // Emits stateChanged when the state differs once the outermost guard goes.
+  class Change {
+   public:
+    explicit Change(CPlayCtrl& engine);
+    ~Change();
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+   private:
+    CPlayCtrl& engine_;
+    vx::EngineState before_;
+  };
+
   class Output : public vx::StreamVolume {
    public:
     explicit Output(CPlayCtrl& engine) : engine_(engine) {}
@@ -115,11 +152,12 @@ class CPlayCtrl {
   };
 
   bool CreateDevice();
-  void Report(int code);
 
   AppState& app_;
   DeviceFactory factory_;
-  QPointer<QObject> frame_;
+  vx::EngineState state_;
+  int changeDepth_ = 0;
+  std::unique_ptr<vx::PlaybackDevice> media_;
   QPointer<vx::TimerSet> timers_;
   Output output_{*this};
   int speed_ = 100;

@@ -7,13 +7,10 @@
 #include <QWheelEvent>
 
 #include "playbackids.h"
-#include "playctrl.h"
-#include "timers.h"
-#include "windowmessages.h"
 
 using namespace vx::play;
 
-CSliderCtrlEx::CSliderCtrlEx(CPlayCtrl& engine, QWidget* parent) : QSlider(Qt::Horizontal, parent), engine_(engine) {
+CSliderCtrlEx::CSliderCtrlEx(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setObjectName(QStringLiteral("positionSlider"));
   setProperty("vxControlId", IDC_POSITION);
   setTickPosition(QSlider::NoTicks);
@@ -43,12 +40,6 @@ CSliderCtrlEx::CSliderCtrlEx(CPlayCtrl& engine, QWidget* parent) : QSlider(Qt::H
   });
 }
 
-void CSliderCtrlEx::SetTargets(QObject* frame, QObject* bar, vx::TimerSet* timers) {
-  frame_ = frame;
-  bar_ = bar;
-  timers_ = timers;
-}
-
 void CSliderCtrlEx::TravelSpan(int& left, int& span) const {
   QStyleOptionSlider option;
   initStyleOption(&option);
@@ -75,21 +66,13 @@ void CSliderCtrlEx::mousePressEvent(QMouseEvent* event) {
     setValue(ValueAtX(x));
   }
   dragging = true;
-  vx::SendWindowMessage(frame_, WM_USER_POSITION_SCROLL, SB_ENDSCROLL, value());
+  const int pressedAt = value();
   if (parentWidget() != nullptr) {
     parentWidget()->update();
   }
   // The thumb is under the mouse now: the slider's own handling drags it.
   QSlider::mousePressEvent(event);
-  if (!engine_.stopped) {
-    if (timers_) {
-      timers_->Kill(kEndPollTimer);
-      timers_->Kill(kFollowTimer);
-    }
-    engine_.Stop();
-    engine_.resumeAfterScan = true;
-    pausedForDrag = true;
-  }
+  emit dragStarted(pressedAt);
 }
 
 void CSliderCtrlEx::LeftButtonUp(int x) {
@@ -122,26 +105,21 @@ void CSliderCtrlEx::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CSliderCtrlEx::wheelEvent(QWheelEvent* event) {
-  engine_.wheelPending = true;
-  if (engine_.stopped) {
-    // The slider moves with the wheel (a line per notch and scroll line; the
-    // slider's page size of 0 keeps the plain slider from doing it) and
-    // reports it like any other move.
-    const QPoint delta = event->angleDelta();
-    const int notches = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
-    const int steps = notches * QApplication::wheelScrollLines() * singleStep();
-    event->accept();
-    if (steps != 0) {
-      setSliderPosition(std::clamp(sliderPosition() + steps, minimum(), maximum()));
-      emit scrolled(SB_THUMBPOSITION, sliderPosition());
-      emit scrolled(SB_ENDSCROLL, sliderPosition());
-    }
+  // A line per notch and scroll line (the slider's page size of 0 keeps the
+  // plain slider from moving by itself).
+  const QPoint delta = event->angleDelta();
+  const int notches = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
+  event->accept();
+  emit wheelTurned(notches * QApplication::wheelScrollLines() * singleStep());
+}
+
+void CSliderCtrlEx::StepBy(int steps) {
+  if (steps == 0) {
     return;
   }
-  // Playing: the turn is dropped, and the next scroll the bar sees is ignored once.
-  engine_.GetPosition();
-  emit wheelDropped();
-  event->accept();
+  setSliderPosition(std::clamp(sliderPosition() + steps, minimum(), maximum()));
+  emit scrolled(SB_THUMBPOSITION, sliderPosition());
+  emit scrolled(SB_ENDSCROLL, sliderPosition());
 }
 
 void CSliderCtrlEx::keyReleaseEvent(QKeyEvent* event) {
@@ -160,10 +138,10 @@ void CSliderCtrlEx::keyReleaseEvent(QKeyEvent* event) {
 
 void CSliderCtrlEx::focusInEvent(QFocusEvent* event) {
   QSlider::focusInEvent(event);
-  vx::PostWindowMessage(bar_, WM_USER_SLIDER_FOCUS_GAINED, 0, 0);
+  emit sliderFocusGained();
 }
 
 void CSliderCtrlEx::focusOutEvent(QFocusEvent* event) {
   QSlider::focusOutEvent(event);
-  vx::PostWindowMessage(bar_, WM_USER_SLIDER_FOCUS_LOST, 1, 0);
+  emit sliderFocusLost();
 }

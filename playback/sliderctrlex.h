@@ -1,31 +1,28 @@
 // The position slider (control 1005): a horizontal slider that jumps to where
-// it is clicked, pauses playback while it is held (playback goes on at the new
-// place on release), reports its movements to the main window, and takes
-// the mouse wheel only while nothing plays. Focus changes are posted to the
-// bar so that it repaints its axis.
+// it is clicked and reports what the user does with it: its movements in the
+// program's scroll codes, the press that starts a drag, the wheel and its
+// focus. It knows nothing of playback: the transport decides what a press
+// or a wheel turn does (a press pauses playback until the release, the wheel
+// moves the slider only while nothing plays).
 #pragma once
 
 #include <QPointer>
 #include <QSlider>
 #include <QStyleOptionSlider>
 
-class CPlayCtrl;
-namespace vx {
-class TimerSet;
-}
-
 class CSliderCtrlEx : public QSlider {
   Q_OBJECT
  public:
-  CSliderCtrlEx(CPlayCtrl& engine, QWidget* parent);
-
-  // `frame` receives WM_USER_POSITION_SCROLL, `bar` the focus messages;
-  // `timers` are the main window's (the press kills the end poll and follow).
-  void SetTargets(QObject* frame, QObject* bar, vx::TimerSet* timers);
+  explicit CSliderCtrlEx(QWidget* parent);
 
   bool jumpOnClick = false;
   bool dragging = false;
+  // Set by whoever paused playback for the drag under way; the release clears it.
   bool pausedForDrag = false;
+
+  // Moves the thumb by `steps` (within the range) and reports it as a
+  // finished scroll, as a wheel turn does while nothing plays.
+  void StepBy(int steps);
 
   // The slider value under x (client coordinates), as a click there sets it.
   int ValueAtX(int x) const;
@@ -35,8 +32,13 @@ class CSliderCtrlEx : public QSlider {
  signals:
   // A scroll event of the slider in the program's scroll codes (0 ... 8).
   void scrolled(int code, int position);
-  // The bar shows the length and lastPosition (a wheel turn dropped while playing).
-  void wheelDropped();
+  // The left button went down on the slider at `position` (after the jump
+  // to the click): a drag starts.
+  void dragStarted(int position);
+  // The wheel turned by `steps` slider steps (0 for less than a notch).
+  void wheelTurned(int steps);
+  void sliderFocusGained();
+  void sliderFocusLost();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -49,9 +51,4 @@ class CSliderCtrlEx : public QSlider {
 
  private:
   void LeftButtonUp(int x);
-
-  CPlayCtrl& engine_;
-  QPointer<QObject> frame_;
-  QPointer<QObject> bar_;
-  QPointer<vx::TimerSet> timers_;
 };

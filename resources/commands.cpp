@@ -431,10 +431,10 @@ bool CommandRegistry::MayChangeStates(QObject* watched, const QEvent& event) con
   // The program's window messages say that a device, a job, the player or a
   // view changed. The recording level and clock ticks come many times a
   // second and change no command's state; the recording's start and end come
-  // as messages of their own.
+  // as messages of their own. Playback tells the window by signals.
   const int message = vx::MessageOf(type);
   if (message >= vx::WM_DEVICECHANGE_MSG && message <= WM_USER_RECORDER_IDLE) {
-    return message != WM_USER_REC_LEVEL && message != WM_USER_REC_TICK && message != WM_USER_POSITION_SCROLL;
+    return message != WM_USER_REC_LEVEL && message != WM_USER_REC_TICK;
   }
   switch (type) {
     case QEvent::KeyRelease:

@@ -104,18 +104,17 @@ int main(int argc, char** argv) {
   if (!playtest::WriteVoiceFile(work + "/voice.wav", 60.0)) return 1;
   app.currentFileName = QStringLiteral("voice.wav");
   engine.LoadCurrentLength();
-  QObject frame;
   CDictationDialogBar bar(app, engine, nullptr);
-  bar.LoadFile(engine.length);
-  CPlaybackTransport transport(app, engine, bar, &frame);
+  bar.LoadFile(engine.state().length);
+  CPlaybackTransport transport(app, engine, bar);
 
   // The pedal reader as the program wires it: middle down plays, up stops.
   vx::FootPedal pedal;
   QObject::connect(&pedal, &vx::FootPedal::pressed, [&](vx::Pedal which) {
-    if (which == vx::Pedal::Middle && engine.stopped) transport.OnPlay();
+    if (which == vx::Pedal::Middle && engine.state().stopped) transport.OnPlay();
   });
   QObject::connect(&pedal, &vx::FootPedal::released, [&](vx::Pedal which) {
-    if (which == vx::Pedal::Middle && !engine.stopped) transport.OnStop();
+    if (which == vx::Pedal::Middle && !engine.state().stopped) transport.OnStop();
   });
 
   Uinput virtualPedal;
@@ -141,9 +140,9 @@ int main(int argc, char** argv) {
 
   // A first play opens the device; it is not counted.
   press(true);
-  SpinUntil([&] { return !engine.stopped; }, 5000);
+  SpinUntil([&] { return !engine.state().stopped; }, 5000);
   press(false);
-  SpinUntil([&] { return engine.stopped; }, 5000);
+  SpinUntil([&] { return engine.state().stopped; }, 5000);
 
   constexpr int kRuns = 40;
   std::vector<double> delays;
@@ -160,7 +159,7 @@ int main(int argc, char** argv) {
     delays.push_back(Ms(alsa->FirstWriteTime() - t0));
     SpinUntil([] { return false; }, 100);  // plays a little
     press(false);
-    SpinUntil([&] { return engine.stopped; }, 5000);
+    SpinUntil([&] { return engine.state().stopped; }, 5000);
   }
   std::sort(delays.begin(), delays.end());
   std::printf("Pedal press to first sample (%s, %d presses, %s): median %.2f ms, 90%% %.2f ms, max %.2f ms "

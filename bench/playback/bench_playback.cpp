@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   engine.SetPosition(0, true);
   engine.LoadCurrentLength();
   std::mt19937 random(5);
-  std::uniform_int_distribution<uint32_t> where(0, engine.length - 1000);
+  std::uniform_int_distribution<uint32_t> where(0, engine.state().length - 1000);
   engine.Play();
   engine.Stop();
   std::vector<double> seek;
@@ -232,13 +232,13 @@ int main(int argc, char** argv) {
   bar.resize(900, 80);
   bar.show();
   QApplication::processEvents();
-  bar.LoadFile(engine.length);
+  bar.LoadFile(engine.state().length);
   app.timeAxisScale = 3;
   std::vector<double> paint;
   for (int i = 0; i < 200; ++i) {
-    engine.position = static_cast<uint32_t>(i) * 30'000;
+    engine.SetPosition(static_cast<uint32_t>(i) * 30'000);
     const Clock::time_point t0 = Clock::now();
-    bar.ShowPosition(engine.length, engine.position);
+    bar.ShowPosition(engine.state().length, engine.state().position);
     bar.AxisArea()->repaint();
     paint.push_back(Ms(Clock::now() - t0));
   }

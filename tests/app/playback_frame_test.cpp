@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include "apptestenv.h"
+#include "guitesttools.h"
 #include "commandids.h"
 #include "desktopmixerspy.h"
 #include "dictationdialogbar.h"
@@ -78,13 +79,13 @@ TEST_F(PlaybackFrameTest, SelectionLoadsTheFileAndTheCommandsPlayAndStop) {
   const QString first = app_->currentFileName;
   ASSERT_FALSE(first.isEmpty());
   const uint32_t length = vx::WaveLength(Path(first.toUtf8().constData()));
-  EXPECT_EQ(player_->length, length);
+  EXPECT_EQ(player_->state().length, length);
   EXPECT_GT(length, 2000u);
   EXPECT_NE(bar_->LengthText()->text(), QStringLiteral("0H00M00S"));
   EXPECT_TRUE(bar_->PositionSlider()->isEnabled());
 
   ASSERT_TRUE(commands.Execute(vx::cmd::ID_PLAY));
-  EXPECT_FALSE(player_->stopped);
+  EXPECT_FALSE(player_->state().stopped);
   EXPECT_EQ(frame_->StatusPane()->text(), PlayingText());
   EXPECT_FALSE(commands.Action(vx::cmd::ID_PLAY)->isEnabled()) << "play is enabled only while stopped";
   EXPECT_TRUE(frame_->Transport()->Timers().IsActive(vx::play::kEndPollTimer));
@@ -95,11 +96,11 @@ TEST_F(PlaybackFrameTest, SelectionLoadsTheFileAndTheCommandsPlayAndStop) {
   list_->listControl()->setFocus();
   QTest::keyClick(list_->listControl(), other > list_->listControl()->currentIndex().row() ? Qt::Key_Down : Qt::Key_Up);
   EXPECT_NE(app_->currentFileName, first);
-  EXPECT_EQ(player_->length, vx::WaveLength(Path(app_->currentFileName.toUtf8().constData())));
-  EXPECT_FALSE(player_->stopped) << "the list restarts playback on the new file";
+  EXPECT_EQ(player_->state().length, vx::WaveLength(Path(app_->currentFileName.toUtf8().constData())));
+  EXPECT_FALSE(player_->state().stopped) << "the list restarts playback on the new file";
 
   ASSERT_TRUE(commands.Execute(vx::cmd::ID_STOP));
-  EXPECT_TRUE(player_->stopped);
+  EXPECT_TRUE(player_->state().stopped);
   EXPECT_EQ(frame_->StatusPane()->text(),
             vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QStringLiteral("2")));
   commands.Update(vx::cmd::ID_PLAY);
@@ -110,7 +111,7 @@ TEST_F(PlaybackFrameTest, SelectionLoadsTheFileAndTheCommandsPlayAndStop) {
   QTest::mouseClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
   QTest::mouseDClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
   EXPECT_EQ(app_->currentFileName, QStringLiteral("a.wav"));
-  EXPECT_FALSE(player_->stopped) << player_->position << "/" << player_->length << " "
+  EXPECT_FALSE(player_->state().stopped) << player_->state().position << "/" << player_->state().length << " "
                                  << frame_->StatusPane()->text().toStdString() << " row " << rect.y();
   commands.Execute(vx::cmd::ID_STOP);
 }
@@ -121,9 +122,11 @@ TEST_F(PlaybackFrameTest, FastForwardAndRewindCommandsScanFromTheList) {
   EXPECT_EQ(frame_->Transport()->scanMode, 0) << "rewind at 0 does nothing";
   ASSERT_TRUE(commands.Execute(vx::cmd::ID_FAST_FORWARD));
   EXPECT_EQ(frame_->Transport()->scanMode, vx::play::kForward);
-  EXPECT_EQ(player_->position, 600u);
+  EXPECT_EQ(player_->state().position, 600u);
   EXPECT_EQ(frame_->StatusPane()->text(), vx::LoadString(vx::ids::IDS_STATUS_FAST_FORWARDING));
-  vx::SendWindowMessage(frame_, WM_USER_SCAN_END, 0, vx::play::kForward);
+  // The bar's FF let go: the transport ends the scan from the event loop.
+  emit bar_->scanEnd(vx::play::kForward);
+  ASSERT_TRUE(vx::testing::WaitFor([this] { return frame_->Transport()->scanMode == 0; }));
   EXPECT_EQ(frame_->Transport()->scanMode, 0);
   EXPECT_FALSE(frame_->Transport()->Timers().IsActive(vx::play::kFastForwardTimer));
 }
@@ -144,7 +147,7 @@ TEST_F(PlaybackFrameTest, DoubleClickWhilePlayingDoesNotRestart) {
   const QRect rect = list_->listControl()->visualRect(list_->listControl()->currentIndex());
   QTest::mouseDClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
   EXPECT_EQ(app_->currentFileName, playing);
-  EXPECT_FALSE(player_->stopped);
+  EXPECT_FALSE(player_->state().stopped);
   EXPECT_GE(player_->GetPosition(), 200u) << "not started again from 0";
   frame_->Commands().Execute(vx::cmd::ID_STOP);
 }
@@ -165,13 +168,29 @@ TEST_F(PlaybackFrameTest, PlayControllerCommandShowsAndHidesTheBar) {
 
 TEST_F(PlaybackFrameTest, PlayReachedEndStopsAtTheEndThenReturnsToZero) {
   ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
-  ASSERT_FALSE(player_->stopped);
-  vx::SendWindowMessage(frame_, WM_USER_PLAY_REACHED_END, 0, 0);
-  EXPECT_TRUE(player_->stopped);
-  EXPECT_TRUE(player_->ended);
-  EXPECT_TRUE(player_->wheelPending);
-  EXPECT_FALSE(player_->resumeAfterScan);
-  EXPECT_EQ(player_->position, 0u);
+  ASSERT_FALSE(player_->state().stopped);
+  emit player_->playReachedEnd();
+  EXPECT_TRUE(player_->state().stopped);
+  EXPECT_TRUE(player_->state().ended);
+  EXPECT_TRUE(player_->state().wheelPending);
+  EXPECT_FALSE(player_->state().resumeAfterScan);
+  EXPECT_EQ(player_->state().position, 0u);
+}
+
+// The file ending by itself (no command run, no input) still reaches the
+// window: the status bar shows the file count and PLAY is enabled again.
+TEST_F(PlaybackFrameTest, TheEndOfTheFileShowsTheCountAndEnablesPlay) {
+  vx::CommandRegistry& commands = frame_->Commands();
+  QAction* play = commands.Action(vx::cmd::ID_PLAY);
+  ASSERT_NE(play, nullptr);
+  player_->SetPosition(player_->state().length - 300);
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_PLAY));
+  ASSERT_FALSE(player_->state().stopped);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return !play->isEnabled(); })) << "play is disabled while playing";
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return player_->state().ended; })) << "the end poll finds the end";
+  EXPECT_TRUE(vx::testing::WaitFor([&] { return play->isEnabled(); })) << "play enabled once it ended";
+  EXPECT_EQ(frame_->StatusPane()->text(),
+            vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QStringLiteral("2")));
 }
 
 TEST_F(PlaybackFrameTest, ClosingKillsThePlaybackTimersAndReleasesTheFile) {
@@ -206,7 +225,7 @@ TEST_F(VolumeFrameTest, TheVolumeNeverReachesTheDesktopMixerAndIsRemembered) {
   const int chosen = volume->value();
   EXPECT_NE(chosen, 7);
   ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
-  EXPECT_FALSE(player_->stopped);
+  EXPECT_FALSE(player_->state().stopped);
   QTest::qWait(200);
   QTest::keyClick(volume, Qt::Key_Up);
   const int last = volume->value();

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "apptestenv.h"
+#include "guitesttools.h"
 #include "commandids.h"
 #include "dictationdialogbar.h"
 #include "dictationdoc.h"
@@ -76,15 +77,15 @@ class PlaybackResumeTest : public FrameTest {
   }
   // Lets the playing file go on until its position has passed `ms`, then stops.
   uint32_t StopAt(uint32_t ms) {
-    EXPECT_FALSE(player_->stopped);
+    EXPECT_FALSE(player_->state().stopped);
     EXPECT_TRUE(QTest::qWaitFor([&] { return player_->GetPosition() >= ms; }, 10000));
     EXPECT_TRUE(Run(vx::cmd::ID_STOP));
-    EXPECT_TRUE(player_->stopped);
-    return player_->position;
+    EXPECT_TRUE(player_->state().stopped);
+    return player_->state().position;
   }
   // Where the device starts after Play: read at once, a few ms at most beyond.
   uint32_t StartedAt() {
-    EXPECT_FALSE(player_->stopped);
+    EXPECT_FALSE(player_->state().stopped);
     return player_->Device()->PositionMs();
   }
 
@@ -104,15 +105,17 @@ TEST_F(PlaybackResumeTest, PlayAfterAStopGoesBackTheRewindSettingButNotAfterASca
   // A scan after the stop: Play goes on from where the scan left, not earlier.
   const uint32_t again = StopAt(player_->GetPosition() + 300);
   ASSERT_TRUE(Run(vx::cmd::ID_FAST_FORWARD));
-  vx::SendWindowMessage(frame_, WM_USER_SCAN_END, 0, vx::play::kForward);
-  const uint32_t scanned = player_->position;
+  // The bar's FF let go: the transport ends the scan from the event loop.
+  emit bar_->scanEnd(vx::play::kForward);
+  ASSERT_TRUE(vx::testing::WaitFor([this] { return frame_->Transport()->scanMode == 0; }));
+  const uint32_t scanned = player_->state().position;
   EXPECT_GT(scanned, again);
   ASSERT_TRUE(Run(vx::cmd::ID_PLAY));
   EXPECT_NEAR(StartedAt(), scanned, 120.0);
 
   // The option, set in the options dialog: five seconds, never before the start.
   ASSERT_TRUE(Run(vx::cmd::ID_STOP));
-  ASSERT_LT(player_->position, 5000u);
+  ASSERT_LT(player_->state().position, 5000u);
   {
     COptionSheet sheet;
     EXPECT_EQ(sheet.page()->rewindOnResumeBox->value(), 2) << "the default shown";
@@ -134,29 +137,29 @@ TEST_F(PlaybackResumeTest, EachFileResumesWhereItWasLeftAcrossARestart) {
   Open("b.wav");
   const uint32_t left = PlayUntil(1500);
   Open("a.wav");
-  EXPECT_EQ(player_->position, 0u) << "a file never played starts at 0";
+  EXPECT_EQ(player_->state().position, 0u) << "a file never played starts at 0";
   Open("b.wav");
-  EXPECT_EQ(player_->position, left) << "reopened in the same session";
+  EXPECT_EQ(player_->state().position, left) << "reopened in the same session";
   EXPECT_EQ(bar_->PositionText()->text(), QStringLiteral("0H00M01S"));
 
   Restart();
   Open("a.wav");
   Open("b.wav");
-  EXPECT_EQ(player_->position, left) << "reopened after a restart";
+  EXPECT_EQ(player_->state().position, left) << "reopened after a restart";
   EXPECT_EQ(bar_->PositionText()->text(), QStringLiteral("0H00M01S"));
   ASSERT_TRUE(Run(vx::cmd::ID_PLAY));
   EXPECT_NEAR(StartedAt(), left, 120.0) << "and Play goes on from there";
 
   // Played to its end: from 0 the next time.
-  vx::SendWindowMessage(frame_, WM_USER_PLAY_REACHED_END, 0, 0);
-  ASSERT_TRUE(player_->ended);
+  emit player_->playReachedEnd();
+  ASSERT_TRUE(player_->state().ended);
   Open("a.wav");
   Open("b.wav");
-  EXPECT_EQ(player_->position, 0u);
+  EXPECT_EQ(player_->state().position, 0u);
   Restart();
   Open("a.wav");
   Open("b.wav");
-  EXPECT_EQ(player_->position, 0u) << "played to its end before the restart";
+  EXPECT_EQ(player_->state().position, 0u) << "played to its end before the restart";
 }
 
 TEST_F(PlaybackResumeTest, AFileMovedAwayIsForgotten) {

@@ -135,12 +135,12 @@ class RemoteFrameTest : public FrameTest {
     player_ = frame_->Player();
     transport_ = frame_->Transport();
     ASSERT_FALSE(app_->currentFileName.isEmpty());
-    ASSERT_GT(player_->length, 5000u);
+    ASSERT_GT(player_->state().length, 5000u);
   }
   virtual void BeforeStart() {}
   void TearDown() override {
     // The window may be gone (Quit closes it): its remote control went with it.
-    if (CRemoteControl::Instance() != nullptr && player_ != nullptr && !player_->stopped) {
+    if (CRemoteControl::Instance() != nullptr && player_ != nullptr && !player_->state().stopped) {
       frame_->Commands().Execute(vx::cmd::ID_STOP);
     }
     FrameTest::TearDown();
@@ -148,7 +148,7 @@ class RemoteFrameTest : public FrameTest {
   std::filesystem::path Path(const char* name) const {
     return std::filesystem::path((folder_ + QLatin1Char('/') + QLatin1String(name)).toStdString());
   }
-  bool Playing() const { return !player_->stopped; }
+  bool Playing() const { return !player_->state().stopped; }
 
   QString folder_;
   CRemoteControl* control_ = nullptr;
@@ -161,21 +161,21 @@ class RemoteFrameTest : public FrameTest {
 void CheckPedalCycle(CPlayCtrl* player, CPlaybackTransport* transport,
                      const std::function<void(vx::Pedal, bool)>& pedal) {
   pedal(vx::Pedal::Middle, true);
-  ASSERT_TRUE(WaitFor([&] { return !player->stopped; })) << "holding the middle pedal plays";
+  ASSERT_TRUE(WaitFor([&] { return !player->state().stopped; })) << "holding the middle pedal plays";
   QTest::qWait(1500);
-  EXPECT_FALSE(player->stopped) << "it keeps playing while held";
+  EXPECT_FALSE(player->state().stopped) << "it keeps playing while held";
   pedal(vx::Pedal::Middle, false);
-  ASSERT_TRUE(WaitFor([&] { return player->stopped; })) << "letting it go pauses";
-  const uint32_t paused = player->position;
+  ASSERT_TRUE(WaitFor([&] { return player->state().stopped; })) << "letting it go pauses";
+  const uint32_t paused = player->state().position;
   EXPECT_GE(paused, 1000u) << "the position stays where playback was";
   QTest::qWait(200);
-  EXPECT_TRUE(player->stopped);
+  EXPECT_TRUE(player->state().stopped);
 
   // Rewind while held: the bar's scan backward, its timer stepping.
   pedal(vx::Pedal::Left, true);
   ASSERT_TRUE(WaitFor([&] { return transport->scanMode == vx::play::kBack; })) << "the left pedal rewinds";
   EXPECT_TRUE(transport->Timers().IsActive(vx::play::kRewindTimer));
-  EXPECT_LT(player->position, paused);
+  EXPECT_LT(player->state().position, paused);
   // The other side pedal meanwhile neither starts its scan nor ends this one.
   pedal(vx::Pedal::Right, true);
   pedal(vx::Pedal::Right, false);
@@ -184,13 +184,13 @@ void CheckPedalCycle(CPlayCtrl* player, CPlaybackTransport* transport,
   pedal(vx::Pedal::Left, false);
   ASSERT_TRUE(WaitFor([&] { return transport->scanMode == 0; })) << "letting it go stops the scan";
   EXPECT_FALSE(transport->Timers().IsActive(vx::play::kRewindTimer));
-  EXPECT_TRUE(player->stopped) << "a scan from pause stays paused";
+  EXPECT_TRUE(player->state().stopped) << "a scan from pause stays paused";
 
   // Fast forward from there, then play again from where it stopped.
-  const uint32_t before = player->position;
+  const uint32_t before = player->state().position;
   pedal(vx::Pedal::Right, true);
   ASSERT_TRUE(WaitFor([&] { return transport->scanMode == vx::play::kForward; }));
-  EXPECT_GT(player->position, before);
+  EXPECT_GT(player->state().position, before);
   pedal(vx::Pedal::Right, false);
   ASSERT_TRUE(WaitFor([&] { return transport->scanMode == 0; }));
   EXPECT_FALSE(transport->Timers().IsActive(vx::play::kFastForwardTimer));
@@ -477,7 +477,7 @@ TEST_F(MediaPlayerFrameTest, PlayerctlPlaysPausesSeeksAndReadsTheMetadata) {
   const QString file = app_->currentFileName;
   EXPECT_EQ(Playerctl({QStringLiteral("metadata"), QStringLiteral("--format"),
                        QStringLiteral("{{xesam:title}}|{{mpris:length}}|{{xesam:url}}")}),
-            file + QLatin1Char('|') + QString::number(qint64{player_->length} * 1000) + QLatin1Char('|') +
+            file + QLatin1Char('|') + QString::number(qint64{player_->state().length} * 1000) + QLatin1Char('|') +
                 QUrl::fromLocalFile(folder_ + QLatin1Char('/') + file).toString());
   EXPECT_EQ(Playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
 
@@ -493,13 +493,13 @@ TEST_F(MediaPlayerFrameTest, PlayerctlPlaysPausesSeeksAndReadsTheMetadata) {
 
   // An absolute position, then a step forward from there.
   Playerctl({QStringLiteral("position"), QStringLiteral("2.5")});
-  EXPECT_EQ(player_->position, 2500u);
+  EXPECT_EQ(player_->state().position, 2500u);
   Playerctl({QStringLiteral("position"), QStringLiteral("1+")});
-  EXPECT_EQ(player_->position, 3500u);
+  EXPECT_EQ(player_->state().position, 3500u);
   EXPECT_EQ(Playerctl({QStringLiteral("position")}).toDouble(), 3.5);
   ASSERT_TRUE(WaitFor([&] { return log.seeks.size() >= 2; }));
   EXPECT_EQ(log.seeks.mid(0, 2), (QList<qlonglong>{2500000, 3500000}));
-  EXPECT_TRUE(player_->stopped) << "a seek while paused stays paused";
+  EXPECT_TRUE(player_->state().stopped) << "a seek while paused stays paused";
 
   // Seeking while playing goes on playing from the new place.
   Playerctl({QStringLiteral("play-pause")});
@@ -528,8 +528,8 @@ TEST_F(MediaPlayerFrameTest, PlayerctlPlaysPausesSeeksAndReadsTheMetadata) {
   Playerctl({QStringLiteral("play")});
   ASSERT_TRUE(WaitFor([this] { return Playing(); }));
   Playerctl({QStringLiteral("stop")});
-  EXPECT_TRUE(player_->stopped);
-  EXPECT_EQ(player_->position, 0u);
+  EXPECT_TRUE(player_->state().stopped);
+  EXPECT_EQ(player_->state().position, 0u);
   EXPECT_EQ(Playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
 }
 

@@ -298,7 +298,7 @@ class EngineOnNullDevice : public NullDeviceTest {
   // poll does; returns how long it played, -1 when it did not start or end.
   int64_t PlayToEnd(int limitMs) {
     engine_.LoadCurrentLength();
-    engine_.position = 0;
+    engine_.SetPosition(0);
     const Clock::time_point start = Clock::now();
     if (!engine_.Play()) return -1;
     while (MsSince(start) < limitMs) {
@@ -333,11 +333,11 @@ TEST_F(EngineOnNullDevice, PlaysToTheEndAndStopsThere) {
   app_.currentFileName = QStringLiteral("short.wav");
   const int64_t played = PlayToEnd(4000);
   ASSERT_GE(played, 0);
-  EXPECT_GE(played, static_cast<int64_t>(engine_.length) - 50);
-  EXPECT_LE(played, static_cast<int64_t>(engine_.length) + 500) << "the 400 ms poll notices the end";
-  EXPECT_TRUE(engine_.ended);
-  EXPECT_TRUE(engine_.stopped);
-  EXPECT_EQ(engine_.position, engine_.length);
+  EXPECT_GE(played, static_cast<int64_t>(engine_.state().length) - 50);
+  EXPECT_LE(played, static_cast<int64_t>(engine_.state().length) + 500) << "the 400 ms poll notices the end";
+  EXPECT_TRUE(engine_.state().ended);
+  EXPECT_TRUE(engine_.state().stopped);
+  EXPECT_EQ(engine_.state().position, engine_.state().length);
   EXPECT_FALSE(playtest::IsOpenInProcess(path)) << "the end closes the file";
 }
 
@@ -382,17 +382,17 @@ TEST_F(EngineOnNullDevice, DamagedFilesPlayWhatTheyHoldAndStopAtTheirRealEnd) {
       }
     }
     app_.currentFileName = QStringLiteral("damaged.wav");
-    engine_.stopped = true;
-    engine_.ended = false;
+    engine_.Stop();  // a file left playing by the case before stops
+    engine_.SetEnded(false);
     maxSeen_ = 0;
     const int64_t played = PlayToEnd(5000);
     if (played < 0) {
       // Refused outright or ended at once: nothing plays and nothing is held.
-      EXPECT_TRUE(engine_.stopped);
+      EXPECT_TRUE(engine_.state().stopped);
     } else {
-      EXPECT_TRUE(engine_.ended);
-      EXPECT_LE(maxSeen_, engine_.length) << "never past the end";
-      EXPECT_LE(played, static_cast<int64_t>(engine_.length) + 500);
+      EXPECT_TRUE(engine_.state().ended);
+      EXPECT_LE(maxSeen_, engine_.state().length) << "never past the end";
+      EXPECT_LE(played, static_cast<int64_t>(engine_.state().length) + 500);
     }
     engine_.CloseMedia();
     EXPECT_FALSE(playtest::IsOpenInProcess(path));

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <chrono>
 #include <ostream>
+#include <utility>
 
 #include "alsaplaybackdevice.h"
 #include "appstate.h"
@@ -51,22 +52,10 @@ std::unique_ptr<vx::PlaybackDevice> NullDevice() {
   return std::make_unique<vx::AlsaPlaybackDevice>(QStringLiteral("null"));
 }
 
-// Stands for the main window: hands the transport its messages and keeps the
-// status codes it is sent.
+// Stands for the main window: keeps the status codes the transport reports.
 class FrameStandIn : public QWidget {
  public:
-  CPlaybackTransport* transport = nullptr;
   std::vector<int> statuses;
-  bool event(QEvent* e) override {
-    if (vx::IsMessage(e, WM_USER_STATUS_UPDATE)) {
-      statuses.push_back(static_cast<int>(static_cast<vx::WindowMessageEvent*>(e)->lParam()));
-      return true;
-    }
-    if (transport != nullptr && transport->HandleMessage(e)) {
-      return true;
-    }
-    return QWidget::event(e);
-  }
 };
 
 class BarTest : public ::testing::Test {
@@ -79,8 +68,9 @@ class BarTest : public ::testing::Test {
     bar_ = new CDictationDialogBar(app_, engine_, &frame_);
     layout->addWidget(bar_);
     layout->addStretch();
-    transport_ = std::make_unique<CPlaybackTransport>(app_, engine_, *bar_, &frame_);
-    frame_.transport = transport_.get();
+    transport_ = std::make_unique<CPlaybackTransport>(app_, engine_, *bar_);
+    QObject::connect(transport_.get(), &CPlaybackTransport::statusUpdate, &frame_,
+                     [this](vx::StatusCode code) { frame_.statuses.push_back(code); });
     vx::SetMainWindow(&frame_);
     frame_.resize(900, 100);
     frame_.show();
@@ -88,7 +78,6 @@ class BarTest : public ::testing::Test {
   }
   void TearDown() override {
     vx::SetMainWindow(nullptr);
-    frame_.transport = nullptr;
   }
 
   // Makes `name` the current file (a PCM file of `seconds`) and loads it as
@@ -101,7 +90,7 @@ class BarTest : public ::testing::Test {
     hooks.closeDevice();
     const uint32_t ms = hooks.loadLength(QString());
     hooks.showLength(PlayTimeText(ms / 1000), ms);
-    ASSERT_EQ(engine_.length, static_cast<uint32_t>(seconds * 1000));
+    ASSERT_EQ(engine_.state().length, static_cast<uint32_t>(seconds * 1000));
   }
   // The slider's x for `ms` on the current axis.
   int SliderX(uint32_t ms) {
@@ -179,12 +168,12 @@ TEST_F(BarTest, HoldingFastForwardFromZeroStepsByTheGrowingStep) {
   Load("sixty.wav", 60);
   std::vector<uint32_t> positions;
   QObject::connect(&transport_->Timers(), &vx::TimerSet::timeout, [&](int id) {
-    if (id == kFastForwardTimer) positions.push_back(engine_.position);
+    if (id == kFastForwardTimer) positions.push_back(engine_.state().position);
   });
   CTransportButton* ff = bar_->Button(IDC_FF);
   QTest::mousePress(ff, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == kForward; }, 2000)) << "transport_->scanMode";
-  EXPECT_EQ(engine_.position, 600u) << "the first step on the press";
+  EXPECT_EQ(engine_.state().position, 600u) << "the first step on the press";
   EXPECT_EQ(frame_.statuses.back(), kStatusFastForwarding);
   ASSERT_TRUE(QTest::qWaitFor([&] { return positions.size() >= 4; }, 3000)) << "positions.size() >= 4";
   QTest::mouseRelease(ff, Qt::LeftButton);
@@ -193,9 +182,9 @@ TEST_F(BarTest, HoldingFastForwardFromZeroStepsByTheGrowingStep) {
                                           600 + 720 + 864 + 1036 + 1243};
   EXPECT_EQ(std::vector<uint32_t>(positions.begin(), positions.begin() + 4), expected);
   EXPECT_FALSE(transport_->Timers().IsActive(kFastForwardTimer));
-  EXPECT_TRUE(engine_.stopped) << "it was idle: no resume";
+  EXPECT_TRUE(engine_.state().stopped) << "it was idle: no resume";
   EXPECT_EQ(frame_.statuses.back(), kStatusFileCount);
-  EXPECT_EQ(bar_->PositionText()->text(), PlayTimeText(engine_.position / 1000));
+  EXPECT_EQ(bar_->PositionText()->text(), PlayTimeText(engine_.state().position / 1000));
 }
 
 // Space held on the focused REW or FF button scans as the mouse does: the
@@ -218,19 +207,19 @@ TEST_F(BarTest, HoldingSpaceOnTheFocusedScanButtonScansLikeTheMouse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "button " << c.button);
     Load("sixty.wav", 60);
-    engine_.position = c.from;
-    bar_->ShowPosition(engine_.length, c.from);
+    engine_.SetPosition(c.from);
+    bar_->ShowPosition(engine_.state().length, c.from);
     const auto at = [&c](uint32_t moved) { return c.direction == kForward ? c.from + moved : c.from - moved; };
     std::vector<uint32_t> positions;
     const QMetaObject::Connection ticks = QObject::connect(&transport_->Timers(), &vx::TimerSet::timeout, [&](int id) {
-      if (id == c.timer) positions.push_back(engine_.position);
+      if (id == c.timer) positions.push_back(engine_.state().position);
     });
     CTransportButton* button = bar_->Button(c.button);
     button->setFocus();
     ASSERT_TRUE(button->hasFocus());
     QTest::keyPress(button, Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == c.direction; }, 2000)) << "no scan on the press";
-    EXPECT_EQ(engine_.position, at(600)) << "the first step on the press";
+    EXPECT_EQ(engine_.state().position, at(600)) << "the first step on the press";
     EXPECT_EQ(frame_.statuses.back(), c.status);
     EXPECT_TRUE(bar_->holdActive);
     EXPECT_TRUE(button->isDown());
@@ -253,7 +242,7 @@ TEST_F(BarTest, HoldingSpaceOnTheFocusedScanButtonScansLikeTheMouse) {
     EXPECT_FALSE(transport_->Timers().IsActive(c.timer));
     EXPECT_FALSE(bar_->holdActive);
     EXPECT_FALSE(button->isDown());
-    EXPECT_TRUE(engine_.stopped) << "it was idle: no resume";
+    EXPECT_TRUE(engine_.state().stopped) << "it was idle: no resume";
     EXPECT_EQ(frame_.statuses.back(), kStatusFileCount);
 
     // Held again, then the focus moves on: the scan ends.
@@ -272,13 +261,13 @@ TEST_F(BarTest, FastForwardIntoTheEndEndsTheScanAtTheNextTick) {
   CTransportButton* ff = bar_->Button(IDC_FF);
   QTest::mousePress(ff, Qt::LeftButton);
   // 600, 1320, 2184, 3220, 4463, then 4463 + 1491 passes the end.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return engine_.position == 5000 && transport_->scanMode == 0; }, 3000)) << "engine_.position == 5000 && transport_->scanMode == 0";
-  EXPECT_TRUE(engine_.ended);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine_.state().position == 5000 && transport_->scanMode == 0; }, 3000)) << "engine_.state().position == 5000 && transport_->scanMode == 0";
+  EXPECT_TRUE(engine_.state().ended);
   EXPECT_FALSE(transport_->Timers().IsActive(kFastForwardTimer)) << "ended while the button is still held";
   EXPECT_EQ(frame_.statuses.back(), kStatusFileCount);
   QTest::mouseRelease(ff, Qt::LeftButton);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(engine_.stopped);
+  EXPECT_TRUE(engine_.state().stopped);
   // Pressing FF at the end starts nothing.
   frame_.statuses.clear();
   QTest::mousePress(ff, Qt::LeftButton);
@@ -300,49 +289,49 @@ TEST_F(BarTest, RewindAtZeroStartsNothing) {
 
 TEST_F(BarTest, ReleasingRewindWhilePlayingResumesAtTheNewPosition) {
   Load("sixty.wav", 60);
-  engine_.position = 40'000;
+  engine_.SetPosition(40'000);
   QTest::mouseClick(bar_->Button(IDC_PLAY), Qt::LeftButton);
-  ASSERT_FALSE(engine_.stopped);
-  EXPECT_EQ(engine_.position, 1u) << "the play command's stored position";
+  ASSERT_FALSE(engine_.state().stopped);
+  EXPECT_EQ(engine_.state().position, 1u) << "the play command's stored position";
   QTest::qWait(600);
   CTransportButton* rew = bar_->Button(IDC_REW);
   QTest::mousePress(rew, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == kBack; }, 2000)) << "transport_->scanMode";
-  EXPECT_TRUE(engine_.stopped);
-  EXPECT_TRUE(engine_.resumeAfterScan);
+  EXPECT_TRUE(engine_.state().stopped);
+  EXPECT_TRUE(engine_.state().resumeAfterScan);
   EXPECT_EQ(frame_.statuses.back(), kStatusRewinding);
   QTest::qWait(1000);
   QTest::mouseRelease(rew, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->scanMode == 0; }, 2000)) << "transport_->scanMode";
-  const uint32_t scannedTo = engine_.position;
+  const uint32_t scannedTo = engine_.state().position;
   EXPECT_LT(scannedTo, 38'000u);
   EXPECT_GT(scannedTo, 0u);
-  EXPECT_FALSE(engine_.stopped) << "playback resumed";
-  EXPECT_FALSE(engine_.resumeAfterScan);
+  EXPECT_FALSE(engine_.state().stopped) << "playback resumed";
+  EXPECT_FALSE(engine_.state().resumeAfterScan);
   EXPECT_EQ(frame_.statuses.back(), kStatusPlaying);
   QTest::qWait(300);
   const uint32_t live = engine_.GetPosition();
   EXPECT_GE(live, scannedTo);
   EXPECT_LT(live, scannedTo + 600);
   QTest::mouseClick(bar_->Button(IDC_STOP), Qt::LeftButton);
-  EXPECT_TRUE(engine_.stopped);
+  EXPECT_TRUE(engine_.state().stopped);
 }
 
 TEST_F(BarTest, ClickingTheSliderWhilePlayingPausesAndTheReleaseGoesOnThere) {
   Load("sixty.wav", 60);
-  engine_.position = 10'000;
+  engine_.SetPosition(10'000);
   QTest::mouseClick(bar_->Button(IDC_PLAY), Qt::LeftButton);
-  ASSERT_FALSE(engine_.stopped);
+  ASSERT_FALSE(engine_.state().stopped);
   CSliderCtrlEx* slider = bar_->PositionSlider();
   ASSERT_TRUE(slider->isEnabled());
   QTest::mousePress(slider, Qt::LeftButton, {}, SliderPoint(20'000));
-  EXPECT_TRUE(engine_.stopped) << "held: paused";
-  EXPECT_TRUE(engine_.resumeAfterScan);
+  EXPECT_TRUE(engine_.state().stopped) << "held: paused";
+  EXPECT_TRUE(engine_.state().resumeAfterScan);
   EXPECT_TRUE(slider->pausedForDrag);
   EXPECT_FALSE(transport_->Timers().IsActive(kFollowTimer));
   QTest::mouseMove(slider, SliderPoint(23'000));
   QTest::mouseRelease(slider, Qt::LeftButton, {}, SliderPoint(23'000));
-  EXPECT_FALSE(engine_.stopped) << "released: playing again";
+  EXPECT_FALSE(engine_.state().stopped) << "released: playing again";
   const double step = 60'000.0 / bar_->Axis().sliderMax;
   EXPECT_NEAR(static_cast<double>(engine_.GetPosition()), 23'000.0, 2 * step + 100);
   EXPECT_TRUE(transport_->Timers().IsActive(kFollowTimer));
@@ -350,9 +339,9 @@ TEST_F(BarTest, ClickingTheSliderWhilePlayingPausesAndTheReleaseGoesOnThere) {
   // Released at the right end of the full-scale axis: ended at the end.
   QTest::mousePress(slider, Qt::LeftButton, {}, SliderPoint(30'000));
   QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2));
-  EXPECT_TRUE(engine_.stopped);
-  EXPECT_TRUE(engine_.ended);
-  EXPECT_EQ(engine_.position, 60'000u);
+  EXPECT_TRUE(engine_.state().stopped);
+  EXPECT_TRUE(engine_.state().ended);
+  EXPECT_EQ(engine_.state().position, 60'000u);
   EXPECT_EQ(bar_->PositionText()->text(), QStringLiteral("0H01M00S"));
 }
 
@@ -365,21 +354,79 @@ TEST_F(BarTest, TheWheelMovesThePositionOnlyWhileStopped) {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(slider, &wheel);
   };
-  engine_.position = 30'000;
-  bar_->ShowPosition(engine_.length, 30'000);
+  engine_.SetPosition(30'000);
+  bar_->ShowPosition(engine_.state().length, 30'000);
   const int before = slider->value();
   turn(-120);
   EXPECT_NE(slider->value(), before);
-  EXPECT_NE(engine_.position, 30'000u) << "stopped: the wheel moves the position";
-  EXPECT_FALSE(engine_.wheelPending);
+  EXPECT_NE(engine_.state().position, 30'000u) << "stopped: the wheel moves the position";
+  EXPECT_FALSE(engine_.state().wheelPending);
 
   QTest::mouseClick(bar_->Button(IDC_PLAY), Qt::LeftButton);
-  ASSERT_FALSE(engine_.stopped);
+  ASSERT_FALSE(engine_.state().stopped);
   const int playingAt = slider->value();
   turn(-120);
   EXPECT_EQ(slider->value(), playingAt) << "playing: the turn is dropped";
-  EXPECT_FALSE(engine_.stopped);
+  EXPECT_FALSE(engine_.state().stopped);
   QTest::mouseClick(bar_->Button(IDC_STOP), Qt::LeftButton);
+}
+
+// The position slider on its own, with no engine anywhere: a press, a wheel
+// turn and a step are only reported; the wheel moves nothing by itself.
+TEST(PositionSlider, ReportsWhatTheUserDidAndMovesOnlyWhenTold) {
+  QWidget window;
+  auto* slider = new CSliderCtrlEx(&window);
+  slider->setGeometry(0, 0, 300, 22);
+  slider->setRange(0, 100);
+  slider->jumpOnClick = true;
+  window.resize(300, 22);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  std::vector<int> drags;
+  std::vector<int> turns;
+  std::vector<std::pair<int, int>> scrolls;
+  QObject::connect(slider, &CSliderCtrlEx::dragStarted, [&](int at) { drags.push_back(at); });
+  QObject::connect(slider, &CSliderCtrlEx::wheelTurned, [&](int steps) { turns.push_back(steps); });
+  QObject::connect(slider, &CSliderCtrlEx::scrolled, [&](int code, int at) { scrolls.emplace_back(code, at); });
+
+  int left = 0;
+  int span = 1;
+  slider->TravelSpan(left, span);
+  const QPoint at(left + span * 2 / 5, 11);
+  const int clicked = slider->ValueAtX(at.x());
+  QTest::mousePress(slider, Qt::LeftButton, {}, at);
+  EXPECT_EQ(drags, std::vector<int>{clicked}) << "the press reports where it put the thumb";
+  EXPECT_TRUE(slider->dragging);
+  QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+  EXPECT_FALSE(slider->dragging);
+  ASSERT_GE(scrolls.size(), 2u);
+  EXPECT_EQ(scrolls.back(), std::make_pair(static_cast<int>(SB_ENDSCROLL), clicked));
+
+  scrolls.clear();
+  const QPointF middle(150, 11);
+  QWheelEvent wheel(middle, slider->mapToGlobal(middle), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(slider, &wheel);
+  EXPECT_EQ(turns, std::vector<int>{-2 * QApplication::wheelScrollLines()});
+  EXPECT_EQ(slider->value(), clicked) << "the wheel alone moves nothing";
+  EXPECT_TRUE(scrolls.empty());
+
+  const struct {
+    int steps;
+    int value;
+  } steps[] = {{5, clicked + 5}, {-3, clicked + 2}, {500, 100}, {-500, 0}};
+  for (const auto& c : steps) {
+    scrolls.clear();
+    slider->StepBy(c.steps);
+    EXPECT_EQ(slider->value(), c.value) << c.steps;
+    // The thumb moves as a drag would move it, then the scroll ends there.
+    EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{
+                           {SB_THUMBTRACK, c.value}, {SB_THUMBPOSITION, c.value}, {SB_ENDSCROLL, c.value}}))
+        << c.steps;
+  }
+  scrolls.clear();
+  slider->StepBy(0);
+  EXPECT_TRUE(scrolls.empty()) << "no step, no report";
 }
 
 TEST_F(BarTest, ZoomSliderOffersTheScalesOfTheLengthAndNamesThemWhileMoving) {
@@ -424,7 +471,7 @@ TEST_F(BarTest, ScreenshotOfTheLastWindowOfATwentyMinuteFile) {
   CSliderCtrlEx* slider = bar_->PositionSlider();
   slider->setFocus();
   QTest::keyClick(slider, Qt::Key_End);  // right end: the end of the file
-  EXPECT_EQ(engine_.position, 1'200'000u);
+  EXPECT_EQ(engine_.state().position, 1'200'000u);
   EXPECT_EQ(app_.timeAxisPage, 1);
   EXPECT_EQ(app_.timeAxisLastPage, 1);
   EXPECT_EQ(slider->value(), bar_->Axis().sliderMax);
@@ -453,7 +500,7 @@ TEST_F(BarTest, PageTimerStepsThroughWindowsWhileTheThumbIsHeldAtAnEnd) {
   QTest::mouseMove(slider, QPoint(slider->width() - 1, slider->height() / 2));
   ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->pageTimerRunning; }, 1000)) << "transport_->pageTimerRunning";
   ASSERT_TRUE(QTest::qWaitFor([&] { return app_.timeAxisPage == 1; }, 2000)) << "app_.timeAxisPage";
-  EXPECT_EQ(engine_.position, 1'200'000u) << "the next window up to its end";
+  EXPECT_EQ(engine_.state().position, 1'200'000u) << "the next window up to its end";
   QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2));
   EXPECT_FALSE(transport_->pageTimerRunning);
   EXPECT_FALSE(transport_->Timers().IsActive(kPageTimer));
@@ -547,12 +594,12 @@ TEST_F(BarTest, CuePlayThroughThreeFiles) {
   });
   watch.start(5);
   transport_->OnCuePlay();
-  EXPECT_TRUE(engine_.cuePlay);
+  EXPECT_TRUE(engine_.state().cuePlay);
   const bool beeped = QTest::qWaitFor([&] { return beepAt >= 0; }, 20'000);
   std::string trace;
   for (const Event& e : plays) trace += e.file.toStdString() + "@" + std::to_string(e.atMs) + " ";
-  ASSERT_TRUE(beeped) << "plays: " << trace << " cue " << engine_.cuePlay
-                      << " stopped " << engine_.stopped << " file " << app_.currentFileName.toStdString();
+  ASSERT_TRUE(beeped) << "plays: " << trace << " cue " << engine_.state().cuePlay
+                      << " stopped " << engine_.state().stopped << " file " << app_.currentFileName.toStdString();
   watch.stop();
   ASSERT_EQ(plays.size(), 3u);
   EXPECT_EQ(plays[0].file, QStringLiteral("c1.wav"));
@@ -563,8 +610,8 @@ TEST_F(BarTest, CuePlayThroughThreeFiles) {
   EXPECT_GE(second, 2900);
   EXPECT_LE(second, 3700);
   EXPECT_NEAR(static_cast<double>(beepAt - plays[2].atMs), 5500.0, 300.0);
-  EXPECT_FALSE(engine_.cuePlay);
-  EXPECT_TRUE(engine_.stopped);
+  EXPECT_FALSE(engine_.state().cuePlay);
+  EXPECT_TRUE(engine_.state().stopped);
   EXPECT_EQ(list->listControl()->currentIndex().row(), 2) << "stopped on the last file";
   EXPECT_FALSE(transport_->Timers().IsActive(kCueTimer));
   EXPECT_FALSE(transport_->Timers().IsActive(kFollowTimer));
@@ -575,10 +622,10 @@ TEST_F(BarTest, CuePlayOnAnEmptyFolderOnlyStops) {
   transport_->SetList({[] { return -1; }, [] { return 0; }, [](int) { FAIL() << "nothing to select"; }, {}});
   Load("ten.wav", 10);
   QTest::mouseClick(bar_->Button(IDC_PLAY), Qt::LeftButton);
-  ASSERT_FALSE(engine_.stopped);
+  ASSERT_FALSE(engine_.state().stopped);
   transport_->OnCuePlay();
-  EXPECT_TRUE(engine_.stopped);
-  EXPECT_FALSE(engine_.cuePlay);
+  EXPECT_TRUE(engine_.state().stopped);
+  EXPECT_FALSE(engine_.state().cuePlay);
   EXPECT_FALSE(transport_->Timers().IsActive(kCueTimer));
 }
 

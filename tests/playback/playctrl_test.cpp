@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,17 +64,9 @@ class ScriptedDevice : public vx::PlaybackDevice {
   std::shared_ptr<State> s_;
 };
 
-// Stands for the main window: records the status codes it is sent.
-class StatusSink : public QObject {
- public:
+// Stands for the main window: records the status codes the engine reports.
+struct StatusSink {
   std::vector<int> codes;
-  bool event(QEvent* e) override {
-    if (vx::IsMessage(e, WM_USER_STATUS_UPDATE)) {
-      codes.push_back(static_cast<int>(static_cast<vx::WindowMessageEvent*>(e)->lParam()));
-      return true;
-    }
-    return QObject::event(e);
-  }
 };
 
 class EngineTest : public ::testing::Test {
@@ -82,7 +75,8 @@ class EngineTest : public ::testing::Test {
     app_.currentFolderPath = QStringLiteral("/store/FolderA");
     app_.currentFileName = QStringLiteral("VX_A0001.wav");
     app_.currentFolderKind = FolderKind::FolderA;
-    engine_.SetFrame(&sink_, &timers_);
+    engine_.SetTimers(&timers_);
+    QObject::connect(&engine_, &CPlayCtrl::statusUpdate, [this](vx::StatusCode code) { sink_.codes.push_back(code); });
   }
   std::shared_ptr<ScriptedDevice::State> device_ = std::make_shared<ScriptedDevice::State>();
   int devicesMade_ = 0;
@@ -96,14 +90,14 @@ class EngineTest : public ::testing::Test {
 };
 
 TEST_F(EngineTest, StartsIdleWithNothingCreated) {
-  EXPECT_TRUE(engine_.stopped);
-  EXPECT_FALSE(engine_.ended);
-  EXPECT_FALSE(engine_.resumeAfterScan);
-  EXPECT_FALSE(engine_.cuePlay);
-  EXPECT_FALSE(engine_.wheelPending);
-  EXPECT_EQ(engine_.position, 0u);
-  EXPECT_EQ(engine_.length, 0u);
-  EXPECT_EQ(engine_.media, nullptr);
+  EXPECT_TRUE(engine_.state().stopped);
+  EXPECT_FALSE(engine_.state().ended);
+  EXPECT_FALSE(engine_.state().resumeAfterScan);
+  EXPECT_FALSE(engine_.state().cuePlay);
+  EXPECT_FALSE(engine_.state().wheelPending);
+  EXPECT_EQ(engine_.state().position, 0u);
+  EXPECT_EQ(engine_.state().length, 0u);
+  EXPECT_EQ(engine_.Device(), nullptr);
 }
 
 TEST_F(EngineTest, TheFirstMeasureCreatesTheDeviceOnce) {
@@ -135,7 +129,7 @@ TEST_F(EngineTest, PlayIsRefusedWithoutAFileOrFolderAndReportsNothing) {
     app_.currentFolderKind = c.kind;
     app_.currentRecorderItem = c.recorderItem;
     EXPECT_FALSE(engine_.Play()) << c.what;
-    EXPECT_TRUE(engine_.stopped) << c.what;
+    EXPECT_TRUE(engine_.state().stopped) << c.what;
   }
   EXPECT_TRUE(sink_.codes.empty());
   EXPECT_TRUE(device_->calls.empty());
@@ -147,44 +141,44 @@ TEST_F(EngineTest, PlayIsRefusedWithoutAFileOrFolderAndReportsNothing) {
 }
 
 TEST_F(EngineTest, PlayOpensAndPlaysFromThePositionAndReportsPlaying) {
-  engine_.length = 10'000;
-  engine_.position = 2'500;
-  engine_.ended = true;
+  engine_.SetLength(10'000);
+  engine_.SetPosition(2'500);
+  engine_.SetEnded(true);
   ASSERT_TRUE(engine_.Play());
-  EXPECT_FALSE(engine_.stopped);
-  EXPECT_FALSE(engine_.ended);
+  EXPECT_FALSE(engine_.state().stopped);
+  EXPECT_FALSE(engine_.state().ended);
   EXPECT_EQ(device_->calls, (std::vector<std::string>{"open VX_A0001.wav", "play 2500"}));
   EXPECT_EQ(sink_.codes, std::vector<int>{vx::kStatusPlaying});
   EXPECT_TRUE(timers_.IsActive(vx::play::kEndPollTimer)) << "the end poll runs";
 }
 
 TEST_F(EngineTest, PlayAtTheEndStartsAgainFromZero) {
-  engine_.length = 10'000;
-  engine_.position = 10'000;
+  engine_.SetLength(10'000);
+  engine_.SetPosition(10'000);
   ASSERT_TRUE(engine_.Play());
   EXPECT_EQ(device_->calls.back(), "play 0");
   EXPECT_EQ(sink_.codes.back(), vx::kStatusPlaying);
 }
 
 TEST_F(EngineTest, AFailedOpenOrPlayChangesNothingAndReportsNothing) {
-  engine_.length = 10'000;
+  engine_.SetLength(10'000);
   device_->openFails = true;
   EXPECT_FALSE(engine_.Play());
   device_->openFails = false;
   device_->playFails = true;
   EXPECT_FALSE(engine_.Play());
-  EXPECT_TRUE(engine_.stopped);
+  EXPECT_TRUE(engine_.state().stopped);
   EXPECT_TRUE(sink_.codes.empty());
 }
 
 TEST_F(EngineTest, StopPausesRemembersThePositionAndReportsOnce) {
-  engine_.length = 10'000;
+  engine_.SetLength(10'000);
   ASSERT_TRUE(engine_.Play());
   device_->position = 4'321;
   sink_.codes.clear();
   EXPECT_TRUE(engine_.Stop());
-  EXPECT_TRUE(engine_.stopped);
-  EXPECT_EQ(engine_.position, 4'321u);
+  EXPECT_TRUE(engine_.state().stopped);
+  EXPECT_EQ(engine_.state().position, 4'321u);
   EXPECT_EQ(device_->calls.back(), "seek 4321");
   EXPECT_EQ(sink_.codes, std::vector<int>{vx::kStatusFileCount});
   EXPECT_TRUE(engine_.Stop());
@@ -192,49 +186,49 @@ TEST_F(EngineTest, StopPausesRemembersThePositionAndReportsOnce) {
 }
 
 TEST_F(EngineTest, StopDuringAScanOrDragDoesNotReport) {
-  engine_.length = 10'000;
+  engine_.SetLength(10'000);
   ASSERT_TRUE(engine_.Play());
   sink_.codes.clear();
-  engine_.resumeAfterScan = true;
+  engine_.SetResumeAfterScan(true);
   engine_.Stop();
-  EXPECT_TRUE(engine_.stopped);
+  EXPECT_TRUE(engine_.state().stopped);
   EXPECT_TRUE(sink_.codes.empty());
 }
 
 TEST_F(EngineTest, GetPositionIsLiveWhilePlayingAndStoredWhileStopped) {
-  engine_.length = 10'000;
-  engine_.position = 700;
+  engine_.SetLength(10'000);
+  engine_.SetPosition(700);
   EXPECT_EQ(engine_.GetPosition(), 700u);
-  EXPECT_EQ(engine_.lastPosition, 700u);
+  EXPECT_EQ(engine_.state().lastPosition, 700u);
   ASSERT_TRUE(engine_.Play());
-  engine_.position = 1;  // what the play command does
+  engine_.SetPosition(1);  // what the play command does
   device_->position = 1'900;
   EXPECT_EQ(engine_.GetPosition(), 1'900u);
   device_->position = 10'008;  // a little more audio than the header's length
   EXPECT_EQ(engine_.GetPosition(), 10'000u);
-  EXPECT_EQ(engine_.lastPosition, 700u) << "only taken while stopped";
+  EXPECT_EQ(engine_.state().lastPosition, 700u) << "only taken while stopped";
 }
 
 TEST_F(EngineTest, CheckEndBelowTheLengthReArmsTheEndPoll) {
-  engine_.length = 10'000;
+  engine_.SetLength(10'000);
   ASSERT_TRUE(engine_.Play());
   timers_.Kill(vx::play::kEndPollTimer);
   device_->position = 9'999;
   EXPECT_FALSE(engine_.CheckEnd());
   EXPECT_TRUE(timers_.IsActive(vx::play::kEndPollTimer));
-  EXPECT_FALSE(engine_.stopped);
+  EXPECT_FALSE(engine_.state().stopped);
 }
 
 TEST_F(EngineTest, CheckEndAtTheLengthEndsClosesAndReports) {
-  engine_.length = 10'000;
-  engine_.cuePlay = true;
+  engine_.SetLength(10'000);
+  engine_.SetCuePlay(true);
   ASSERT_TRUE(engine_.Play());
   sink_.codes.clear();
   device_->position = 10'000;
   EXPECT_TRUE(engine_.CheckEnd());
-  EXPECT_TRUE(engine_.stopped);
-  EXPECT_TRUE(engine_.ended);
-  EXPECT_EQ(engine_.position, 10'000u);
+  EXPECT_TRUE(engine_.state().stopped);
+  EXPECT_TRUE(engine_.state().ended);
+  EXPECT_EQ(engine_.state().position, 10'000u);
   EXPECT_EQ(device_->calls.back(), "close");
   EXPECT_EQ(sink_.codes, std::vector<int>{vx::kStatusFileCount});
   EXPECT_TRUE(timers_.IsActive(vx::play::kCueTimer)) << "cue play moves on at once";
@@ -242,14 +236,14 @@ TEST_F(EngineTest, CheckEndAtTheLengthEndsClosesAndReports) {
 
 TEST_F(EngineTest, CheckEndNoticesADeviceThatRanOutBeforeTheLength) {
   // A damaged file holds less audio than its header promises.
-  engine_.length = 10'000;
+  engine_.SetLength(10'000);
   ASSERT_TRUE(engine_.Play());
   device_->position = 6'000;
   device_->playing = false;
   device_->atEnd = true;
   EXPECT_TRUE(engine_.CheckEnd());
-  EXPECT_TRUE(engine_.ended);
-  EXPECT_EQ(engine_.position, 10'000u);
+  EXPECT_TRUE(engine_.state().ended);
+  EXPECT_EQ(engine_.state().position, 10'000u);
 }
 
 struct StepCase {
@@ -279,29 +273,71 @@ TEST_F(EngineTest, StepsAndTheirEnds) {
       {"another direction changes nothing", 10'000, 5'000, 7, 600, true, 5'000, true, true, true},
   };
   for (const StepCase& c : cases) {
-    engine_.length = c.length;
-    engine_.position = c.from;
-    engine_.stopped = true;
-    engine_.ended = true;
-    engine_.resumeAfterScan = true;
+    engine_.SetLength(c.length);
+    engine_.SetPosition(c.from);
+    ASSERT_TRUE(engine_.state().stopped) << "nothing plays here";
+    engine_.SetEnded(true);
+    engine_.SetResumeAfterScan(true);
     EXPECT_EQ(engine_.Step(c.direction, c.ms), c.result) << c.what;
-    EXPECT_EQ(engine_.position, c.position) << c.what;
-    EXPECT_EQ(engine_.ended, c.ended) << c.what;
-    EXPECT_EQ(engine_.stopped, c.stopped) << c.what;
-    EXPECT_EQ(engine_.resumeAfterScan, c.resume) << c.what;
+    EXPECT_EQ(engine_.state().position, c.position) << c.what;
+    EXPECT_EQ(engine_.state().ended, c.ended) << c.what;
+    EXPECT_EQ(engine_.state().stopped, c.stopped) << c.what;
+    EXPECT_EQ(engine_.state().resumeAfterScan, c.resume) << c.what;
   }
 }
 
 TEST_F(EngineTest, SetPositionWithCloseClosesTheFileAndCloseMediaStopsFirst) {
   engine_.LoadCurrentLength();
   engine_.SetPosition(1'234, false);
-  EXPECT_EQ(engine_.position, 1'234u);
+  EXPECT_EQ(engine_.state().position, 1'234u);
   EXPECT_TRUE(device_->calls.empty()) << "no seek";
   engine_.SetPosition(0, true);
   EXPECT_EQ(device_->calls, std::vector<std::string>{"close"});
   device_->calls.clear();
   engine_.CloseMedia();
   EXPECT_EQ(device_->calls, (std::vector<std::string>{"stop", "close"}));
+}
+
+// Others follow the engine by stateChanged alone: each call that changes
+// the state says so once, with the state as it is after the call, and a call
+// that changes nothing says nothing.
+TEST_F(EngineTest, StateChangedComesOnceForEachCallThatChangesTheState) {
+  std::vector<vx::EngineState> seen;
+  QObject::connect(&engine_, &CPlayCtrl::stateChanged, [&](const vx::EngineState& state) {
+    EXPECT_EQ(state, engine_.state()) << "the state after the call";
+    seen.push_back(state);
+  });
+  engine_.SetLength(10'000);
+  engine_.SetPosition(2'000);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen.back().position, 2'000u);
+
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    std::size_t reports;
+  } cases[] = {
+      {"the same position again", [&] { engine_.SetPosition(2'000); }, 0},
+      {"the same flag again", [&] { engine_.SetEnded(false); }, 0},
+      {"stop while stopped", [&] { engine_.Stop(); }, 0},
+      {"reading the position while stopped, as read before", [&] { engine_.GetPosition(); }, 1},
+      {"reading it again", [&] { engine_.GetPosition(); }, 0},
+      {"play (which checks the end first)", [&] { ASSERT_TRUE(engine_.Play()); }, 1},
+      {"a step while playing", [&] { engine_.Step(vx::play::kForward, 600); }, 1},
+      {"stop while playing", [&] { engine_.Stop(); }, 1},
+      {"a step past the end", [&] { engine_.Step(vx::play::kForward, 20'000); }, 1},
+      {"the wheel flag", [&] { engine_.SetWheelPending(true); }, 1},
+      {"cue play", [&] { engine_.SetCuePlay(true); }, 1},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = seen.size();
+    c.call();
+    EXPECT_EQ(seen.size() - before, c.reports) << c.what;
+  }
+  EXPECT_TRUE(seen.back().cuePlay);
+  EXPECT_TRUE(seen.back().wheelPending);
+  EXPECT_TRUE(seen.back().ended);
+  EXPECT_EQ(seen.back().position, 10'000u);
 }
 
 TEST_F(EngineTest, OutputVolumeReachesTheDeviceMadeLater) {
