@@ -121,6 +121,15 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   int restoreCount() const { return restoreCount_; }
   bool f1Down() const { return f1Down_; }
 
+ signals:
+  // The device checks resume: the recorder tree ends its suspension (`how`
+  // as CDictationDeviceTreeView::OnResumeDeviceCheck; 2 from the frame).
+  void resumeDeviceCheck(quintptr how);
+  // The recorder arrived or went away while the recording window is open:
+  // 0 after a device change the frame passed on, 1 when the recorder tree
+  // showed an arriving recorder.
+  void recorderChanged(int how);
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

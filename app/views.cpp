@@ -136,7 +136,6 @@ void ConnectPanes(CMainFrame& frame) {
   }
   if (tree != nullptr) {
     tree->SetListView(list);
-    tree->SetRecorderTree(frame.RecorderTree());
     tree->SetActiveViewTracker(tracker);
     tracker->SetActive(tree);
     CMainFrame* f = &frame;
@@ -180,6 +179,18 @@ void ConnectPanes(CMainFrame& frame) {
     recorderTree->SetHost(new FrameDeviceTreeHost(frame, tracker, recorderTree));
     recorderTree->SetFolderTree(frame.FolderTree());
     recorderTree->SetTransferStarter(&frame);
+    // The trees hand the selection to each other; the frame passes on the
+    // end of a device-check suspension and tells the recording window of a
+    // recorder the tree shows.
+    CMainFrame* f = &frame;
+    if (CDictationTreeView* folderTree = FolderTreeOf(frame)) {
+      QObject::connect(folderTree, &CDictationTreeView::treeSelectionMoved, recorderTree,
+                       &CDictationDeviceTreeView::OnSelectionMovedToFolderTree);
+      QObject::connect(recorderTree, &CDictationDeviceTreeView::treeSelectionMoved, folderTree,
+                       &CDictationTreeView::OnSelectionMovedToRecorder);
+    }
+    QObject::connect(f, &CMainFrame::resumeDeviceCheck, recorderTree, &CDictationDeviceTreeView::OnResumeDeviceCheck);
+    QObject::connect(recorderTree, &CDictationDeviceTreeView::recorderChanged, f, [f] { emit f->recorderChanged(1); });
   }
 }
 

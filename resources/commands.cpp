@@ -429,12 +429,11 @@ void CommandRegistry::UpdateMenu(QMenu* menu) {
 bool CommandRegistry::MayChangeStates(QObject* watched, const QEvent& event) const {
   const QEvent::Type type = event.type();
   // The program's window messages say that a device, a job, the player or a
-  // view changed. The recording level and clock ticks come many times a
-  // second and change no command's state; the recording's start and end come
-  // as messages of their own.
+  // view changed. (The recording's level and clock ticks, many a second, are
+  // signals and no messages: they change no command's state.)
   const int message = vx::MessageOf(type);
   if (message >= vx::WM_DEVICECHANGE_MSG && message <= WM_USER_RECORDER_IDLE) {
-    return message != WM_USER_REC_LEVEL && message != WM_USER_REC_TICK && message != WM_USER_POSITION_SCROLL;
+    return message != WM_USER_POSITION_SCROLL;
   }
   switch (type) {
     case QEvent::KeyRelease:
