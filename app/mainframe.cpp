@@ -426,7 +426,7 @@ void CMainFrame::SuspendDeviceChecks() {
 
 void CMainFrame::ResumeDeviceChecks() {
   if (vx::session::Suspended(app_)) {
-    vx::SendWindowMessage(recorderTree_, WM_USER_RESUME_DEVICE_CHECK, 2, 0);
+    emit resumeDeviceCheck(2);
   }
   if (power_) {
     power_->Refresh();
@@ -669,7 +669,7 @@ void CMainFrame::OnDeviceChange(QEvent* event) {
   const auto* message = static_cast<vx::WindowMessageEvent*>(event);
   vx::SendWindowMessage(recorderTree_, vx::WM_DEVICECHANGE_MSG, message->wParam(), message->lParam());
   if (recordingWindow != nullptr) {
-    vx::SendWindowMessage(recordingWindow, WM_USER_RECORDER_CHANGED, 0, 0);
+    emit recorderChanged(0);
   }
 }
 

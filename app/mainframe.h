@@ -124,6 +124,13 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
  signals:
   // The window became active or inactive (`minimized` as it is now).
   void frameActivated(bool active, bool minimized);
+  // The device checks resume: the recorder tree ends its suspension (`how`
+  // as CDictationDeviceTreeView::OnResumeDeviceCheck; 2 from the frame).
+  void resumeDeviceCheck(quintptr how);
+  // The recorder arrived or went away while the recording window is open:
+  // 0 after a device change the frame passed on, 1 when the recorder tree
+  // showed an arriving recorder.
+  void recorderChanged(int how);
 
  protected:
   bool event(QEvent* event) override;

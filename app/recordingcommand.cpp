@@ -47,6 +47,7 @@ void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
   JobWatch watch;
   CWaveFileRecDialog dialog(services);
   frame.recordingWindow = &dialog;
+  QObject::connect(&frame, &CMainFrame::recorderChanged, &dialog, &CWaveFileRecDialog::OnRecorderChanged);
   dialog.SetQuality(app.recordingQuality);
   if (windowHook != nullptr) windowHook(dialog);
   dialog.exec();

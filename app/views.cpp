@@ -136,7 +136,6 @@ void ConnectPanes(CMainFrame& frame) {
   }
   if (tree != nullptr) {
     tree->SetListView(list);
-    tree->SetRecorderTree(frame.RecorderTree());
     tree->SetActiveViewTracker(tracker);
     tracker->SetActive(tree);
     CMainFrame* f = &frame;
@@ -180,6 +179,27 @@ void ConnectPanes(CMainFrame& frame) {
     recorderTree->SetHost(new FrameDeviceTreeHost(frame, tracker, recorderTree));
     recorderTree->SetFolderTree(frame.FolderTree());
     recorderTree->SetTransferStarter(&frame);
+    // The trees hand the selection to each other; the frame passes on the
+    // end of a device-check suspension and tells the recording window of a
+    // recorder the tree shows.
+    CMainFrame* f = &frame;
+    if (CDictationTreeView* folderTree = FolderTreeOf(frame)) {
+      QObject::connect(folderTree, &CDictationTreeView::treeSelectionMoved, recorderTree,
+                       &CDictationDeviceTreeView::OnSelectionMovedToFolderTree);
+      QObject::connect(recorderTree, &CDictationDeviceTreeView::treeSelectionMoved, folderTree,
+                       &CDictationTreeView::OnSelectionMovedToRecorder);
+    }
+    QObject::connect(f, &CMainFrame::resumeDeviceCheck, recorderTree, &CDictationDeviceTreeView::OnResumeDeviceCheck);
+    QObject::connect(recorderTree, &CDictationDeviceTreeView::recorderChanged, f, [f] { emit f->recorderChanged(1); });
+    // What these say may change which commands apply (the selection moved to
+    // the other tree, a recorder came or went, device checks resumed).
+    const auto refresh = [f] { f->Commands().RequestUpdateAll(); };
+    QObject::connect(recorderTree, &CDictationDeviceTreeView::treeSelectionMoved, f, refresh);
+    QObject::connect(recorderTree, &CDictationDeviceTreeView::recorderChanged, f, refresh);
+    QObject::connect(f, &CMainFrame::resumeDeviceCheck, f, refresh);
+    if (CDictationTreeView* folderTree = FolderTreeOf(frame)) {
+      QObject::connect(folderTree, &CDictationTreeView::treeSelectionMoved, f, refresh);
+    }
   }
 }
 

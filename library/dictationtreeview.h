@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "commands.h"
+#include "folderrules.h"
 #include "foldersinfo.h"
 #include "messagestore.h"
 #include "playbackhooks.h"
@@ -31,10 +33,16 @@ class QTreeWidgetItem;
 // deleted from its context menu 1184 or the main menu's folder commands, which
 // it handles itself when it is the active view (32921, 32774, 32922).
 //
+// The view wires its parts, each in a file of its own: the items
+// (foldertreeitems.cpp), the folder actions with the name rules of
+// vx::folders (folderactions.cpp, folderrules.h) and the drops
+// (folderdrops.cpp).
+//
 // Wiring (by the main window, before the tree is first shown): SetListView,
-// SetRecorderTree, optionally SetCommandRegistry, SetActiveViewTracker and
-// SetPlaybackHooks. The tree builds itself when first shown, or on Build().
-// User-interface thread only.
+// the signal treeSelectionMoved to the recorder tree and back to
+// OnSelectionMovedToRecorder, optionally SetCommandRegistry,
+// SetActiveViewTracker and SetPlaybackHooks. The tree builds itself when
+// first shown, or on Build(). User-interface thread only.
 class CDictationTreeView : public QWidget, public vx::CommandTarget {
   Q_OBJECT
 
@@ -46,9 +54,6 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   ~CDictationTreeView() override;
 
   void SetListView(CDictationListView* list) { list_ = list; }
-  // The recorder tree, told by WM_USER_TREE_SELECTION_MOVED when this tree
-  // takes the selection.
-  void SetRecorderTree(QObject* recorderTree) { recorderTree_ = recorderTree; }
   void SetCommandRegistry(vx::CommandRegistry* registry) { registry_ = registry; }
   void SetActiveViewTracker(ActiveViewTracker* tracker) { tracker_ = tracker; }
   void SetPlaybackHooks(const LibraryPlaybackHooks* hooks) { hooks_ = hooks; }
@@ -127,42 +132,63 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   using FolderNamePrompt = std::function<std::optional<QString>(QWidget* owner, const QString& parentPath)>;
   void SetFolderNamePrompt(FolderNamePrompt prompt) { prompt_ = std::move(prompt); }
 
+  // The recorder tree took the selection: the list takes the recorder layout
+  // and this tree drops its selected look.
+  void OnSelectionMovedToRecorder();
+
  signals:
   // Emitted after a selection made the folder `path` the current folder.
   void folderSelected(const QString& path);
+  // This tree took the selection (the recorder tree drops its own).
+  void treeSelectionMoved();
+  // A folder's label was accepted; the tree sorts it in, queued, once the
+  // edit has ended.
+  void folderLabelChanged();
 
  protected:
-  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   // Adds an item for `folder` and its subfolders under `parent`.
   QTreeWidgetItem* InsertFolder(const vx::StoreFolder& folder, QTreeWidgetItem* parent);
+  // The label and icon of the item of `folder`.
+  std::pair<QString, int> LabelOf(const vx::StoreFolder& folder) const;
+  // Remembers the item of a fixed folder or a date folder.
+  void RememberItem(const vx::StoreFolder& folder, QTreeWidgetItem* item);
   // Rewrites the paths of `item` and its descendants after a rename.
   void MovePaths(QTreeWidgetItem* item, const QString& oldPath, const QString& newPath);
   void InitialSelection();
   void OnSelectionChanged();
   void SelectionChanged(QTreeWidgetItem* item);
-  void OnSelectionMovedToRecorder();
   void OnLabelChanged();
+  // Asks for a new folder's name under `parentPath` until one passes the name
+  // rules (each refusal said); nullopt on cancel.
+  std::optional<QString> AskNewFolderName(const QString& parentPath);
   bool EndLabelEdit(QTreeWidgetItem* item, const QString& text);
+  // Renames the user folder of `item` on disk to `text`; false (with the
+  // reason shown) when it cannot be.
+  bool RenameUserFolder(QTreeWidgetItem* item, const QString& text);
+  // Forgets the items of the folders `removed` by deleting `item`.
+  void ForgetRemovedFolders(QTreeWidgetItem* item, const QStringList& removed);
   void ShowContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
   void RunTransportCommand(int commandId);
   void ForgetItem(QTreeWidgetItem* item);
   void SelectItemQuietly(QTreeWidgetItem* item);
   void RefreshList();
   QString DisplayPathOf(QTreeWidgetItem* item) const;
-  bool IsReservedName(const QString& name) const;
+  // The labels of the fixed folders: no other folder may take one.
+  vx::folders::ReservedNames Reserved() const;
   bool IsUnder(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) const;
   void RegisterCommands();
   // The accepted files of a file drag; empty for a recorder drag or nothing.
   QStringList DroppedFiles(const QMimeData* mime) const;
+  // Moves or copies the files a drag carries into `target`.
+  void DropFiles(const QMimeData* mime, const QString& target, Qt::DropAction effect);
 
   AppState& app_;
   CDictationDoc& doc_;
   CTreeCtrlEx* tree_;
   QPointer<CDictationListView> list_;
-  QPointer<QObject> recorderTree_;
   vx::CommandRegistry* registry_ = nullptr;
   ActiveViewTracker* tracker_ = nullptr;
   const LibraryPlaybackHooks* hooks_ = nullptr;

@@ -1,24 +1,13 @@
 #include "foldername.h"
 
+#include "folderrules.h"
 #include "messagebox.h"
-#include "stringids.h"
 #include "stringtable.h"
 
 bool CheckFolderName(const QString& name, bool show, QWidget* owner) {
-  if (name.isEmpty()) {
-    if (show) {
-      vx::ShowMessage(owner, vx::LoadString(vx::ids::IDS_FOLDER_NAME_EMPTY), vx::MessageIcon::Error);
-    }
-    return false;
+  const vx::folders::NameRefusal refusal = vx::folders::TypedNameRefusal(name);
+  if (refusal && show) {
+    vx::ShowMessage(owner, vx::LoadString(refusal.stringId) + refusal.argument, vx::MessageIcon::Error);
   }
-  static const QString kForbidden = QStringLiteral("\\/:,*?\"<>|");
-  for (const QChar c : kForbidden) {
-    if (name.contains(c)) {
-      if (show) {
-        vx::ShowMessage(owner, vx::LoadString(vx::ids::IDS_FOLDER_NAME_BAD_CHAR) + c, vx::MessageIcon::Error);
-      }
-      return false;
-    }
-  }
-  return true;
+  return !refusal;
 }

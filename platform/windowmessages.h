@@ -18,22 +18,13 @@ constexpr int DBT_DEVNODES_CHANGED = 7;      // the event code "device nodes cha
 
 }  // namespace vx
 
-constexpr int WM_USER_TREE_SELECTION_MOVED = 0x1408;
 constexpr int WM_USER_STATUS_UPDATE = 0x1409;
-constexpr int WM_USER_RESUME_DEVICE_CHECK = 0x140A;
 constexpr int WM_USER_FRAME_READY = 0x140F;
-constexpr int WM_USER_RECORDER_CHANGED = 0x1411;
-constexpr int WM_USER_REC_LEVEL = 0x1413;
-constexpr int WM_USER_REC_NOTICE = 0x1414;
-constexpr int WM_USER_NOTICE_CLOSED = 0x1415;
-constexpr int WM_USER_REC_FAILED = 0x1416;
-constexpr int WM_USER_REC_TICK = 0x1417;
 constexpr int WM_USER_RESTORE_WINDOW = 0x1418;
 // wParam of WM_USER_RESTORE_WINDOW from a second start of the program: the
 // window also comes to the front when it is not minimised. A recorder's
 // arrival posts 0: only a minimised window comes back.
 constexpr std::uintptr_t kRestoreFromSecondStart = 1;
-constexpr int WM_USER_FOLDER_LABEL_CHANGED = 0x1419;
 constexpr int WM_USER_DEVICE_DETECTED = 0x1A01;
 constexpr int WM_USER_DETECTOR_HELLO = 0x1A02;
 constexpr int WM_USER_DETECTOR_GOODBYE = 0x1A03;

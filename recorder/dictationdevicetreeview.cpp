@@ -8,7 +8,6 @@
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <cstring>
 #include <vector>
 
 #include "autodownloaddlg.h"
@@ -39,7 +38,6 @@ struct FolderRow {
   RecorderFolder code;
   int nameId;
   int iconId;
-  const char* libraryFolder;  // the folder on the recorder's card
   TransferFolders transfer;
   int menuId;
   int commandId;
@@ -47,13 +45,13 @@ struct FolderRow {
 };
 constexpr std::array<FolderRow, 3> kFolders = {{
     {CDictationDeviceTreeView::ItemKind::FolderA, RecorderFolder::A, vx::ids::IDS_FOLDER_A, vx::res::IDI_FOLDER_A,
-     "DSS_FLDA", TransferFolders::A, vx::cmd::IDR_FOLDER_A_MENU, vx::cmd::ID_RECORDER_TRANSFER_A,
+     TransferFolders::A, vx::cmd::IDR_FOLDER_A_MENU, vx::cmd::ID_RECORDER_TRANSFER_A,
      vx::ids::IDS_RECORDER_MENU_TRANSFER_A},
     {CDictationDeviceTreeView::ItemKind::FolderB, RecorderFolder::B, vx::ids::IDS_FOLDER_B, vx::res::IDI_FOLDER_B,
-     "DSS_FLDB", TransferFolders::B, vx::cmd::IDR_FOLDER_B_MENU, vx::cmd::ID_RECORDER_TRANSFER_B,
+     TransferFolders::B, vx::cmd::IDR_FOLDER_B_MENU, vx::cmd::ID_RECORDER_TRANSFER_B,
      vx::ids::IDS_RECORDER_MENU_TRANSFER_B},
     {CDictationDeviceTreeView::ItemKind::FolderS, RecorderFolder::S, vx::ids::IDS_FOLDER_S, vx::res::IDI_SCHEDULE,
-     "DSS_FLDC", TransferFolders::S, vx::cmd::IDR_FOLDER_S_MENU, vx::cmd::ID_RECORDER_TRANSFER_S,
+     TransferFolders::S, vx::cmd::IDR_FOLDER_S_MENU, vx::cmd::ID_RECORDER_TRANSFER_S,
      vx::ids::IDS_RECORDER_MENU_TRANSFER_S},
 }};
 
@@ -62,23 +60,6 @@ const FolderRow* FolderRowOf(CDictationDeviceTreeView::ItemKind kind) {
     if (row.kind == kind) return &row;
   }
   return nullptr;
-}
-
-// Menu 1035 "KT1Device".
-
-// The default destination of each folder selection.
-TransferDestination DestinationOf(TransferFolders folders) {
-  switch (folders) {
-    case TransferFolders::A:
-      return TransferDestination::FolderA;
-    case TransferFolders::B:
-      return TransferDestination::FolderB;
-    case TransferFolders::S:
-      return TransferDestination::Schedule;
-    case TransferFolders::All:
-      break;
-  }
-  return TransferDestination::FolderA;  // "all" files each folder into its own; A leads
 }
 
 const QString kSep = QStringLiteral("/");
@@ -228,13 +209,13 @@ int CDictationDeviceTreeView::TableIndexOf(const QTreeWidgetItem* item) const {
 
 QTreeWidgetItem* CDictationDeviceTreeView::RecorderItem(int index) const {
   if (index < 0 || index >= kTableSize) return nullptr;
-  return Entry(index).recorderItem;
+  return items_.at(static_cast<std::size_t>(index)).recorderItem;
 }
 
 QTreeWidgetItem* CDictationDeviceTreeView::FolderItem(RecorderFolder folder, int index) const {
   if (index < 0 || index >= kTableSize) return nullptr;
   for (std::size_t i = 0; i < kFolders.size(); ++i) {
-    if (kFolders[i].code == folder) return Entry(index).folderItems[i];
+    if (kFolders[i].code == folder) return items_.at(static_cast<std::size_t>(index)).folderItems[i];
   }
   return nullptr;
 }
@@ -245,31 +226,17 @@ int CDictationDeviceTreeView::ItemCount() const {
   return count;
 }
 
-QString CDictationDeviceTreeView::IdentifierOf(int index) const {
-  if (index < 0 || index >= kTableSize) return QString();
-  const auto& id = Entry(index).identifier;
-  return QString::fromLatin1(id.data(), static_cast<int>(strnlen(id.data(), id.size())));
-}
+QString CDictationDeviceTreeView::IdentifierOf(int index) const { return table_.IdentifierOf(index); }
 
 QString CDictationDeviceTreeView::SourcePathOf(const QTreeWidgetItem* item) const {
-  const int index = TableIndexOf(item);
-  if (index < 0 || Entry(index).type != kTypeLibraryRecorder) return QString();
   const ItemKind kind = KindOf(item);
-  if (kind == ItemKind::Recorder) return IdentifierOf(index);
-  if (const FolderRow* row = FolderRowOf(kind)) return IdentifierOf(index) + kSep + QLatin1String(row->libraryFolder);
+  if (kind == ItemKind::Recorder) return table_.SourcePathOf(TableIndexOf(item), RecorderFolder::None);
+  if (const FolderRow* row = FolderRowOf(kind)) return table_.SourcePathOf(TableIndexOf(item), row->code);
   return QString();
 }
 
-void CDictationDeviceTreeView::FillEntry(int index) {
-  RecorderEntry& entry = table_.at(static_cast<std::size_t>(index));
-  entry = RecorderEntry{};
-  entry.type = kTypeLibraryRecorder;
-  entry.folderCount = kFolderCount;
-  std::memcpy(entry.identifier.data(), session_->state().identifier.data(), entry.identifier.size());
-}
-
 void CDictationDeviceTreeView::InsertRecorderItems(int index) {
-  RecorderEntry& entry = table_.at(static_cast<std::size_t>(index));
+  EntryItems& entry = items_.at(static_cast<std::size_t>(index));
   // A recorder mounted as a drive goes by its drive's name.
   const QString drive = session_->MountedDriveName();
   const QString model = drive.isEmpty() ? QLatin1String(kRecorderModelName)
@@ -284,7 +251,7 @@ void CDictationDeviceTreeView::InsertRecorderItems(int index) {
 
 bool CDictationDeviceTreeView::IsInEntry(const QTreeWidgetItem* item, int index) const {
   if (item == nullptr) return false;
-  const RecorderEntry& entry = Entry(index);
+  const EntryItems& entry = items_.at(static_cast<std::size_t>(index));
   if (item == entry.recorderItem) return true;
   for (const QTreeWidgetItem* folder : entry.folderItems) {
     if (item == folder) return true;
@@ -292,8 +259,8 @@ bool CDictationDeviceTreeView::IsInEntry(const QTreeWidgetItem* item, int index)
   return false;
 }
 
-void CDictationDeviceTreeView::RemoveEntry(int index) {
-  RecorderEntry& entry = table_.at(static_cast<std::size_t>(index));
+void CDictationDeviceTreeView::RemoveEntryItems(int index) {
+  EntryItems& entry = items_.at(static_cast<std::size_t>(index));
   const bool selectionInside = holdsSelection_ && IsInEntry(selected_, index);
   if (IsInEntry(contextItem_, index)) {
     contextItem_ = nullptr;
@@ -305,7 +272,7 @@ void CDictationDeviceTreeView::RemoveEntry(int index) {
   quiet_ = true;
   delete entry.recorderItem;  // its folder items go with it
   quiet_ = false;
-  entry = RecorderEntry{};
+  entry = EntryItems{};
   if (selectionInside) {
     SelectItem(root_);
   }
@@ -315,7 +282,8 @@ int CDictationDeviceTreeView::Rebuild() {
   const bool hadSelection = holdsSelection_;
   quiet_ = true;
   tree_->clear();
-  table_.fill(RecorderEntry{});
+  table_.Clear();
+  items_.fill(EntryItems{});
   root_ = nullptr;
   selected_ = nullptr;
   contextItem_ = nullptr;
@@ -323,7 +291,7 @@ int CDictationDeviceTreeView::Rebuild() {
   root_ = InsertItem(nullptr, vx::LoadString(vx::ids::IDS_RECORDER_FOLDERS), vx::res::IDI_RECORDER_ROOT,
                      ItemKind::Root, -1);
   if (session_ != nullptr && session_->state().present != 0) {
-    FillEntry(0);
+    table_.Fill(0, session_->state().identifier);
     InsertRecorderItems(0);
     lastAdded_ = 0;
   }
@@ -340,28 +308,16 @@ bool CDictationDeviceTreeView::AddRecorder() {
   if (root_ == nullptr || session_ == nullptr || session_->state().present == 0) {
     return false;
   }
-  const std::array<char, 16> found = session_->state().identifier;
-  for (int i = 0; i < kTableSize; ++i) {
-    if (Entry(i).type == kTypeLibraryRecorder && Entry(i).identifier == found) {
-      // The same recorder is shown already: its items, their expansion and the
-      // selection stay, and it does not count as an arrival.
-      return false;
-    }
+  const RecorderTable::Arrival arrival = table_.Present(session_->state().identifier);
+  for (const int removed : arrival.removed) {
+    RemoveEntryItems(removed);
   }
-  for (int i = 0; i < kTableSize; ++i) {
-    if (Entry(i).type == kTypeLibraryRecorder) {
-      RemoveEntry(i);
-    }
+  if (!arrival.added) {
+    return false;
   }
-  for (int i = 0; i < kTableSize; ++i) {
-    if (Entry(i).type == kTypeFree) {
-      FillEntry(i);
-      InsertRecorderItems(i);
-      lastAdded_ = i;
-      return true;
-    }
-  }
-  return false;
+  InsertRecorderItems(arrival.index);
+  lastAdded_ = arrival.index;
+  return true;
 }
 
 // --- device changes ---
@@ -387,7 +343,7 @@ void CDictationDeviceTreeView::ShowPresentRecorder(bool withMessages, bool autom
       vx::PostWindowMessage(vx::MainWindow(), WM_USER_RESTORE_WINDOW, 0, 0);
     }
     if (recording != nullptr) {
-      vx::SendWindowMessage(recording, WM_USER_RECORDER_CHANGED, 0, 1);
+      emit recorderChanged();
     }
   }
   if (recording == nullptr && automaticTransfer && arrived &&
@@ -396,16 +352,16 @@ void CDictationDeviceTreeView::ShowPresentRecorder(bool withMessages, bool autom
   }
 }
 
-void CDictationDeviceTreeView::OnResumeDeviceCheck(std::uintptr_t wParam) {
+void CDictationDeviceTreeView::OnResumeDeviceCheck(std::uintptr_t how) {
   if (session_ == nullptr || session_->suspended == 0) {
     return;
   }
   session_->suspended = 0;
-  if (wParam == 2 || session_->state().portOpen != 0) {
+  if (how == 2 || session_->state().portOpen != 0) {
     return;
   }
   if (session_->Poll() == CDssDeviceCtrl::kPresent) {
-    ShowPresentRecorder(false, wParam == 0);
+    ShowPresentRecorder(false, how == 0);
   } else if (session_->state().present == 0 && ItemCount() > 1) {
     Rebuild();  // pulled out while the checks were suspended
   }
@@ -498,7 +454,7 @@ void CDictationDeviceTreeView::SelectionChanged(QTreeWidgetItem* item) {
     }
   } else {
     // The folder tree drops its selection and shows this folder in the list.
-    vx::SendWindowMessage(folderTree_, WM_USER_TREE_SELECTION_MOVED);
+    emit treeSelectionMoved();
   }
 }
 
@@ -532,7 +488,7 @@ void CDictationDeviceTreeView::OnItemExpanded(QTreeWidgetItem* item) {
     return;
   }
   // The folder names may have changed with the strings (a resource pack).
-  const RecorderEntry& entry = Entry(TableIndexOf(item));
+  const EntryItems& entry = items_.at(static_cast<std::size_t>(TableIndexOf(item)));
   for (std::size_t i = 0; i < kFolders.size(); ++i) {
     const QString name = vx::LoadString(kFolders[i].nameId);
     if (name != folderNames_[i]) {
@@ -598,33 +554,17 @@ void CDictationDeviceTreeView::ShowContextMenu(QTreeWidgetItem* item, const QPoi
 }
 
 int CDictationDeviceTreeView::CommandIndex() const {
-  if (contextIndex_ >= 0 && contextIndex_ < kTableSize && Entry(contextIndex_).type == kTypeLibraryRecorder) {
-    return contextIndex_;
-  }
-  const int selected = TableIndexOf(selected_);
-  if (selected >= 0 && Entry(selected).type == kTypeLibraryRecorder) {
-    return selected;
-  }
-  for (int i = 0; i < kTableSize; ++i) {
-    if (Entry(i).type == kTypeLibraryRecorder) return i;
-  }
-  return -1;
+  return table_.CommandIndex(contextIndex_, TableIndexOf(selected_));
 }
 
 void CDictationDeviceTreeView::Transfer(TransferFolders folders, int index) {
-  if (starter_ == nullptr || index < 0 || index >= kTableSize || Entry(index).type != kTypeLibraryRecorder) {
+  if (starter_ == nullptr || !table_.IsRecorder(index)) {
     return;
   }
   TransferRequest request;
   request.folders = folders;
-  request.destination = DestinationOf(folders);
-  request.sourcePath = IdentifierOf(index);
-  for (const FolderRow& row : kFolders) {
-    if (row.transfer == folders) {
-      request.sourcePath += kSep + QLatin1String(row.libraryFolder);
-    }
-  }
-  request.sourcePath += kSep;
+  request.destination = RecorderTable::DestinationOf(folders);
+  request.sourcePath = table_.TransferSourcePath(index, folders);
   starter_->StartTransfer(request);
 }
 
@@ -648,14 +588,6 @@ QMimeData* CDictationDeviceTreeView::CreateDragData(const QTreeWidgetItem* item)
 bool CDictationDeviceTreeView::event(QEvent* event) {
   if (vx::IsMessage(event, vx::WM_DEVICECHANGE_MSG)) {
     OnDeviceChange(static_cast<int>(static_cast<vx::WindowMessageEvent*>(event)->wParam()));
-    return true;
-  }
-  if (vx::IsMessage(event, WM_USER_RESUME_DEVICE_CHECK)) {
-    OnResumeDeviceCheck(static_cast<vx::WindowMessageEvent*>(event)->wParam());
-    return true;
-  }
-  if (vx::IsMessage(event, WM_USER_TREE_SELECTION_MOVED)) {
-    OnSelectionMovedToFolderTree();
     return true;
   }
   if (vx::IsMessage(event, WM_USER_RECORDER_IDLE)) {

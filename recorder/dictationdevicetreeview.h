@@ -6,9 +6,12 @@
 // context menus and drags, and asks for the automatic transfer when a
 // recorder arrives and the option Download/Auto is set.
 //
-// Window messages handled (vx::WindowMessageEvent): WM_DEVICECHANGE_MSG (the
-// presence update), WM_USER_RESUME_DEVICE_CHECK, WM_USER_TREE_SELECTION_MOVED
-// (the folder tree took the selection), WM_USER_RECORDER_IDLE (nothing).
+// The recorders shown are a RecorderTable (rows and presence rules) that the
+// tree renders. Window messages handled (vx::WindowMessageEvent):
+// WM_DEVICECHANGE_MSG (the presence update), WM_USER_RECORDER_IDLE (nothing).
+// Signals: treeSelectionMoved when this tree takes the selection (the folder
+// tree drops its own; it calls OnSelectionMovedToFolderTree the other way),
+// recorderChanged when a recorder turned up while a recording window is open.
 // Commands: 57601 open, 32873 transfer all, 32907/32908/32909 transfer of
 // folder A/B/S, 32876 transfer of the right-clicked folder, 32877 the same for
 // folders A and B only, 32786 refresh, 57637 paste.
@@ -26,6 +29,7 @@
 
 #include "appstate.h"
 #include "commands.h"
+#include "recordertable.h"
 #include "transferrequest.h"
 
 class CDssDeviceCtrl;
@@ -39,23 +43,18 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   Q_OBJECT
 
  public:
-  static constexpr int kTableSize = 32;
-  static constexpr int32_t kTypeFree = 0;
-  static constexpr int32_t kTypeLibraryRecorder = 16;  // a recorder reached through the library
-  static constexpr int32_t kFolderCount = 3;
+  // The recorder table the tree renders (RecorderTable).
+  static constexpr int kTableSize = RecorderTable::kSize;
+  static constexpr int32_t kTypeFree = RecorderTable::kTypeFree;
+  static constexpr int32_t kTypeLibraryRecorder = RecorderTable::kTypeLibraryRecorder;
+  static constexpr int32_t kFolderCount = RecorderTable::kFolderCount;
   // The model name shown for a recorder (and used by the error messages).
   static constexpr char kRecorderModelName[] = "QL-73";
 
   enum class ItemKind { None, Root, Recorder, FolderA, FolderB, FolderS };
 
   // One recorder of the table.
-  struct RecorderEntry {
-    int32_t type = kTypeFree;
-    int32_t folderCount = 0;
-    std::array<char, 16> identifier{};
-    QTreeWidgetItem* recorderItem = nullptr;
-    std::array<QTreeWidgetItem*, 3> folderItems{};  // A, B, S
-  };
+  using RecorderEntry = RecorderTable::Entry;
 
   // Builds the tree at once (Rebuild) from what the session knows.
   CDictationDeviceTreeView(AppState& app, CDssDeviceCtrl* session, QWidget* parent = nullptr);
@@ -63,8 +62,8 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   ~CDictationDeviceTreeView() override;
 
   void SetHost(DeviceTreeHost* host) { host_ = host; }
-  // The PC folder tree, told by WM_USER_TREE_SELECTION_MOVED when this tree
-  // takes the selection.
+  // The PC folder tree, which takes over the file list when this tree takes
+  // the selection (it is told by treeSelectionMoved).
   void SetFolderTree(QObject* folderTree) { folderTree_ = folderTree; }
   // Who runs the transfers the tree asks for (null: they are not offered).
   void SetTransferStarter(TransferStarter* starter) { starter_ = starter; }
@@ -81,9 +80,11 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   bool AddRecorder();
   // The presence update of a device change with the platform's event code.
   void OnDeviceChange(int event);
-  // The end of a device-check suspension (wParam of WM_USER_RESUME_DEVICE_CHECK:
-  // 2 ends it without a check, 1 checks, 0 checks and may transfer automatically).
-  void OnResumeDeviceCheck(std::uintptr_t wParam);
+  // The end of a device-check suspension (`how`: 2 ends it without a check,
+  // 1 checks, 0 checks and may transfer automatically).
+  void OnResumeDeviceCheck(std::uintptr_t how);
+  // The folder tree took the selection: this tree drops its own.
+  void OnSelectionMovedToFolderTree();
   // Asks dialog 1049 (device checks suspended meanwhile); OK transfers all
   // folders of the last added recorder to their default destinations.
   void AutoTransfer();
@@ -98,7 +99,8 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   ItemKind KindOf(const QTreeWidgetItem* item) const;
   // The table index of a recorder or folder item; -1 for others.
   int TableIndexOf(const QTreeWidgetItem* item) const;
-  const RecorderEntry& Entry(int index) const { return table_.at(static_cast<std::size_t>(index)); }
+  const RecorderEntry& Entry(int index) const { return table_.at(index); }
+  const RecorderTable& Table() const { return table_; }
   int ItemCount() const;
   int LastAddedIndex() const { return lastAdded_; }
   // The item selected last; null when none or when the folder tree took over.
@@ -124,6 +126,12 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   // The drag data of a folder item (its source path); null for other items.
   QMimeData* CreateDragData(const QTreeWidgetItem* item) const;
 
+ signals:
+  // This tree took the selection from the folder tree.
+  void treeSelectionMoved();
+  // A recorder turned up while the host has a recording window open.
+  void recorderChanged();
+
  protected:
   bool event(QEvent* event) override;
 
@@ -131,10 +139,16 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   class TreeCtrl;
 
   void RegisterCommands();
+  // The items showing one entry of the table.
+  struct EntryItems {
+    QTreeWidgetItem* recorderItem = nullptr;
+    std::array<QTreeWidgetItem*, 3> folderItems{};  // A, B, S
+  };
+
   QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, const QString& text, int iconId, ItemKind kind, int index);
-  void FillEntry(int index);
   void InsertRecorderItems(int index);
-  void RemoveEntry(int index);
+  // Deletes the items of entry `index` (whose table entry is freed already).
+  void RemoveEntryItems(int index);
   bool IsInEntry(const QTreeWidgetItem* item, int index) const;
   // Step 2 of the presence update for a recorder that is present.
   void ShowPresentRecorder(bool withMessages, bool automaticTransfer);
@@ -142,11 +156,9 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   void SelectionChanged(QTreeWidgetItem* item);
   void OnItemClicked(QTreeWidgetItem* item);
   void OnItemExpanded(QTreeWidgetItem* item);
-  void OnSelectionMovedToFolderTree();
   void SelectItem(QTreeWidgetItem* item);
   QString DisplayPathOf(const QTreeWidgetItem* item) const;
-  // The table entry the transfer commands act on: the right-clicked one, else
-  // the selected one, else the first recorder of the table; -1 when none.
+  // The table entry the transfer commands act on (RecorderTable::CommandIndex).
   int CommandIndex() const;
   void Transfer(TransferFolders folders, int index);
   void TransferContextFolder(bool onlyAB);
@@ -159,7 +171,8 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   QPointer<QObject> folderTree_;
   TransferStarter* starter_ = nullptr;
 
-  std::array<RecorderEntry, kTableSize> table_{};
+  RecorderTable table_;
+  std::array<EntryItems, kTableSize> items_{};
   QTreeWidgetItem* root_ = nullptr;
   QTreeWidgetItem* selected_ = nullptr;
   bool noSelectionYet_ = true;

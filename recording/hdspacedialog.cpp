@@ -7,7 +7,6 @@
 #include "stringids.h"
 #include "stringtable.h"
 #include "timers.h"
-#include "windowmessages.h"
 
 CHDSpaceDialog::CHDSpaceDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("hdSpaceDialog"));
@@ -47,5 +46,5 @@ void CHDSpaceDialog::Finish() {
   finished_ = true;
   timers_->Kill(kCloseTimerId);
   hide();
-  vx::PostWindowMessage(parentWidget(), WM_USER_NOTICE_CLOSED, 0, 0);
+  emit noticeClosed();
 }

@@ -1,7 +1,7 @@
 // CHDSpaceDialog (dialog 1183, "ﾀﾞｲﾚｸﾄ録音"): a small modeless notice about
 // the disk space left for a direct recording. It closes itself after two
-// seconds, or when OK is pressed, and then tells its parent
-// (WM_USER_NOTICE_CLOSED), which deletes it.
+// seconds, or when OK is pressed, and then says so (noticeClosed): the
+// recording window then deletes it.
 #pragma once
 
 #include <QDialog>
@@ -27,6 +27,10 @@ class CHDSpaceDialog : public QDialog {
   void SetText(const QString& text);
   QString Text() const;
   QPushButton* OkButton() const { return ok_; }
+
+ signals:
+  // The notice has closed itself (timer, OK or the cancel key).
+  void noticeClosed();
 
  public slots:
   // The cancel key closes the notice the way OK does.

@@ -72,8 +72,8 @@ QString RecordingFileName(const QString& name);
 // "%02dH%02dM%02dS".
 QString ElapsedText(int hours, int minutes, int seconds);
 
-// The level of WM_USER_REC_LEVEL travels as the bits of a double split into
-// two 32-bit halves; both halves 0 mean an empty meter.
+// The level the recording thread signals travels as the bits of a double
+// split into two 32-bit halves; both halves 0 mean an empty meter.
 std::uintptr_t LevelLowBits(double level);
 std::intptr_t LevelHighBits(double level);
 std::optional<double> LevelOf(std::uintptr_t wParam, std::intptr_t lParam);
@@ -101,7 +101,7 @@ inline constexpr std::uint16_t kWarnedThreeMinutes = 0x0010;
 inline constexpr std::uint16_t kWarnedThirtySeconds = 0x0100;
 inline constexpr std::uint16_t kWarnedDiskFull = 0x1000;
 
-// wParam codes of WM_USER_REC_NOTICE.
+// Codes of the recording window's disk notices.
 inline constexpr int kNoticeDiskFull = 0;
 inline constexpr int kNoticeThreeMinutes = 3;
 inline constexpr int kNoticeFiveMinutes = 5;
@@ -111,7 +111,7 @@ inline constexpr int kNoticeFreeTime = 0xFFFF;
 // What one space check decides.
 struct SpaceCheck {
   bool ok = false;             // recording may go on
-  std::optional<int> notice;   // a notice code to post (kNotice...)
+  std::optional<int> notice;   // a notice code to show (kNotice...)
   bool stop = false;           // the recording must stop (disk full)
 };
 // One check of `freeBytes` (empty: cannot be read) at `bytesPerSecond`:

@@ -120,8 +120,9 @@ void CRecordingThread::Run() {
           state_.level = 0;
           firstConversion = false;
         }
-        vx::PostWindowMessage(services_.window, WM_USER_REC_LEVEL, vx::rec::LevelLowBits(state_.level),
-                              vx::rec::LevelHighBits(state_.level));
+        if (services_.events != nullptr) {
+          emit services_.events->recLevel(vx::rec::LevelLowBits(state_.level), vx::rec::LevelHighBits(state_.level));
+        }
         if (state_.holdInput == 0) break;
       }
       if (groupFailed) failed = true;
@@ -139,7 +140,7 @@ void CRecordingThread::Run() {
       Sleep(5);
       if (!paused) {
         accumulator += msPerGroup_;
-        vx::PostWindowMessage(services_.window, WM_USER_REC_TICK, accumulator, 0);
+        if (services_.events != nullptr) emit services_.events->recTick(accumulator);
         if (accumulator >= 1000) accumulator -= 1000;
       }
     }
@@ -174,6 +175,8 @@ void CRecordingThread::Run() {
   output.reset();
   outcome_.failed = failed;
 
-  if (failed) vx::PostWindowMessage(services_.window, WM_USER_REC_FAILED, 0, 0);
-  vx::PostWindowMessage(services_.window, WM_USER_REC_LEVEL, 0, 0);
+  if (services_.events != nullptr) {
+    if (failed) emit services_.events->recFailed();
+    emit services_.events->recLevel(0, 0);
+  }
 }

@@ -2,8 +2,8 @@
 // recorder into the voice file. It fetches the recorder's encoded data in
 // groups of eight 64-byte pieces (512 bytes, one codec block), converts each
 // group to PCM, and, unless the recording is paused, checks the free space and
-// appends the group to the voice file; it posts the level of every conversion
-// and an elapsed-time tick per group to the recording window. It stops when
+// appends the group to the voice file; it signals the level of every
+// conversion and an elapsed-time tick per group to the recording window. It stops when
 // the window clears recordLocked or threadRunning (checked before each group)
 // or when the recorder fails; it then ends the recorder's stream, flushes the
 // converter into the file, closes the file and finalises it with the data size
@@ -15,7 +15,8 @@
 // the last group or so instead of an empty one.
 //
 // Threads: Start() and Join() are called on the user-interface thread; the
-// work runs on a thread of its own that talks back only by posting messages.
+// work runs on a thread of its own that talks back only through the signals
+// of RecordingThreadEvents, which reach their receivers queued.
 // The flags are shared with the window without a lock (atomics).
 #pragma once
 
@@ -38,6 +39,21 @@ struct RecorderState;
 namespace vx {
 class VoiceFileWriter;
 }
+
+// What the recording thread tells the window, emitted on the recording
+// thread: an object of the user-interface thread receives them queued. The
+// object must outlive the thread (the window joins it before it goes).
+class RecordingThreadEvents : public QObject {
+  Q_OBJECT
+ signals:
+  // The level of one conversion as the two halves of its bits
+  // (vx::rec::LevelOf); both 0 empty the meter.
+  void recLevel(quintptr low, qintptr high);
+  // The audio time in milliseconds accumulated since the last full second.
+  void recTick(quintptr accumulatorMs);
+  // The recording failed (recorder, write or space); comes before the last level.
+  void recFailed();
+};
 
 // The flags the window writes and the thread reads once per group.
 struct RecordingFlags {
@@ -69,7 +85,7 @@ class CRecordingThread {
     ResamplingFunction resampling = nullptr;
     FreeSpaceQuery freeSpace;       // empty: the platform's query
     QString spacePath;              // whose file system's free space is checked (the message root)
-    QPointer<QObject> window;       // receives WM_USER_REC_LEVEL, _TICK and _FAILED
+    RecordingThreadEvents* events = nullptr;  // told the level, ticks and failure (may be null)
     QPointer<QObject> mainWindow;   // receives the device-change notice after a recorder error
     ErrorReporter reportError;      // empty: ReportRecorderError
   };

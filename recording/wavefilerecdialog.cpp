@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
-#include <QSettings>
 #include <QThread>
 #include <QVBoxLayout>
 #include <chrono>
@@ -29,8 +28,6 @@
 #include "recordererror.h"
 #include "recorderstate.h"
 #include "recordingrules.h"
-#include "settings.h"
-#include "settingskeys.h"
 #include "staticex.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -38,7 +35,6 @@
 #include "voicefilewriter.h"
 #include "vx90usbwrapper.h"
 #include "waitcursor.h"
-#include "windowmessages.h"
 
 namespace {
 
@@ -48,73 +44,6 @@ namespace play = vx::play;
 constexpr QSize kCloseSize(72, 26);
 
 }  // namespace
-
-// --- the owner-drawn buttons ---
-
-CRecordingButton::CRecordingButton(int controlId, QSize size, ImageSource images, QWidget* parent)
-    : QAbstractButton(parent), size_(size), images_(std::move(images)) {
-  setProperty("vxControlId", controlId);
-  setFocusPolicy(Qt::StrongFocus);
-  setFixedSize(size);
-}
-
-QImage CRecordingButton::CurrentImage() const {
-  Look look = Look::Normal;
-  if (!isEnabled() || (drawnDisabled && drawnDisabled())) {
-    look = Look::Disabled;
-  } else if (isDown()) {
-    look = Look::Pressed;
-  } else if (hasFocus()) {
-    look = Look::Focused;
-  }
-  return images_(look);
-}
-
-void CRecordingButton::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.drawImage(QRect(QPoint(0, 0), size()), CurrentImage());
-}
-
-// --- the level meter ---
-
-CLevelMeter::CLevelMeter(QWidget* parent) : QWidget(parent) {
-  setProperty("vxControlId", CWaveFileRecDialog::IDC_LEVEL);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize CLevelMeter::sizeHint() const { return {3 + vx::rec::kMeterBars * 3 + 3, 4 + 10 + 4}; }
-
-void CLevelMeter::SetBars(int bars) {
-  bars = std::clamp(bars, 0, vx::rec::kMeterBars);
-  if (bars != bars_) {
-    bars_ = bars;
-    update();
-  }
-}
-
-void CLevelMeter::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Window));
-  const QRect inner = rect().adjusted(3, 4, -3, -4);
-  painter.fillRect(inner, Qt::black);
-  for (int i = 1; i <= bars_; ++i) {
-    const int x = inner.left() + (i - 1) * 3;
-    if (x + 2 > inner.right() + 1) break;
-    QColor color;
-    switch (vx::rec::BarColorOf(i)) {
-      case vx::rec::BarColor::Yellow:
-        color = QColor(255, 255, 0);
-        break;
-      case vx::rec::BarColor::Green:
-        color = QColor(0, 255, 0);
-        break;
-      case vx::rec::BarColor::Red:
-        color = QColor(255, 0, 0);
-        break;
-    }
-    painter.fillRect(QRect(x, inner.top(), 2, inner.height()), color);
-  }
-}
 
 // --- the window ---
 
@@ -128,6 +57,14 @@ CWaveFileRecDialog::CWaveFileRecDialog(Services services, QWidget* parent)
     if (id == kBlinkTimerId) OnBlinkTimer();
   }, this);
   BuildControls();
+  // The thread's signals come from its own thread and arrive queued; the
+  // window's own notices are queued too, so that a notice asked for during a
+  // tick shows once the tick has been handled.
+  connect(&threadEvents_, &RecordingThreadEvents::recLevel, this, &CWaveFileRecDialog::OnLevel, Qt::QueuedConnection);
+  connect(&threadEvents_, &RecordingThreadEvents::recTick, this, &CWaveFileRecDialog::OnTick, Qt::QueuedConnection);
+  connect(&threadEvents_, &RecordingThreadEvents::recFailed, this, &CWaveFileRecDialog::OnRecFailed,
+          Qt::QueuedConnection);
+  connect(this, &CWaveFileRecDialog::recNotice, this, &CWaveFileRecDialog::OnNotice, Qt::QueuedConnection);
 }
 
 CWaveFileRecDialog::~CWaveFileRecDialog() {
@@ -307,19 +244,21 @@ bool CWaveFileRecDialog::EnoughSpaceToRecord() const {
   return free && *free >= vx::rec::kSpaceMargin;
 }
 
-QString CWaveFileRecDialog::FreshName() const {
-  vx::WaitCursor wait;
-  return vx::rec::NextFreeName(vx::rec::FolderEntryNames(recordingFolder), nextNumber);
+void CWaveFileRecDialog::ShowFreshName() {
+  QString name;
+  {
+    vx::WaitCursor wait;
+    name = FreshName();
+  }
+  updatingName_ = true;
+  name_->setText(name);
+  updatingName_ = false;
 }
 
 bool CWaveFileRecDialog::Initialize() {
   if (initialized_) return initOk_;
   initialized_ = true;
-  auto settings = vx::UserSettings();
-  const QString key = QLatin1String(vx::settings::kInstallSection) + QLatin1Char('/') +
-                      QLatin1String(vx::settings::kDownloadPath);
-  if (settings == nullptr || !settings->contains(key)) return initOk_ = false;
-  recordingFolder = settings->value(key).toString() + QStringLiteral("/Recording");
+  if (!LoadFolder()) return initOk_ = false;
   services_.app->directRecordingFolder = recordingFolder;
 
   elapsed_->setText(vx::rec::ElapsedText(0, 0, 0));
@@ -329,12 +268,9 @@ bool CWaveFileRecDialog::Initialize() {
   stopping = false;
   {
     vx::WaitCursor wait;
-    const QStringList names = vx::rec::FolderEntryNames(recordingFolder);
-    nextNumber = vx::rec::FindNextNumber(names, nextNumber);
+    FindNextNumber();
   }
-  updatingName_ = true;
-  name_->setText(FreshName());
-  updatingName_ = false;
+  ShowFreshName();
   if (!EnoughSpaceToRecord()) flags_.recordLocked = true;
   return initOk_ = true;
 }
@@ -366,26 +302,18 @@ void CWaveFileRecDialog::OnRec() {
     return;
   }
   const QString name = name_->text();
-  if (name.isEmpty()) {
-    vx::ShowMessage(this, vx::LoadString(vx::ids::IDS_ENTER_FILE_NAME), vx::MessageIcon::Error);
+  if (const int refusal = NameRefusal(name); refusal != 0) {
+    vx::ShowMessage(this, vx::LoadString(refusal), vx::MessageIcon::Error);
     name_->setFocus();
     return;
   }
-  const QString path = vx::rec::RecordingFilePath(recordingFolder, name);
-  if (vx::EntryExists(path)) {
-    vx::ShowMessage(this, vx::LoadString(vx::ids::IDS_FILE_EXISTS), vx::MessageIcon::Error);
-    name_->setFocus();
-    return;
-  }
-  filePath = path;
-  const QString previousName = recordingFileName;
-  recordingFileName = vx::rec::RecordingFileName(name);
-  // When nothing gets recorded the main frame must not look for this name.
-  const auto refuse = [this, &previousName] { recordingFileName = previousName; };
+  // Each refusal below gives the name back: when nothing gets recorded the
+  // main frame must not look for this name.
+  Begin(name);
 
   std::int32_t result = services_.usb->InitUSBPortEx(services_.mainWindow.data(), 0);
   if (result != CVX90USB::kSuccess) {
-    refuse();
+    Refuse();
     ReportRecorderError(kRecorderResultKind, result);
     return;
   }
@@ -393,18 +321,16 @@ void CWaveFileRecDialog::OnRec() {
   converterState_.reset = 1;
   converterState_.wantLevel = 1;
   const vx::rec::RecordingQuality& row = vx::rec::QualityOfRadio(quality());
-  rate_ = row.bytesPerSecond;
   converterState_.mode = static_cast<std::uint8_t>(row.mode);
 
-  warningsGiven = 0;
-  spaceStopAsked_ = false;
+  StartSpaceChecks(quality());
   if (!CheckSpace(false)) {
-    refuse();
+    Refuse();
     return;
   }
   result = services_.usb->StartDSSRecording(static_cast<std::uint8_t>(row.mode), 1);
   if (result != CVX90USB::kSuccess) {
-    refuse();
+    Refuse();
     ReportRecorderError(kRecorderResultKind, result);
     return;
   }
@@ -417,12 +343,12 @@ void CWaveFileRecDialog::OnRec() {
   // someone's recording and stays as it is.
   if (!writer.CreateVoiceFile(vx::FsPath(filePath), target_.file, target_.riffChunk, target_.dataChunk, nullptr,
                               row.mode, false)) {
-    refuse();
+    Refuse();
     AbandonStart(target_.file.IsOpen());
     return;
   }
   if (!writer.OpenStream(row.mode)) {
-    refuse();
+    Refuse();
     AbandonStart(true);
     return;
   }
@@ -431,7 +357,7 @@ void CWaveFileRecDialog::OnRec() {
   flags_.threadRunning = true;
   flags_.recordLocked = true;
   stop_->setFocus();
-  elapsedHours = elapsedMinutes = elapsedSeconds = 0;
+  ResetElapsed();
   ShowElapsed();
   update();
 
@@ -442,7 +368,7 @@ void CWaveFileRecDialog::OnRec() {
   threadServices.resampling = services_.resampling;
   threadServices.freeSpace = services_.freeSpace;
   threadServices.spacePath = services_.app->messageRoot;
-  threadServices.window = this;
+  threadServices.events = &threadEvents_;
   threadServices.mainWindow = services_.mainWindow;
   lastOutcome_.reset();
   thread_ = std::make_unique<CRecordingThread>(threadServices, flags_, target_, converterState_, row.msPerGroup);
@@ -510,7 +436,7 @@ void CWaveFileRecDialog::OnStop() {
     if (!lastOutcome_->prepared) {
       // Nothing could be written: the empty file goes, and the user hears why.
       AbandonStart(true);
-      recordingFileName.clear();
+      ForgetName();
     }
   }
   SetRecordingControlsEnabled(true);
@@ -528,9 +454,7 @@ void CWaveFileRecDialog::OnStop() {
   flags_.recordLocked = services_.recorder == nullptr || services_.recorder->present.load() == 0;
   flags_.pauseState = 0;
   stopping = false;
-  updatingName_ = true;
-  name_->setText(FreshName());
-  updatingName_ = false;
+  ShowFreshName();
   elapsed_->setText(vx::rec::ElapsedText(0, 0, 0));
   if (!EnoughSpaceToRecord()) flags_.recordLocked = true;
   update();
@@ -546,40 +470,21 @@ void CWaveFileRecDialog::OnCloseButton() {
 
 void CWaveFileRecDialog::ShowElapsed() {
   if (flags_.pauseState.load() != 0) return;  // the blink owns the field while paused
-  elapsed_->setText(flags_.threadRunning.load()
-                        ? vx::rec::ElapsedText(elapsedHours, elapsedMinutes, elapsedSeconds)
-                        : vx::rec::ElapsedText(0, 0, 0));
+  elapsed_->setText(ElapsedText(flags_.threadRunning.load()));
 }
 
-void CWaveFileRecDialog::OnTick(std::uintptr_t accumulatorMs) {
-  if (accumulatorMs >= 1000) {
-    if (++elapsedSeconds >= 60) {
-      elapsedSeconds = 0;
-      ++elapsedMinutes;
-      if (elapsedMinutes % 10 == 0) {
-        const std::optional<std::uint64_t> free = FreeBytes(services_.app->messageRoot);
-        vx::PostWindowMessage(this, WM_USER_REC_NOTICE, vx::rec::kNoticeFreeTime,
-                              static_cast<std::intptr_t>(free.value_or(0) / (1024 * 1024)));
-      }
-      if (elapsedMinutes >= 60) {
-        elapsedMinutes = 0;
-        ++elapsedHours;
-      }
-    }
+void CWaveFileRecDialog::OnTick(quintptr accumulatorMs) {
+  if (Tick(accumulatorMs)) {
+    const std::optional<std::uint64_t> free = FreeBytes(services_.app->messageRoot);
+    emit recNotice(vx::rec::kNoticeFreeTime, static_cast<qintptr>(free.value_or(0) / (1024 * 1024)));
   }
   ShowElapsed();
   CheckSpace(true);
 }
 
 bool CWaveFileRecDialog::CheckSpace(bool notices) {
-  const vx::rec::SpaceCheck check = vx::rec::CheckSpaceRule(FreeBytes(filePath), rate_, warningsGiven);
-  // Ticks posted by the thread before the stop was asked for still arrive
-  // before the stop runs: the disk-full notice and the stop go out once.
-  if (check.stop && spaceStopAsked_) return check.ok;
-  if (check.stop) spaceStopAsked_ = true;
-  if (check.notice && (notices || check.stop)) {
-    vx::PostWindowMessage(this, WM_USER_REC_NOTICE, static_cast<std::uintptr_t>(*check.notice), 0);
-  }
+  const vx::rec::SpaceCheck check = RecordingSession::CheckSpace(FreeBytes(filePath), notices);
+  if (check.notice) emit recNotice(static_cast<quintptr>(*check.notice), 0);
   if (check.stop) {
     QThread::yieldCurrentThread();
     QMetaObject::invokeMethod(this, [this] { OnStop(); }, Qt::QueuedConnection);
@@ -587,14 +492,15 @@ bool CWaveFileRecDialog::CheckSpace(bool notices) {
   return check.ok;
 }
 
-void CWaveFileRecDialog::OnLevel(std::uintptr_t wParam, std::intptr_t lParam) {
-  meter_->SetBars(vx::rec::LevelBarCount(vx::rec::LevelOf(wParam, lParam)));
+void CWaveFileRecDialog::OnLevel(quintptr low, qintptr high) {
+  meter_->SetBars(vx::rec::LevelBarCount(vx::rec::LevelOf(low, high)));
 }
 
-void CWaveFileRecDialog::OnNotice(std::uintptr_t code, std::intptr_t megabytes) {
-  const QString text = vx::rec::NoticeText(code, megabytes, rate_);
+void CWaveFileRecDialog::OnNotice(quintptr code, qintptr megabytes) {
+  const QString text = vx::rec::NoticeText(code, megabytes, rate());
   if (text.isEmpty() || notice_ != nullptr) return;
   notice_ = new CHDSpaceDialog(this);
+  connect(notice_, &CHDSpaceDialog::noticeClosed, this, &CWaveFileRecDialog::OnNoticeClosed, Qt::QueuedConnection);
   notice_->SetText(text);
   notice_->show();
 }
@@ -617,35 +523,6 @@ void CWaveFileRecDialog::OnRecorderChanged() {
 void CWaveFileRecDialog::OnRecFailed() {
   flags_.recordLocked = true;
   OnStop();
-}
-
-bool CWaveFileRecDialog::event(QEvent* event) {
-  const auto* message = static_cast<const vx::WindowMessageEvent*>(event);
-  if (vx::IsMessage(event, WM_USER_REC_LEVEL)) {
-    OnLevel(message->wParam(), message->lParam());
-    return true;
-  }
-  if (vx::IsMessage(event, WM_USER_REC_TICK)) {
-    OnTick(message->wParam());
-    return true;
-  }
-  if (vx::IsMessage(event, WM_USER_REC_FAILED)) {
-    OnRecFailed();
-    return true;
-  }
-  if (vx::IsMessage(event, WM_USER_REC_NOTICE)) {
-    OnNotice(message->wParam(), message->lParam());
-    return true;
-  }
-  if (vx::IsMessage(event, WM_USER_NOTICE_CLOSED)) {
-    OnNoticeClosed();
-    return true;
-  }
-  if (vx::IsMessage(event, WM_USER_RECORDER_CHANGED)) {
-    OnRecorderChanged();
-    return true;
-  }
-  return QDialog::event(event);
 }
 
 void CWaveFileRecDialog::closeEvent(QCloseEvent* event) {

@@ -5,12 +5,15 @@
 // stops them, shows the elapsed time and a level meter, and warns when the
 // disk is running out (CHDSpaceDialog), stopping when it is full.
 //
-// Threads: user-interface thread. The recording thread talks back by posting
-// WM_USER_REC_LEVEL, WM_USER_REC_TICK and WM_USER_REC_FAILED; Stop waits for
-// it without a time limit.
+// What is recorded, its name and file, the elapsed time and the disk
+// warnings are the recording session (vx::rec::RecordingSession), which the
+// window shows.
+//
+// Threads: user-interface thread. The recording thread talks back through
+// the signals of RecordingThreadEvents (level, tick, failure), delivered
+// queued to the slots below; Stop waits for it without a time limit.
 #pragma once
 
-#include <QAbstractButton>
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -20,7 +23,9 @@
 #include "bitbutton256.h"
 #include "hdspacedialog.h"
 #include "ratebridge.h"
+#include "recordingsession.h"
 #include "recordingthread.h"
+#include "recordingwidgets.h"
 
 class AppState;
 
@@ -36,43 +41,7 @@ class TimerSet;
 class VoiceFileWriter;
 }  // namespace vx
 
-// An owner-drawn button that shows the image its owner picks for its state.
-class CRecordingButton : public QAbstractButton {
-  Q_OBJECT
- public:
-  enum class Look { Normal, Disabled, Focused, Pressed };
-  using ImageSource = std::function<QImage(Look look)>;
-  CRecordingButton(int controlId, QSize size, ImageSource images, QWidget* parent);
-  QSize sizeHint() const override { return size_; }
-  QImage CurrentImage() const;
-  // Drawn disabled while this says so (the button still takes clicks).
-  std::function<bool()> drawnDisabled;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QSize size_;
-  ImageSource images_;
-};
-
-// The level meter (control 1176): black, with bars from the left.
-class CLevelMeter : public QWidget {
-  Q_OBJECT
- public:
-  explicit CLevelMeter(QWidget* parent);
-  void SetBars(int bars);
-  int bars() const { return bars_; }
-  QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  int bars_ = 0;
-};
-
-class CWaveFileRecDialog : public QDialog {
+class CWaveFileRecDialog : public QDialog, public vx::rec::RecordingSession {
   Q_OBJECT
  public:
   static constexpr int kDialogId = 1182;
@@ -82,7 +51,7 @@ class CWaveFileRecDialog : public QDialog {
   static constexpr int IDC_ELAPSED_CAPTION = 1166, IDC_ELAPSED = 1168;
   static constexpr int IDC_REC_CAPTION = 1169, IDC_PAUSE_CAPTION = 1171, IDC_STOP_CAPTION = 1173;
   static constexpr int IDC_REC = 1170, IDC_PAUSE = 1172, IDC_STOP = 1174;
-  static constexpr int IDC_LEVEL_CAPTION = 1175, IDC_LEVEL = 1176;
+  static constexpr int IDC_LEVEL_CAPTION = 1175, IDC_LEVEL = CLevelMeter::kControlId;
   // The Close button's own images.
   static constexpr int IDB_CLOSE = 1204, IDB_CLOSE_DISABLED = 1205, IDB_CLOSE_FOCUSED = 1206,
                        IDB_CLOSE_PRESSED = 1207;
@@ -117,14 +86,8 @@ class CWaveFileRecDialog : public QDialog {
   int quality() const;
   void SetQuality(int radioIndex);
 
-  // Window state, as the main frame and tests read it.
-  QString recordingFolder;
-  QString recordingFileName;  // the name of the last started recording, with ".wav"
-  QString filePath;
-  bool stopping = false;
-  int nextNumber = 9999;
-  int elapsedHours = 0, elapsedMinutes = 0, elapsedSeconds = 0;
-  std::uint16_t warningsGiven = 0;
+  // Window state, as the main frame and tests read it (the session's state
+  // is read through the session: recordingFileName, elapsedSeconds, ...).
   bool recordLocked() const { return flags_.recordLocked.load(); }
   bool threadRunning() const { return flags_.threadRunning.load(); }
   int pauseState() const { return flags_.pauseState.load(); }
@@ -138,9 +101,19 @@ class CWaveFileRecDialog : public QDialog {
   void OnStop();
   void OnCloseButton();
   // CheckSpace: the free space of the recording's disk against the recordable
-  // time; posts the notices due (with `notices`, or always the disk-full one)
+  // time; asks for the notices due (with `notices`, or always the disk-full one)
   // and a stop when the disk is full. False when it cannot be read or is full.
   bool CheckSpace(bool notices);
+
+  // What the recording thread and the recorder tell the window.
+  // The level meter's level (the bits of vx::rec::LevelOf).
+  void OnLevel(quintptr low, qintptr high);
+  // The thread's accumulated milliseconds of audio: a second advances the clock.
+  void OnTick(quintptr accumulatorMs);
+  // The thread failed: the recording stops and Rec stays locked.
+  void OnRecFailed();
+  // The recorder arrived or went away.
+  void OnRecorderChanged();
 
   // Controls (for the main frame's tests and screenshots).
   QLineEdit* NameEdit() const { return name_; }
@@ -156,8 +129,12 @@ class CWaveFileRecDialog : public QDialog {
   // The cancel key: closes only when recordLocked is clear.
   void reject() override;
 
+ signals:
+  // A disk notice (vx::rec::kNotice...) to show; `megabytes` free for the
+  // periodic free-time notice. Delivered queued to the window itself.
+  void recNotice(quintptr code, qintptr megabytes);
+
  protected:
-  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -165,17 +142,14 @@ class CWaveFileRecDialog : public QDialog {
   void BuildControls();
   std::optional<std::uint64_t> FreeBytes(const QString& path) const;
   bool EnoughSpaceToRecord() const;
-  QString FreshName() const;
+  // Offers the next automatic name in the name field.
+  void ShowFreshName();
   void SetRecordingControlsEnabled(bool enabled);
   void ShowElapsed();
   void OnNameEdited();
   void OnBlinkTimer();
-  void OnTick(std::uintptr_t accumulatorMs);
-  void OnLevel(std::uintptr_t wParam, std::intptr_t lParam);
-  void OnNotice(std::uintptr_t code, std::intptr_t megabytes);
+  void OnNotice(quintptr code, qintptr megabytes);
   void OnNoticeClosed();
-  void OnRecorderChanged();
-  void OnRecFailed();
   // Undoes a start whose file could not be made: stops the recorder's
   // stream, closes and removes the file, tells the user.
   void AbandonStart(bool fileCreated);
@@ -184,8 +158,8 @@ class CWaveFileRecDialog : public QDialog {
   Services services_;
   RecordingFlags flags_;
   RecordingFile target_;
+  RecordingThreadEvents threadEvents_;
   ResamplerState converterState_{};
-  std::uint32_t rate_ = 0;  // voice file bytes per second of the current quality
   std::unique_ptr<CRecordingThread> thread_;
   std::optional<CRecordingThread::Outcome> lastOutcome_;
   QPointer<CHDSpaceDialog> notice_;
@@ -193,7 +167,6 @@ class CWaveFileRecDialog : public QDialog {
   bool initialized_ = false;
   bool initOk_ = false;
   bool updatingName_ = false;
-  bool spaceStopAsked_ = false;  // the space check asked for the stop of this recording
 
   CBitButton256Dictation images_;
   QLineEdit* name_ = nullptr;

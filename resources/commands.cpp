@@ -429,12 +429,11 @@ void CommandRegistry::UpdateMenu(QMenu* menu) {
 bool CommandRegistry::MayChangeStates(QObject* watched, const QEvent& event) const {
   const QEvent::Type type = event.type();
   // The program's window messages say that a device, a job, the player or a
-  // view changed. The recording level and clock ticks come many times a
-  // second and change no command's state; the recording's start and end come
-  // as messages of their own. Playback tells the window by signals.
+  // view changed. (Playback, the recording's level and clock ticks and the
+  // views' own changes are signals and no messages.)
   const int message = vx::MessageOf(type);
   if (message >= vx::WM_DEVICECHANGE_MSG && message <= WM_USER_RECORDER_IDLE) {
-    return message != WM_USER_REC_LEVEL && message != WM_USER_REC_TICK;
+    return true;
   }
   switch (type) {
     case QEvent::KeyRelease:

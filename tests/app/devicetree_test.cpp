@@ -201,11 +201,14 @@ TEST_F(RecorderFrameTest, AutomaticTransferIsAskedOnArrivalButNotWithARecordingW
   ASSERT_TRUE(WaitFor([&] { return tree_->ItemCount() == 1; }));
   WindowMessages recording;
   frame_->recordingWindow = &recording;
+  // What the frame tells the recording window, with where it came from.
+  QObject::connect(frame_, &CMainFrame::recorderChanged, &recording,
+                   [&recording](int how) { recording.received.emplace_back(-1, how); });
   Plug(true);
   ASSERT_TRUE(WaitFor([&] { return tree_->ItemCount() == 5; }));
   QTest::qWait(50);
   EXPECT_EQ(watcher.seen, 1);
-  EXPECT_EQ(recording.Count(WM_USER_RECORDER_CHANGED, 1), 1);
+  EXPECT_EQ(recording.Count(-1, 1), 1);  // once, from the recorder tree
   EXPECT_TRUE(starter.requests.empty());
   frame_->recordingWindow = nullptr;
 }

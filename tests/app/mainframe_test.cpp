@@ -450,7 +450,11 @@ TEST_F(FrameTest, DeviceChangesGoToTheRecorderTreeAndTheRecordingWindow) {
   auto* pane = qobject_cast<CDictationDeviceTreeView*>(frame_->RecorderTree());
   ASSERT_NE(pane, nullptr);
   const int before = pane->deviceChanges();
-  MessageCounter recording(WM_USER_RECORDER_CHANGED);
+  MessageCounter recording(0);  // counts what the frame tells the recording window
+  QObject::connect(frame_, &CMainFrame::recorderChanged, &recording, [&recording](int how) {
+    ++recording.count;
+    recording.lastWParam = static_cast<std::uintptr_t>(how);
+  });
 
   vx::PostWindowMessage(frame_, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
   QCoreApplication::sendPostedEvents(frame_);

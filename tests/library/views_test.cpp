@@ -42,9 +42,11 @@ using vx::testing::VoiceFile;
 using vx::testing::WaveBytes;
 
 // Stands for the recorder tree: a pane that can hold the focus and records
-// the window messages it receives.
+// the window messages it receives, and kSelectionMoved for each time the
+// folder tree tells it that it took the selection.
 class MessageSink : public QWidget {
  public:
+  static constexpr int kSelectionMoved = -1;
   std::vector<int> messages;
   bool event(QEvent* e) override {
     if (e->type() >= QEvent::User) {
@@ -91,7 +93,8 @@ class ViewsTest : public ::testing::Test {
     recorderTree_ = new MessageSink;
     recorderTree_->setFocusPolicy(Qt::StrongFocus);
     window_->addWidget(recorderTree_);
-    tree_->SetRecorderTree(recorderTree_);
+    QObject::connect(tree_, &CDictationTreeView::treeSelectionMoved, recorderTree_,
+                     [this] { recorderTree_->messages.push_back(MessageSink::kSelectionMoved); });
     list_->SetFolderTree(tree_);
     list_->SetRecorderTree(recorderTree_);
     window_->resize(900, 400);
@@ -249,7 +252,7 @@ TEST_F(ViewsTest, SelectingFoldersSetsTheCurrentFolderAndFillsTheList) {
     EXPECT_EQ(doc_->displayPath, c.display);
     EXPECT_EQ(list_->model()->rowCount(), c.rows);
     EXPECT_EQ(doc_->fileCount, c.rows);
-    EXPECT_EQ(recorderTree_->messages, std::vector<int>({WM_USER_TREE_SELECTION_MOVED}));
+    EXPECT_EQ(recorderTree_->messages, std::vector<int>({MessageSink::kSelectionMoved}));
     if (c.rows == 0) {
       EXPECT_TRUE(app_.currentFileName.isEmpty());
       EXPECT_EQ(doc_->GetTitle(), c.display);
@@ -379,7 +382,7 @@ TEST_F(ViewsTest, SummaryLayoutWhileTheRecorderTreeSelectsAndBack) {
   app_.recorderFolderCode = RecorderFolder::A;
   app_.currentFolderPath = QStringLiteral("recorder/DSS_FLDA");
   recorderTree_->setFocus();  // the recorder tree is the active view now
-  vx::SendWindowMessage(tree_, WM_USER_TREE_SELECTION_MOVED);
+  tree_->OnSelectionMovedToRecorder();  // the recorder tree took the selection
   EXPECT_EQ(app_.activeTree, ActiveTree::Recorder);
 
   EXPECT_TRUE(doc_->recorderMode);

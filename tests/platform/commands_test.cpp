@@ -444,7 +444,8 @@ TEST_F(Following, EachKindOfChangeRefreshesOnceAndIdlenessRefreshesNothing) {
       {"a device change is delivered",
        [this] { vx::SendWindowMessage(&window, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0); }, 1},
       {"a posted job notice", [this] { vx::PostWindowMessage(&window, WM_USER_STATUS_UPDATE, 0, 0); }, 1},
-      {"the recording's level", [this] { vx::PostWindowMessage(&window, WM_USER_REC_LEVEL, 0, 0); }, 0},
+      {"a queued signal such as the recording's level",
+       [this] { QMetaObject::invokeMethod(&window, [] {}, Qt::QueuedConnection); }, 0},
       {"several changes at once",
        [this] {
          edit->setFocus();

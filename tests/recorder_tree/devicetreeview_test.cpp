@@ -224,7 +224,7 @@ TEST_F(DeviceTreeTest, SelectingMakesTheRecorderFolderCurrentAndTellsTheFolderTr
     EXPECT_EQ(host_.forgottenCounts, forgotten + 1);
     // The first selection moves it from the folder tree, which shows the
     // folder in the list; later ones rescan the list themselves.
-    EXPECT_EQ(folderTree_.Count(WM_USER_TREE_SELECTION_MOVED), 1);
+    EXPECT_EQ(folderTree_.Count(MessageLog::kTreeSelectionMoved), 1);
     EXPECT_EQ(host_.rescans.size(), first ? rescans : rescans + 1);
     first = false;
   }
@@ -241,7 +241,7 @@ TEST_F(DeviceTreeTest, SelectingMakesTheRecorderFolderCurrentAndTellsTheFolderTr
 
   // The folder tree takes the selection: the highlight goes and the item is forgotten.
   Click(view_->FolderItem(RecorderFolder::A));
-  vx::SendWindowMessage(view_.get(), WM_USER_TREE_SELECTION_MOVED);
+  view_->OnSelectionMovedToFolderTree();
   EXPECT_TRUE(Tree()->selectedItems().isEmpty());
   EXPECT_EQ(view_->SelectedItem(), nullptr);
   // Clicking the same item again selects it anew and takes it from the folder tree again.
@@ -249,7 +249,7 @@ TEST_F(DeviceTreeTest, SelectingMakesTheRecorderFolderCurrentAndTellsTheFolderTr
   Click(view_->FolderItem(RecorderFolder::A));
   EXPECT_TRUE(view_->FolderItem(RecorderFolder::A)->isSelected());
   EXPECT_EQ(app_.currentFolderPath, QStringLiteral("QL7300A1/DSS_FLDA"));
-  EXPECT_EQ(folderTree_.Count(WM_USER_TREE_SELECTION_MOVED), 2);
+  EXPECT_EQ(folderTree_.Count(MessageLog::kTreeSelectionMoved), 2);
 }
 
 TEST_F(DeviceTreeTest, ExpandingOpensThePortAndFoldsBackWhenItCannot) {
@@ -519,11 +519,14 @@ TEST_F(DeviceTreeTest, NoQuestionWithoutTheOptionOrWithARecordingWindowOpen) {
   ASSERT_EQ(view_->ItemCount(), 1);
   MessageLog recording;
   host_.recordingWindow = &recording;
+  QObject::connect(view_.get(), &CDictationDeviceTreeView::recorderChanged, &recording,
+                   [&recording] { recording.Log(MessageLog::kRecorderChanged); });
   Plug(true);
   DeviceChange();
   EXPECT_EQ(view_->ItemCount(), 5);
   EXPECT_EQ(watcher.seen, 0);
-  EXPECT_EQ(recording.Count(WM_USER_RECORDER_CHANGED, 0, 1), 1);
+  EXPECT_EQ(recording.Count(MessageLog::kRecorderChanged), 1);
+  EXPECT_EQ(recording.received.size(), 1u);  // and nothing else
   EXPECT_TRUE(starter_.requests.empty());
   host_.recordingWindow = nullptr;
 }
@@ -558,7 +561,7 @@ TEST_F(DeviceTreeTest, EndOfASuspensionChecksAgainByItsParameter) {
     DeviceChange();  // ignored while suspended
     EXPECT_EQ(view_->ItemCount(), before);
     session_->suspended = c.suspended ? 1 : 0;
-    vx::SendWindowMessage(view_.get(), WM_USER_RESUME_DEVICE_CHECK, c.wParam, 0);
+    view_->OnResumeDeviceCheck(c.wParam);
     EXPECT_EQ(session_->suspended, 0);
     EXPECT_EQ(view_->ItemCount(), c.items);
     EXPECT_EQ(watcher.seen, c.questions);

@@ -91,6 +91,8 @@ void RecorderFixture::MakeView() {
   view_ = std::make_unique<CDictationDeviceTreeView>(app_, session_.get());
   view_->SetHost(&host_);
   view_->SetFolderTree(&folderTree_);
+  QObject::connect(view_.get(), &CDictationDeviceTreeView::treeSelectionMoved, &folderTree_,
+                   [this] { folderTree_.Log(MessageLog::kTreeSelectionMoved); });
   view_->SetTransferStarter(&starter_);
   view_->resize(260, 320);
   view_->show();

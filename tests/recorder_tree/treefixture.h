@@ -32,9 +32,12 @@ bool WriteTone(const QString& path);
 using vx::testing::ModalWatcher;
 using vx::testing::WaitFor;
 
-// A window that records the window messages it receives.
+// A window that records the window messages it receives, and the tree's
+// signals it is connected to under the codes below.
 class MessageLog : public QWidget {
  public:
+  static constexpr int kTreeSelectionMoved = -1;  // the tree took the selection
+  static constexpr int kRecorderChanged = -2;     // a recorder turned up for the recording window
   struct Entry {
     int message;
     std::uintptr_t wParam;
@@ -43,6 +46,7 @@ class MessageLog : public QWidget {
   std::vector<Entry> received;
   int Count(int message) const;
   int Count(int message, std::uintptr_t wParam, std::intptr_t lParam) const;
+  void Log(int code) { received.push_back({code, 0, 0}); }
 
  protected:
   bool event(QEvent* event) override;

@@ -17,11 +17,25 @@ int MessageLog::Count(int message) const {
   return n;
 }
 
+MessageLog::MessageLog() {
+  // Emitted on the recording thread: delivered queued to this log's thread.
+  connect(&events, &RecordingThreadEvents::recLevel, this,
+          [this](quintptr low, qintptr high) { Log({kRecLevel, low, high}); }, Qt::QueuedConnection);
+  connect(&events, &RecordingThreadEvents::recTick, this,
+          [this](quintptr accumulatorMs) { Log({kRecTick, accumulatorMs, 0}); }, Qt::QueuedConnection);
+  connect(&events, &RecordingThreadEvents::recFailed, this, [this] { Log({kRecFailed, 0, 0}); },
+          Qt::QueuedConnection);
+}
+
+void MessageLog::Log(const Entry& entry) {
+  entries.push_back(entry);
+  if (onMessage) onMessage(entries.back());
+}
+
 bool MessageLog::event(QEvent* event) {
   if (event->type() > QEvent::User) {
     const auto* m = static_cast<vx::WindowMessageEvent*>(event);
-    entries.push_back({m->message(), m->wParam(), m->lParam()});
-    if (onMessage) onMessage(entries.back());
+    Log({m->message(), m->wParam(), m->lParam()});
     return true;
   }
   return QObject::event(event);
@@ -88,7 +102,7 @@ void RecordingRig::RunThread(const std::function<bool(const MessageLog&)>& keepG
   services.resampling = resampling_;
   services.freeSpace = freeSpace;
   services.spacePath = QFileInfo(file.filePath).absolutePath();
-  services.window = &window;
+  services.events = &window.events;
   services.mainWindow = &mainWindow;
   services.reportError = [this](std::uint16_t, std::int32_t code) {
     std::lock_guard guard(errorLock);

@@ -21,20 +21,31 @@
 #include "runtimelibrary.h"
 #include "voicefilewriter.h"
 
-// Receives the thread's posts in order.
+// Receives in order what the thread tells: the signals of `events` (logged
+// under the kRec... codes below with their arguments) and, for the main
+// window, the window messages posted to it.
 class MessageLog : public QObject {
  public:
+  // The codes of the thread's signals in the log, apart from any message number.
+  static constexpr int kRecLevel = -1;   // recLevel(low, high)
+  static constexpr int kRecTick = -2;    // recTick(accumulatorMs)
+  static constexpr int kRecFailed = -3;  // recFailed()
   struct Entry {
     int message;
     std::uintptr_t wParam;
     std::intptr_t lParam;
   };
+  MessageLog();
+  RecordingThreadEvents events;  // handed to the thread as its receiver
   std::vector<Entry> entries;
   std::function<void(const Entry&)> onMessage;
   int Count(int message) const;
 
  protected:
   bool event(QEvent* event) override;
+
+ private:
+  void Log(const Entry& entry);
 };
 
 class RecordingRig {

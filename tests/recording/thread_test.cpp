@@ -125,7 +125,7 @@ class RecordingThreadTest : public ::testing::Test {
 // Stops after `ms` of audio counted by the ticks.
 std::function<bool(const MessageLog&)> StopAfterAudio(std::uint32_t msPerGroup, std::uint32_t ms) {
   return [=](const MessageLog& log) {
-    return static_cast<std::uint32_t>(log.Count(WM_USER_REC_TICK)) * msPerGroup < ms;
+    return static_cast<std::uint32_t>(log.Count(MessageLog::kRecTick)) * msPerGroup < ms;
   };
 }
 
@@ -160,18 +160,18 @@ TEST_F(RecordingThreadTest, TenSecondsInEachQuality) {
     EXPECT_EQ(rig_->mainWindow.entries.size(), 0u);
 
     // One tick per group written; the thread ends with an empty meter.
-    const int ticks = rig_->window.Count(WM_USER_REC_TICK);
+    const int ticks = rig_->window.Count(MessageLog::kRecTick);
     EXPECT_EQ(static_cast<std::uint64_t>(ticks), outcome.groupsWritten);
     EXPECT_GE(ticks * quality.msPerGroup, 10000u);
     EXPECT_LT(ticks * quality.msPerGroup, 10000u + 2 * quality.msPerGroup);
     ASSERT_FALSE(rig_->window.entries.empty());
-    EXPECT_EQ(rig_->window.entries.back().message, WM_USER_REC_LEVEL);
+    EXPECT_EQ(rig_->window.entries.back().message, MessageLog::kRecLevel);
     EXPECT_EQ(rig_->window.entries.back().wParam, 0u);
     EXPECT_EQ(rig_->window.entries.back().lParam, 0);
-    EXPECT_EQ(rig_->window.Count(WM_USER_REC_FAILED), 0);
+    EXPECT_EQ(rig_->window.Count(MessageLog::kRecFailed), 0);
     // Ticks count whole seconds: the accumulator stays below 2000.
     for (const auto& e : rig_->window.entries) {
-      if (e.message == WM_USER_REC_TICK) {
+      if (e.message == MessageLog::kRecTick) {
         EXPECT_LT(e.wParam, 1000u + quality.msPerGroup);
       }
     }
@@ -229,16 +229,16 @@ TEST_F(RecordingThreadTest, PauseWritesNothingAndStopsTheTime) {
   int levelsWhilePaused = 0;
   int ticksWhilePaused = 0;
   rig_->RunThread([&](const MessageLog& log) {
-    const std::uint32_t recordedMs = static_cast<std::uint32_t>(log.Count(WM_USER_REC_TICK)) * quality.msPerGroup;
+    const std::uint32_t recordedMs = static_cast<std::uint32_t>(log.Count(MessageLog::kRecTick)) * quality.msPerGroup;
     if (!pausedFor.isValid() && recordedMs >= 3000) {
       rig_->flags.pauseState = 2;
       pausedFor.start();
-      levelsWhilePaused = -log.Count(WM_USER_REC_LEVEL);
-      ticksWhilePaused = -log.Count(WM_USER_REC_TICK);
+      levelsWhilePaused = -log.Count(MessageLog::kRecLevel);
+      ticksWhilePaused = -log.Count(MessageLog::kRecTick);
     } else if (rig_->flags.pauseState != 0 && pausedFor.elapsed() >= static_cast<qint64>(2000 / kSpeed)) {
       rig_->flags.pauseState = 0;
-      levelsWhilePaused += log.Count(WM_USER_REC_LEVEL);
-      ticksWhilePaused += log.Count(WM_USER_REC_TICK);
+      levelsWhilePaused += log.Count(MessageLog::kRecLevel);
+      ticksWhilePaused += log.Count(MessageLog::kRecTick);
     }
     return recordedMs < 6000;
   });
@@ -270,10 +270,10 @@ TEST_F(RecordingThreadTest, RecorderFailingMidStreamKeepsAndFinalisesTheFile) {
   EXPECT_EQ(rig_->errors[0], outcome.lastResult);
   // The window hears of the failure once, after which the meter empties; the
   // main window gets a device check; the session is no longer busy.
-  ASSERT_EQ(rig_->window.Count(WM_USER_REC_FAILED), 1);
+  ASSERT_EQ(rig_->window.Count(MessageLog::kRecFailed), 1);
   ASSERT_GE(rig_->window.entries.size(), 2u);
-  EXPECT_EQ(rig_->window.entries[rig_->window.entries.size() - 2].message, WM_USER_REC_FAILED);
-  EXPECT_EQ(rig_->window.entries.back().message, WM_USER_REC_LEVEL);
+  EXPECT_EQ(rig_->window.entries[rig_->window.entries.size() - 2].message, MessageLog::kRecFailed);
+  EXPECT_EQ(rig_->window.entries.back().message, MessageLog::kRecLevel);
   ASSERT_EQ(rig_->mainWindow.entries.size(), 1u);
   EXPECT_EQ(rig_->mainWindow.entries[0].message, vx::WM_DEVICECHANGE_MSG);
   EXPECT_EQ(rig_->mainWindow.entries[0].wParam, static_cast<std::uintptr_t>(vx::DBT_DEVNODES_CHANGED));
@@ -305,7 +305,7 @@ TEST_F(RecordingThreadTest, FullDiskWritesNothingMoreButKeepsTheFile) {
   rig_->RunThread(StopAfterAudio(quality.msPerGroup, 3000));
   const CRecordingThread::Outcome& outcome = rig_->thread->outcome();
   EXPECT_TRUE(outcome.failed);
-  EXPECT_EQ(rig_->window.Count(WM_USER_REC_FAILED), 1);
+  EXPECT_EQ(rig_->window.Count(MessageLog::kRecFailed), 1);
   EXPECT_TRUE(rig_->errors.empty());
   EXPECT_GT(outcome.groupsFetched, outcome.groupsWritten);
   EXPECT_TRUE(outcome.finalized);

@@ -38,17 +38,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records the notice codes the window posts to itself, in order.
+// Records the notice codes the window asks itself to show, in order.
 class NoticeSpy : public QObject {
  public:
   std::vector<std::uintptr_t> codes;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (vx::IsMessage(event, WM_USER_REC_NOTICE)) {
-      codes.push_back(static_cast<vx::WindowMessageEvent*>(event)->wParam());
-    }
-    return false;
+  void Watch(CWaveFileRecDialog& dialog) {
+    connect(&dialog, &CWaveFileRecDialog::recNotice, this, [this](quintptr code, qintptr) { codes.push_back(code); });
   }
 };
 
@@ -269,14 +264,14 @@ TEST_F(RecordingWindowTest, NameRulesAndRefusals) {
   // Without a recorder Rec does nothing, and the window can be closed.
   messages_.clear();
   rig_->session().state().present = 0;
-  vx::SendWindowMessage(&dialog, WM_USER_RECORDER_CHANGED);
+  dialog.OnRecorderChanged();
   EXPECT_TRUE(dialog.recordLocked());
   dialog.NameEdit()->setText(QStringLiteral("new"));
   Click(dialog.RecButton());
   EXPECT_TRUE(messages_.empty());
   EXPECT_FALSE(QFileInfo::exists(recording_ + QStringLiteral("/new.wav")));
   rig_->session().state().present = 1;
-  vx::SendWindowMessage(&dialog, WM_USER_RECORDER_CHANGED);
+  dialog.OnRecorderChanged();
   EXPECT_FALSE(dialog.recordLocked());
   dialog.close();
   EXPECT_FALSE(dialog.isVisible());
@@ -294,7 +289,7 @@ TEST_F(RecordingWindowTest, DiskRunningOutGivesTheNoticesInOrderAndStops) {
   };
   CWaveFileRecDialog& dialog = Open();
   NoticeSpy spy;
-  dialog.installEventFilter(&spy);
+  spy.Watch(dialog);
   const QString path = recording_ + QStringLiteral("/VX_R0001.wav");
   Click(dialog.RecButton());
   ASSERT_TRUE(dialog.threadRunning());
@@ -321,7 +316,7 @@ TEST_F(RecordingWindowTest, ElapsedTimeCountsWholeSecondsAndTellsTheFreeTimeEver
   freeSpace_ = [](const QString&) -> std::optional<std::uint64_t> { return 100ull << 20; };
   CWaveFileRecDialog& dialog = Open();
   NoticeSpy spy;
-  dialog.installEventFilter(&spy);
+  spy.Watch(dialog);
   Click(dialog.RecButton());
   ASSERT_TRUE(dialog.threadRunning());
   // The recording thread's own ticks stop while paused; an hour, a minute
@@ -331,8 +326,8 @@ TEST_F(RecordingWindowTest, ElapsedTimeCountsWholeSecondsAndTellsTheFreeTimeEver
   QCoreApplication::sendPostedEvents();
   const int before = dialog.elapsedHours * 3600 + dialog.elapsedMinutes * 60 + dialog.elapsedSeconds;
   for (int i = 0; i < 3661; ++i) {
-    vx::SendWindowMessage(&dialog, WM_USER_REC_TICK, 1000 + static_cast<std::uintptr_t>(i % 86));
-    vx::SendWindowMessage(&dialog, WM_USER_REC_TICK, 500);  // not yet a second
+    dialog.OnTick(1000 + static_cast<quintptr>(i % 86));
+    dialog.OnTick(500);  // not yet a second
   }
   const int after = dialog.elapsedHours * 3600 + dialog.elapsedMinutes * 60 + dialog.elapsedSeconds;
   EXPECT_EQ(after - before, 3661);
@@ -341,7 +336,7 @@ TEST_F(RecordingWindowTest, ElapsedTimeCountsWholeSecondsAndTellsTheFreeTimeEver
   // Resumed: the field shows what it showed when paused until the next tick.
   Click(dialog.PauseButton());
   EXPECT_EQ(Elapsed(), vx::rec::ElapsedText(0, 0, before));
-  vx::SendWindowMessage(&dialog, WM_USER_REC_TICK, 500);
+  dialog.OnTick(500);
   EXPECT_EQ(Elapsed(), vx::rec::ElapsedText(dialog.elapsedHours, dialog.elapsedMinutes, dialog.elapsedSeconds));
   QCoreApplication::sendPostedEvents();
   // Minutes 10, 20, ... 60: six free-time notices, the first one shown.
