@@ -751,6 +751,26 @@ bool CDictationTreeView::AddDateFolder(const QString& name) {
   if (doc_.Store().AddDateFolder(name, &path) != 0) {
     return false;
   }
+  InsertDateFolder(name, path);
+  return true;
+}
+
+bool CDictationTreeView::ShowDateFolder(const QString& path) {
+  if (schedule_ == nullptr) {
+    return false;
+  }
+  const QString clean = QDir::cleanPath(path);
+  const int slash = static_cast<int>(clean.lastIndexOf(QLatin1Char('/')));
+  const QString name = clean.mid(slash + 1);
+  if (slash < 0 || clean.left(slash) != QDir::cleanPath(ItemPath(schedule_)) || !vx::MessageStore::IsDateFolderName(name) ||
+      ItemForPath(clean) != top_) {
+    return false;
+  }
+  InsertDateFolder(name, clean);
+  return true;
+}
+
+void CDictationTreeView::InsertDateFolder(const QString& name, const QString& path) {
   vx::StoreFolder folder;
   folder.kind = ItemKind::DateFolder;
   folder.name = name;
@@ -758,7 +778,6 @@ bool CDictationTreeView::AddDateFolder(const QString& name) {
   InsertFolder(folder, schedule_);
   schedule_->sortChildren(0, Qt::AscendingOrder);
   schedule_->setExpanded(true);
-  return true;
 }
 
 // --- drops ---
