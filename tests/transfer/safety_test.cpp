@@ -16,6 +16,7 @@
 #include <map>
 #include <thread>
 
+#include "fileopedlg.h"
 #include "transferfixture.h"
 #include "transferlock.h"
 
@@ -275,6 +276,28 @@ TEST_F(TransferSafetyTest, AFileThatCannotBeMadeIsNamedWithTheReason) {
       << text.toStdString();
   ASSERT_EQ(outcome.notTransferred.size(), 1);
   EXPECT_EQ(outcome.notTransferred[0], QStringLiteral("VX_A0001.wav: ") + text);
+}
+
+// The progress window's job reports a failure in words before it ends as
+// failed; the window closes with that result.
+TEST_F(TransferSafetyTest, TheDialogsJobReportsItsFailureAndEndsFailed) {
+  Add({"--folder", "A"}, Source(0.3, 32));
+  const QString folder = store_ + QStringLiteral("/FolderA");
+  ASSERT_TRUE(QDir().rmdir(folder));
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  CDownloadDlg dialog(JobSetup(TransferFolders::A), Services());
+  // Taken on the job's thread (no receiver); read after DoModal has joined it.
+  QStringList errors;
+  std::vector<JobResult> ends;
+  QObject::connect(&dialog.Signals(), &JobSignals::error, [&errors](const QString& text) { errors << text; });
+  QObject::connect(&dialog.Signals(), &JobSignals::finished, [&ends](JobResult result) { ends.push_back(result); });
+  EXPECT_EQ(dialog.DoModal(), JobResult::Failed);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors[0], TransferFailureText(dialog.Downloader(), QString()));
+  EXPECT_TRUE(errors[0].contains(folder + QStringLiteral("/VX_A0001.wav"))) << errors[0].toStdString();
+  EXPECT_EQ(ends, std::vector<JobResult>{JobResult::Failed});
 }
 
 TEST(TransferFailureText, SaysTheOperationAndTheReasonInWords) {
