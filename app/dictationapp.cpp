@@ -1,7 +1,6 @@
 #include "dictationapp.h"
 
 #include <QThread>
-#include <future>
 #include <memory>
 
 #include <sys/utsname.h>
@@ -317,20 +316,6 @@ int CDictationApp::ExitInstance() {
 }
 
 void CDictationApp::OnAppAbout() { ShowAbout(*this, frame_.data()); }
-
-bool CDictationApp::AddScheduleDateFolder(const QString& name) {
-  if (QThread::currentThread() != thread()) {
-    // A transfer's job thread: the tree belongs to the user-interface thread,
-    // which makes the folder and answers while the job waits.
-    auto result = std::make_shared<std::promise<bool>>();
-    std::future<bool> answer = result->get_future();
-    const bool queued = QMetaObject::invokeMethod(
-        this, [this, name, result] { result->set_value(AddScheduleDateFolder(name)); }, Qt::QueuedConnection);
-    return queued && answer.get();
-  }
-  CMainFrame* frame = frame_.data();
-  return frame != nullptr && vx::app::AddScheduleDateFolder(*frame, name);
-}
 
 vx::VoiceFileWriter* CDictationApp::VoiceWriter() const { return vx::session::VoiceWriter(); }
 

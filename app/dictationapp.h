@@ -10,7 +10,6 @@
 
 #include "appstate.h"
 #include "commands.h"
-#include "scheduledatefolders.h"
 #include "ratebridge.h"
 #include "runtimelibrary.h"
 
@@ -41,7 +40,7 @@ struct StartupEnvironment {
   bool automation = false;
 };
 
-class CDictationApp : public QObject, public AppState, public ScheduleDateFolders, public vx::CommandTarget {
+class CDictationApp : public QObject, public AppState, public vx::CommandTarget {
   Q_OBJECT
  public:
   // Builds the application state (every text empty but productName and
@@ -84,9 +83,6 @@ class CDictationApp : public QObject, public AppState, public ScheduleDateFolder
 
   CMainFrame* MainFrame() const;
   CDictationDoc* Document() const;
-  // The folder tree's add-date-folder operation, from any thread (see
-  // ScheduleDateFolders).
-  bool AddScheduleDateFolder(const QString& name) override;
   // The objects the application owns for the whole run.
   vx::VoiceFileWriter* VoiceWriter() const;
   CDssDeviceCtrl* DeviceCtrl() const;

@@ -3,6 +3,7 @@
 #include "appstate.h"
 #include "dssdevicectrl.h"
 #include "recordererror.h"
+#include "transferrequest.h"
 
 namespace {
 
@@ -25,12 +26,11 @@ class SessionSummarySource : public RecorderSummarySource {
   }
 
   bool FileCount(RecorderFolder folder, int32_t& count) override {
-    const int folderCode = static_cast<int>(folder);
+    const uint8_t folderCode = LibraryFolderCode(folder);
     CDssDeviceCtrl* session = session_;
-    if (session == nullptr || folderCode < 10 || folderCode > 12) return false;
-    // The library numbers the recorder's folders 1 (A), 2 (B) and 3 (S).
+    if (session == nullptr || folderCode == 0) return false;
     uint32_t files = 0;
-    const int32_t result = session->usb().GetDSSFileNum(static_cast<uint8_t>(folderCode - 9), &files);
+    const int32_t result = session->usb().GetDSSFileNum(folderCode, &files);
     if (result != CVX90USB::kSuccess) {
       ReportRecorderError(kRecorderResultKind, result);
       return false;

@@ -19,7 +19,6 @@
 #include "ratebridge.h"
 #include "recordererror.h"
 #include "runtimelibrary.h"
-#include "scheduledatefolders.h"
 #include "settingskeys.h"
 #include "storesetup.h"
 #include "stringids.h"
@@ -117,19 +116,6 @@ class QuietContext : public JobContext {
   void SetLine(Line, const QString&) override {}
   void SetProgress(int) override {}
   bool JobCancelled() override { return gInterrupted.load(); }
-};
-
-// Date folders made straight in the store (there is no folder tree).
-class StoreDateFolders : public ScheduleDateFolders {
- public:
-  explicit StoreDateFolders(const QString& root) : store_(root) {}
-  bool AddScheduleDateFolder(const QString& name) override {
-    const int error = store_.AddDateFolder(name);
-    return error == 0 || error == EEXIST;
-  }
-
- private:
-  vx::MessageStore store_;
 };
 
 struct Options {
@@ -253,12 +239,11 @@ int RunTransferCommandLine(const QStringList& arguments) {
   }
 
   vx::VoiceFileWriter writer;
-  StoreDateFolders dateFolders(storeRoot);
   CFileDownloader::Services services;
   services.usb = &session.usb();
   services.writer = &writer;
   services.resampling = resampling;
-  services.dateFolders = &dateFolders;
+  services.dateFolderParent = vx::MessageStore(storeRoot).FixedPath(vx::StoreFolderKind::Schedule);
   CFileDownloader downloader(services);
 
   TransferJobSetup setup;
@@ -277,15 +262,15 @@ int RunTransferCommandLine(const QStringList& arguments) {
 
   ConsoleContext context(::isatty(STDOUT_FILENO) != 0);
   TransferOutcome outcome;
-  const int result = RunTransferJob(setup, downloader, context, outcome);
+  const JobResult result = RunTransferJob(setup, downloader, context, outcome);
   context.EndLine();
 
   int status = 0;
-  if (result != 1) {
+  if (result != JobResult::Succeeded) {
     status = 1;
     if (outcome.cancelled) {
       PrintError(vx::LoadString(vx::ids::IDS_CLI_INTERRUPTED));
-    } else if (downloader.errorCode != VX_OK) {
+    } else if (downloader.Failed()) {
       PrintError(TransferFailureText(downloader, setup.recorderModel));
     } else {
       PrintError(vx::LoadString(vx::ids::IDS_TRANSFER_ERROR));
@@ -312,21 +297,21 @@ int RunTransferCommandLine(const QStringList& arguments) {
   // Asked to delete after the transfer: every recording that is on the PC
   // goes, also when this run found them all transferred already (a card
   // left full by an earlier failed delete is emptied this way).
-  if (options.deleteAfter && result == 1 && outcome.unreachable == 0 && !gInterrupted.load()) {
+  if (options.deleteAfter && result == JobResult::Succeeded && outcome.unreachable == 0 && !gInterrupted.load()) {
     DeleteOutcome deleted;
     QuietContext quiet;  // what was deleted is said per folder below
-    const int removed = RunDeleteJob(options.folders, session.usb(), nullptr, outcome, quiet, deleted);
-    for (int kind = 0; kind < 3; ++kind) {
-      if (deleted.deleted[static_cast<std::size_t>(kind)] > 0) {
+    const JobResult removed = RunDeleteJob(options.folders, session.usb(), nullptr, outcome, quiet, deleted);
+    for (const RecorderFolder folder : FoldersOf(TransferFolders::All)) {
+      if (deleted.deleted[FolderIndex(folder)] > 0) {
         const QByteArray line = vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDER_FILES_DELETED),
-                                                  {RecorderFolderName(kind),
-                                                   QString::number(deleted.deleted[static_cast<std::size_t>(kind)])})
+                                                  {RecorderFolderName(folder),
+                                                   QString::number(deleted.deleted[FolderIndex(folder)])})
                                     .toLocal8Bit();
         std::printf("%s\n", line.constData());
       }
     }
     std::fflush(stdout);
-    if (removed != 1 && deleted.errorCode != VX_OK) {
+    if (removed != JobResult::Succeeded && deleted.errorCode != VX_OK) {
       PrintError(RecorderErrorText(deleted.errorKind, deleted.errorCode));
       status = 1;
     }

@@ -9,6 +9,7 @@
 #include "jobnotifier.h"
 #include "mainframe.h"
 #include "messagebox.h"
+#include "messagestore.h"
 #include "recordererror.h"
 #include "sessionlink.h"
 #include "settings.h"
@@ -95,11 +96,15 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   services.usb = &session->usb();
   services.writer = app.VoiceWriter();
   services.resampling = app.resamplingEntry;
-  services.dateFolders = &app;
+  services.dateFolderParent = vx::MessageStore(app.messageRoot).FixedPath(vx::StoreFolderKind::Schedule);
   services.window = frame.RecorderTree();
   JobWatch watch;
   CDownloadDlg dialog(setup, services, &frame);
-  const int result = dialog.DoModal();
+  // The job makes date folders on its own thread; the tree shows each one
+  // when the report arrives here.
+  QObject::connect(&dialog.Signals(), &JobSignals::dateFolderAdded, &frame,
+                   [&frame](const QString& path) { ShowDateFolder(frame, path); });
+  const JobResult result = dialog.DoModal();
   const TransferOutcome& outcome = dialog.Outcome();
   const CFileDownloader& downloader = dialog.Downloader();
   const int counted = outcome.counts[0] + outcome.counts[1] + outcome.counts[2];
@@ -107,16 +112,16 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   const QString noticeFolder = TransferNoticeFolder(request, app.messageRoot);
   if (!outcome.cancelled) watch.JobEnded(frame, JobKind::Transfer, counted, noticeFolder);
 
-  if (result == 2) {
-    if (downloader.errorCode != VX_OK) {
-      if (downloader.errorKind == CFileDownloader::kDiskSpaceErrorKind && downloader.errorCode == 1) {
+  if (result == JobResult::Failed) {
+    if (downloader.Failed()) {
+      if (downloader.errorKind == CFileDownloader::ErrorKind::DiskFull) {
         vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_DISK_FULL_TRANSFER), vx::MessageIcon::Error);
-      } else if (downloader.errorKind == CFileDownloader::kFileErrorKind) {
+      } else if (downloader.errorKind == CFileDownloader::ErrorKind::File) {
         vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_TRANSFER_ERROR) + QLatin1Char('\n') +
                                     TransferFailureText(downloader, setup.recorderModel),
                         vx::MessageIcon::Error);
-      } else if (!ReportRecorderError(downloader.errorKind, downloader.errorCode) &&
-                 RecorderErrorFor(downloader.errorKind, downloader.errorCode).stringId == 0 &&
+      } else if (!ReportRecorderError(kRecorderResultKind, downloader.errorCode) &&
+                 RecorderErrorFor(kRecorderResultKind, downloader.errorCode).stringId == 0 &&
                  outcome.notTransferred.isEmpty()) {
         // A result the recorder's table has no message for still fails the
         // transfer: it is said in words.
@@ -144,20 +149,20 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   // at least one file on the PC, and reached every recording of the folder.
   const bool deleteSetting =
       vx::ReadUserInt(vx::settings::kDownloadSection, vx::settings::kDeleteAfterTransfer, 0) == 1;
-  if ((deleteSetting || request.deleteAfter) && result == 1 && counted > 0 && outcome.unreachable == 0) {
+  if ((deleteSetting || request.deleteAfter) && result == JobResult::Succeeded && counted > 0 && outcome.unreachable == 0) {
     const QString question = vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_RECORDER_FILES), QString());
     if (vx::ShowMessage(&frame, question, vx::MessageIcon::Question, vx::MessageButtons::YesNo) ==
         vx::MessageResult::Yes) {
       CDeleteDlg remover(request.folders, session->usb(), frame.RecorderTree(), outcome, &frame);
-      const int removed = remover.DoModal();
+      const JobResult removed = remover.DoModal();
       const DeleteOutcome& deleted = remover.Outcome();
-      std::vector<int> emptied;
-      for (int kind = 0; kind < 3; ++kind) {
-        if (deleted.deleted[static_cast<std::size_t>(kind)] > 0) emptied.push_back(kind);
+      std::vector<RecorderFolder> emptied;
+      for (const RecorderFolder folder : FoldersOf(TransferFolders::All)) {
+        if (deleted.deleted[FolderIndex(folder)] > 0) emptied.push_back(folder);
       }
       watch.JobEnded(frame, JobKind::Delete, deleted.deleted[0] + deleted.deleted[1] + deleted.deleted[2],
                      noticeFolder, RecorderFolderNames(emptied));
-      if (removed != 1 && deleted.errorCode != VX_OK) {
+      if (removed != JobResult::Succeeded && deleted.errorCode != VX_OK) {
         ReportRecorderError(deleted.errorKind, deleted.errorCode);
       }
       if (!deleted.uncheckedFolders.empty()) {

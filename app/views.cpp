@@ -283,11 +283,10 @@ void PrepareViews(CMainFrame& frame) {
   RebuildFolderTree(frame);
 }
 
-bool AddScheduleDateFolder(CMainFrame& frame, const QString& name) {
+void ShowDateFolder(CMainFrame& frame, const QString& path) {
   if (CDictationTreeView* tree = FolderTreeOf(frame)) {
-    return tree->AddDateFolder(name);
+    tree->ShowDateFolder(path);
   }
-  return false;
 }
 
 }  // namespace vx::app

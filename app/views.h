@@ -43,7 +43,7 @@ void RebuildFolderTree(CMainFrame& frame);
 void PrepareViews(CMainFrame& frame);
 // Sorts the file list by display position `position`.
 void SortFileList(CMainFrame& frame, int position);
-// The folder tree's add-date-folder operation.
-bool AddScheduleDateFolder(CMainFrame& frame, const QString& name);
+// Shows in the folder tree the date folder `path` a transfer made.
+void ShowDateFolder(CMainFrame& frame, const QString& path);
 
 }  // namespace vx::app

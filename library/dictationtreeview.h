@@ -72,6 +72,10 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   // Creates the date folder Schedule/`name` (eight digits) and shows it.
   // False when the name is not eight digits or the folder cannot be created.
   bool AddDateFolder(const QString& name);
+  // Shows the date folder `path` that was made on disk (by a transfer) in
+  // the schedule folder's item. False when it is not a date folder directly
+  // in the store's schedule folder or is shown already.
+  bool ShowDateFolder(const QString& path);
 
   // Makes Recording the selected and current item without rebuilding the
   // list (used by direct recording).
@@ -151,6 +155,8 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
  private:
   // Adds an item for `folder` and its subfolders under `parent`.
   QTreeWidgetItem* InsertFolder(const vx::StoreFolder& folder, QTreeWidgetItem* parent);
+  // Inserts the date folder item `name` (folder `path`) under the schedule item.
+  void InsertDateFolder(const QString& name, const QString& path);
   // The label and icon of the item of `folder`.
   std::pair<QString, int> LabelOf(const vx::StoreFolder& folder) const;
   // Remembers the item of a fixed folder or a date folder.

@@ -1,5 +1,6 @@
 // The folder tree's folder actions: its context menu, and creating,
 // renaming and deleting folders with the name rules of vx::folders.
+#include <QDir>
 #include <QHash>
 #include <QMenu>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "folderrules.h"
 #include "foldertreeparts.h"
 #include "messagebox.h"
+#include "messagestore.h"
 #include "playpositions.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -253,6 +255,26 @@ bool CDictationTreeView::AddDateFolder(const QString& name) {
   if (doc_.Store().AddDateFolder(name, &path) != 0) {
     return false;
   }
+  InsertDateFolder(name, path);
+  return true;
+}
+
+bool CDictationTreeView::ShowDateFolder(const QString& path) {
+  if (schedule_ == nullptr) {
+    return false;
+  }
+  const QString clean = QDir::cleanPath(path);
+  const int slash = static_cast<int>(clean.lastIndexOf(QLatin1Char('/')));
+  const QString name = clean.mid(slash + 1);
+  if (slash < 0 || clean.left(slash) != QDir::cleanPath(ItemPath(schedule_)) || !vx::MessageStore::IsDateFolderName(name) ||
+      ItemForPath(clean) != top_) {
+    return false;
+  }
+  InsertDateFolder(name, clean);
+  return true;
+}
+
+void CDictationTreeView::InsertDateFolder(const QString& name, const QString& path) {
   vx::StoreFolder folder;
   folder.kind = ItemKind::DateFolder;
   folder.name = name;
@@ -260,5 +282,4 @@ bool CDictationTreeView::AddDateFolder(const QString& name) {
   InsertFolder(folder, schedule_);
   schedule_->sortChildren(0, Qt::AscendingOrder);
   schedule_->setExpanded(true);
-  return true;
 }

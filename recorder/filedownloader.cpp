@@ -18,7 +18,6 @@
 #include "fileio.h"
 #include "fileops.h"
 #include "mountedrecorder.h"
-#include "scheduledatefolders.h"
 #include "vx90usbwrapper.h"
 
 namespace {
@@ -79,13 +78,13 @@ CFileDownloader::~CFileDownloader() {
 }
 
 void CFileDownloader::FailRecorder(Operation operation, int32_t result) {
-  errorKind = 1;
+  errorKind = ErrorKind::Recorder;
   errorCode = result;
   failedOperation = operation;
 }
 
 void CFileDownloader::FailFile(const QString& path, int error) {
-  errorKind = kFileErrorKind;
+  errorKind = ErrorKind::File;
   errorCode = error != 0 ? error : EIO;
   failedOperation = Operation::WriteFile;
   failedPath = path;
@@ -109,7 +108,7 @@ bool CFileDownloader::OpenRecorder() {
 }
 
 QStringList CFileDownloader::UnreadableFiles() const {
-  return mounted_ ? mounted_->UnreadableFiles(folderCode) : QStringList();
+  return mounted_ ? mounted_->UnreadableFiles(LibraryFolderCode(recorderFolder)) : QStringList();
 }
 
 void CFileDownloader::SkipRecording(const QString& name, vx::dss::DssError error) {
@@ -117,15 +116,15 @@ void CFileDownloader::SkipRecording(const QString& name, vx::dss::DssError error
   skippedText_ = name + QStringLiteral(": ") + vx::DssErrorText(error);
 }
 
-void CFileDownloader::SetFolder(int kind) {
-  if (kind >= 1 && kind <= 3) {
-    folderCode = static_cast<uint8_t>(kind);
+void CFileDownloader::SetFolder(RecorderFolder which) {
+  if (which != RecorderFolder::None) {
+    recorderFolder = which;
   }
 }
 
 uint32_t CFileDownloader::GetFileCount() {
   uint32_t count = 0;
-  const int32_t result = services_.usb->GetDSSFileNum(folderCode, &count);
+  const int32_t result = services_.usb->GetDSSFileNum(LibraryFolderCode(recorderFolder), &count);
   if (result != VX_OK) {
     FailRecorder(Operation::List, result);
     return 0;
@@ -133,21 +132,21 @@ uint32_t CFileDownloader::GetFileCount() {
   return count;
 }
 
-bool CFileDownloader::GetFirstFile(RecorderFileItem& item, int kind) {
+bool CFileDownloader::GetFirstFile(RecorderFileItem& item) {
   vx::RecorderFileInfo info{};
-  const int32_t result = services_.usb->GetDSSFileInfoFirst(folderCode, &info);
+  const int32_t result = services_.usb->GetDSSFileInfoFirst(LibraryFolderCode(recorderFolder), &info);
   if (result != VX_OK) {
     FailRecorder(Operation::List, result);
     return false;
   }
   item.info = info;
-  item.name = FileNameOf(info, kind);
+  item.name = FileNameOf(info, recorderFolder);
   return true;
 }
 
-bool CFileDownloader::GetNextFile(RecorderFileItem& item, int kind) {
+bool CFileDownloader::GetNextFile(RecorderFileItem& item) {
   vx::RecorderFileInfo info{};
-  const int32_t result = services_.usb->GetDSSFileInfoNext(folderCode, &info);
+  const int32_t result = services_.usb->GetDSSFileInfoNext(LibraryFolderCode(recorderFolder), &info);
   if (result == VX_END_OF_LIST) {
     return false;
   }
@@ -157,15 +156,15 @@ bool CFileDownloader::GetNextFile(RecorderFileItem& item, int kind) {
     return false;
   }
   item.info = info;
-  item.name = FileNameOf(info, kind);
+  item.name = FileNameOf(info, recorderFolder);
   return true;
 }
 
-QString CFileDownloader::FileNameOf(const vx::RecorderFileInfo& info, int kind) {
+QString CFileDownloader::FileNameOf(const vx::RecorderFileInfo& info, RecorderFolder folder) {
   static const char* const kPrefix[] = {"VX_A", "VX_B", "VX_S"};
   char number[16];
   std::snprintf(number, sizeof number, "%04d.wav", static_cast<int>(info.fileNumber));
-  return QLatin1String(kPrefix[kind >= 0 && kind <= 2 ? kind : 0]) + QLatin1String(number);
+  return QLatin1String(kPrefix[FolderIndex(folder)]) + QLatin1String(number);
 }
 
 QString CFileDownloader::ScheduleFolderName(const vx::RecorderFileInfo& info) {
@@ -180,7 +179,9 @@ QString CFileDownloader::ScheduleFolderName(const vx::RecorderFileInfo& info) {
   return QLatin1String(name);
 }
 
-QString CFileDownloader::ScheduleDestination(const QString& scheduleFolder, const vx::RecorderFileInfo& info) const {
+QString CFileDownloader::ScheduleDestination(const QString& scheduleFolder, const vx::RecorderFileInfo& info,
+                                             bool* added) const {
+  if (added != nullptr) *added = false;
   const QString name = ScheduleFolderName(info);
   const QString folder = Join(scheduleFolder, name);
   // A link in the date folder's place is never written through: it may lead
@@ -188,8 +189,38 @@ QString CFileDownloader::ScheduleDestination(const QString& scheduleFolder, cons
   if (IsRealFolder(folder)) {
     return folder;
   }
-  const bool made = services_.dateFolders != nullptr && services_.dateFolders->AddScheduleDateFolder(name);
-  return made && IsRealFolder(folder) ? folder : scheduleFolder;
+  // Date folders are made only in the store's schedule folder.
+  const QString parent = services_.dateFolderParent;
+  if (parent.isEmpty() || QDir::cleanPath(parent) != QDir::cleanPath(scheduleFolder)) {
+    return scheduleFolder;
+  }
+  if (MakeFolderIn(scheduleFolder, name) != 0 || !IsRealFolder(folder)) {
+    return scheduleFolder;
+  }
+  if (added != nullptr) *added = true;
+  return folder;
+}
+
+int CFileDownloader::MakeFolderIn(const QString& parent, const QString& name) {
+  if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+      name == QLatin1String("..")) {
+    return EINVAL;
+  }
+  // The parent is opened without following a link in its place, and the new
+  // folder is made relative to it: mkdir never follows a link at the name.
+  const int fd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? ENOTDIR : errno;
+  struct stat st {};
+  const mode_t mode = ::fstat(fd, &st) == 0 ? (st.st_mode & 07777) : 0755;
+  int error = 0;
+  while (::mkdirat(fd, QFile::encodeName(name).constData(), mode) != 0) {
+    if (errno != EINTR) {
+      error = errno;
+      break;
+    }
+  }
+  ::close(fd);
+  return error;
 }
 
 bool CFileDownloader::IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item, QString* path) {
@@ -271,7 +302,7 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
     }
     std::memset(&record_, 0, sizeof record_);
     const int32_t result =
-        services_.usb->OpenKT1File(folderCode, static_cast<uint8_t>(position), VX_BLOCK_BYTES, &record_);
+        services_.usb->OpenKT1File(LibraryFolderCode(recorderFolder), static_cast<uint8_t>(position), VX_BLOCK_BYTES, &record_);
     if (result != VX_OK) {
       FailRecorder(Operation::OpenRecording, result);
       return 0;
@@ -285,8 +316,8 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
   }
   if (const std::optional<uint64_t> free = FreeBytes(folder)) {
     if (*free < kSpaceMargin || *free - kSpaceMargin < openedSize_) {
-      errorKind = kDiskSpaceErrorKind;
-      errorCode = 1;
+      errorKind = ErrorKind::DiskFull;
+      errorCode = ENOSPC;
       failedOperation = Operation::WriteFile;
       return 0;
     }
@@ -344,7 +375,7 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
 bool CFileDownloader::OpenDssRecording(int position, const RecorderFileItem& item) {
   vx::dss::DssError error = vx::dss::DssError::None;
   dssSource_.clear();
-  dssFile_ = services_.usb->OpenDssRecording(folderCode, position, item.info, &error, &dssSource_);
+  dssFile_ = services_.usb->OpenDssRecording(LibraryFolderCode(recorderFolder), position, item.info, &error, &dssSource_);
   if (dssSource_.isEmpty()) dssSource_ = item.name;
   if (!dssFile_) {
     SkipRecording(dssSource_, error);
@@ -370,8 +401,8 @@ bool CFileDownloader::OpenDssRecording(int position, const RecorderFileItem& ite
   return true;
 }
 
-int CFileDownloader::DssTransferStep() {
-  if (partialPath_.isEmpty() || !dssFile_ || dssPcm_.empty() || !voice_) return 0;
+StepResult CFileDownloader::DssTransferStep() {
+  if (partialPath_.isEmpty() || !dssFile_ || dssPcm_.empty() || !voice_) return StepResult::Failed;
   vx::VoiceFile& voice = *voice_;
   const std::size_t capacity = dssPcm_.size();
   const auto want = static_cast<std::int64_t>(std::min<std::size_t>(VX_BLOCK_BYTES / 2, capacity - dssHeld_));
@@ -382,7 +413,7 @@ int CFileDownloader::DssTransferStep() {
     const vx::dss::DssError error = dssFile_->error();
     AbandonFile();
     SkipRecording(dssSource_, error);
-    return 0;
+    return StepResult::Failed;
   }
   if (got > 0) {
     dssHeld_ += static_cast<std::size_t>(std::min(got, want));
@@ -390,22 +421,22 @@ int CFileDownloader::DssTransferStep() {
       if (!voice.WritePcmBlock(static_cast<uint32_t>(capacity * 2), dssPcm_.data(), false)) {
         FailFile(destinationPath, voice.ErrorNumber());
         AbandonFile();
-        return 0;
+        return StepResult::Failed;
       }
       dssHeld_ = 0;
     }
-    return 1;
+    return StepResult::More;
   }
   // The end: the last, partly filled block is the final one.
   std::fill(dssPcm_.begin() + static_cast<std::ptrdiff_t>(dssHeld_), dssPcm_.end(), std::int16_t{0});
   if (!voice.WritePcmBlock(static_cast<uint32_t>(dssHeld_ * 2), dssPcm_.data(), true)) {
     FailFile(destinationPath, voice.ErrorNumber());
     AbandonFile();
-    return 0;
+    return StepResult::Failed;
   }
   dssFile_.reset();
   dssHeld_ = 0;
-  return CommitFile() ? 2 : 0;
+  return CommitFile() ? StepResult::Finished : StepResult::Failed;
 }
 
 bool CFileDownloader::ConvertBlock(const unsigned char* block, bool final) {
@@ -428,15 +459,15 @@ bool CFileDownloader::ConvertBlock(const unsigned char* block, bool final) {
   return true;
 }
 
-int CFileDownloader::TransferStep() {
+StepResult CFileDownloader::TransferStep() {
   if (mounted_) return DssTransferStep();
-  if (partialPath_.isEmpty()) return 0;
+  if (partialPath_.isEmpty()) return StepResult::Failed;
   std::memset(block_, 0, sizeof block_);
   const int32_t result = services_.usb->ReadKT1File(block_, &record_, nullptr);
   if (result != VX_OK) {
     AbandonFile();
     FailRecorder(Operation::ReadRecording, result);
-    return 0;
+    return StepResult::Failed;
   }
   const bool atEnd = record_.endFlag != 0;
   if (!atEnd && record_.bytesRead <= bytesSeen_) {
@@ -449,28 +480,28 @@ int CFileDownloader::TransferStep() {
     } else if (now - stalledSince_ >= services_.stallLimit) {
       AbandonFile();
       FailRecorder(Operation::ReadRecording, VX_NO_RESPONSE);
-      return 0;
+      return StepResult::Failed;
     }
-    return 1;
+    return StepResult::More;
   }
   stalled_ = false;
   bytesSeen_ = record_.bytesRead;
   if (!atEnd && !ConvertBlock(block_, false)) {
     FailFile(destinationPath, voice_->ErrorNumber());
     AbandonFile();
-    return 0;
+    return StepResult::Failed;
   }
   // The file ends at the size it was opened with, whatever the library
   // claims later.
   if (!atEnd && openedSize_ > bytesSeen_) {
-    return 1;
+    return StepResult::More;
   }
   if (!ConvertBlock(nullptr, true)) {
     FailFile(destinationPath, voice_->ErrorNumber());
     AbandonFile();
-    return 0;
+    return StepResult::Failed;
   }
-  return CommitFile() ? 2 : 0;
+  return CommitFile() ? StepResult::Finished : StepResult::Failed;
 }
 
 bool CFileDownloader::CommitFile() {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dssfile.h"
+#include "transferrequest.h"
 
 #include "ratebridge.h"
 #include "riffwriter.h"
@@ -34,7 +35,6 @@ class QObject;
 namespace vx {
 class MountedRecorder;
 }
-class ScheduleDateFolders;
 
 // One entry of a folder listing: the PC file name and the recorder's record.
 struct RecorderFileItem {
@@ -42,14 +42,27 @@ struct RecorderFileItem {
   vx::RecorderFileInfo info{};
 };
 
+// What one step of a recording's transfer came to.
+enum class StepResult {
+  Failed,    // the partial file is removed; the error says why (or the recording was skipped)
+  More,      // more blocks to come
+  Finished,  // the voice file is complete under its name
+};
+
 class CFileDownloader {
  public:
-  // Error kind of a lack of disk space (code 1); library results use kind 1.
-  static constexpr uint16_t kDiskSpaceErrorKind = 0x1000;
-  // Error kind of a voice file that could not be written, made or put in
-  // place: the code is the system's error number and `failedPath` names the
-  // file.
-  static constexpr uint16_t kFileErrorKind = 0x1001;
+  // What the last failure was.
+  enum class ErrorKind : uint16_t {
+    None = 0,
+    // A result of the recorder library (its kind in the recorder's error
+    // table): the code is the result.
+    Recorder = 1,
+    // Too little free space on the destination's file system: the code is ENOSPC.
+    DiskFull = 0x1000,
+    // A voice file that could not be written, made or put in place: the code
+    // is the system's error number and `failedPath` names the file.
+    File = 0x1001,
+  };
   // Free space kept on the destination's file system beyond the recording.
   static constexpr uint64_t kSpaceMargin = 20 * 1024 * 1024;
   static constexpr int kSourceRecorder = 16;
@@ -61,7 +74,9 @@ class CFileDownloader {
     CVX90USB* usb = nullptr;
     vx::VoiceFileWriter* writer = nullptr;
     ResamplingFunction resampling = nullptr;
-    ScheduleDateFolders* dateFolders = nullptr;  // null: no date folders are made
+    // The store's schedule folder: schedule recordings going there are filed
+    // in date folders, made inside it as needed. Empty: no date folders.
+    QString dateFolderParent;
     FreeSpaceQuery freeSpace;                    // empty: the platform's query
     QObject* window = nullptr;                   // handed to the library's port open
     // How long the library may answer reads without delivering anything
@@ -77,41 +92,47 @@ class CFileDownloader {
   CFileDownloader(const CFileDownloader&) = delete;
   CFileDownloader& operator=(const CFileDownloader&) = delete;
 
-  // The last failure: kind 1 with a library result, kDiskSpaceErrorKind with
-  // code 1, or kFileErrorKind with an errno. The code is 2 while there is none.
-  uint16_t errorKind = 0;
+  // The last failure, with its code (VX_OK while there is none).
+  ErrorKind errorKind = ErrorKind::None;
   int32_t errorCode = VX_OK;
+  bool Failed() const { return errorKind != ErrorKind::None; }
   Operation failedOperation = Operation::None;
-  QString failedPath;           // the voice file a kFileErrorKind failure concerns
+  QString failedPath;           // the voice file an ErrorKind::File failure concerns
   // 0: no recorder source (OpenRecorder fails without an error); 16: the library.
   int32_t sourceMode = 0;
-  uint8_t folderCode = 0;       // 1 A, 2 B, 3 S
+  RecorderFolder recorderFolder = RecorderFolder::None;
   // The voice file of the recording being transferred: the name it is meant
   // to get while it is written, the name it got once finished.
   QString destinationPath;
 
   // Also takes the drive recorder the library binding has set, for this transfer.
   bool OpenRecorder();
-  // Kinds 1, 2, 3 select folder A, B, S.
-  void SetFolder(int kind);
+  void SetFolder(RecorderFolder folder);
   // The recordings in the folder; 0 with the error set when the library fails.
   uint32_t GetFileCount();
-  // The first and the following entries of the listing, named for folder kind
-  // 0, 1 or 2. False at the end of the listing and on a failure; a failure
-  // (any result but "end of list" from the library) also sets the error.
-  bool GetFirstFile(RecorderFileItem& item, int kind);
-  bool GetNextFile(RecorderFileItem& item, int kind);
+  // The first and the following entries of the folder's listing, named for
+  // it. False at the end of the listing and on a failure; a failure (any
+  // result but "end of list" from the library) also sets the error.
+  bool GetFirstFile(RecorderFileItem& item);
+  bool GetNextFile(RecorderFileItem& item);
 
-  // "VX_A", "VX_B" or "VX_S" for kind 0, 1, 2 and the file number as "%04d.wav".
-  static QString FileNameOf(const vx::RecorderFileInfo& info, int kind);
+  // "VX_A", "VX_B" or "VX_S" for the folder and the file number as "%04d.wav".
+  static QString FileNameOf(const vx::RecorderFileInfo& info, RecorderFolder folder);
   // The date folder of a schedule recording: "%04d%02d%02d" from the schedule
   // month and day, in the recording's year, or the next year when the schedule
   // date comes before the recording's month and day.
   static QString ScheduleFolderName(const vx::RecorderFileInfo& info);
   // The folder a schedule recording goes to inside `scheduleFolder`: its date
-  // folder when it is a real folder (not a link) or can be made through the
-  // date folder service, else the schedule folder itself.
-  QString ScheduleDestination(const QString& scheduleFolder, const vx::RecorderFileInfo& info) const;
+  // folder when it is a real folder (not a link), or when `scheduleFolder` is
+  // the store's schedule folder (Services::dateFolderParent) and the date
+  // folder can be made there (`added` is then set); else the schedule folder
+  // itself. Runs on the calling thread and waits for no other.
+  QString ScheduleDestination(const QString& scheduleFolder, const vx::RecorderFileInfo& info,
+                              bool* added = nullptr) const;
+  // Makes the folder `name` inside `parent` with the parent's permissions,
+  // without following a link at either: 0 or the system's error number
+  // (EEXIST when anything is there already).
+  static int MakeFolderIn(const QString& parent, const QString& name);
   // True when a regular file in `folder` under the item's name or one of its
   // numbered forms ("VX_A0013_1.wav" …) was made from this recording and is
   // complete; its path goes to `path`.
@@ -130,11 +151,10 @@ class CFileDownloader {
   // and gets its real name only when complete (TransferStep). Cut-off copies
   // of the same recording that older transfers left under its names go.
   uint32_t BeginFile(int position, const RecorderFileItem& item, const QString& folder);
-  // Moves one block: 1 more to come, 0 failed (the partial file is removed),
-  // 2 finished: the voice file was closed, finalised, checked, synced and put
-  // under its name (the item's, or the first free numbered form of it, given
-  // by SavedName()), the folder synced.
-  int TransferStep();
+  // Moves one block. Finished: the voice file was closed, finalised,
+  // checked, synced and put under its name (the item's, or the first free
+  // numbered form of it, given by SavedName()), the folder synced.
+  StepResult TransferStep();
   // Ends the file being written without finishing it and removes it.
   void AbandonFile();
   void ReleaseBuffers();
@@ -142,7 +162,7 @@ class CFileDownloader {
   void StopRecorder(bool fileWasOpen);
 
   // A recording that cannot be read (a drive recorder's damaged, truncated
-  // or changed .dss file): BeginFile returned 0 or TransferStep 0 without a
+  // or changed .dss file): BeginFile returned 0 or TransferStep Failed without a
   // failure of the transfer; the recording is skipped, named by
   // SkippedText() ("DSS_FLDA/X.dss: reason"). Cleared by BeginFile.
   bool RecordingSkipped() const { return skipped_; }
@@ -165,7 +185,7 @@ class CFileDownloader {
   bool ConvertBlock(const unsigned char* block, bool final);
   // The drive recorder's counterparts of opening a recording and of one step.
   bool OpenDssRecording(int position, const RecorderFileItem& item);
-  int DssTransferStep();
+  StepResult DssTransferStep();
   void SkipRecording(const QString& name, vx::dss::DssError error);
   std::optional<uint64_t> FreeBytes(const QString& path) const;
   void FailRecorder(Operation operation, int32_t result);

@@ -1,7 +1,5 @@
 #include "fileopedlg.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -10,8 +8,8 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <chrono>
 
+#include "appstate.h"
 #include "stringids.h"
 #include "stringtable.h"
 
@@ -83,156 +81,85 @@ CFileOpeDlg::CFileOpeDlg(QWidget* parent) : QDialog(parent) {
   cancel_ = new QPushButton(vx::LoadString(vx::ids::IDS_CANCEL_BUTTON), this);
   cancel_->setObjectName(QStringLiteral("cancel"));
   connect(cancel_, &QPushButton::clicked, this, &CFileOpeDlg::reject);
+  // The job's reports come from its worker thread: queued calls here.
+  connect(&signals_, &JobSignals::line, this, &CFileOpeDlg::ShowLine);
+  connect(&signals_, &JobSignals::progress, bar_, &QProgressBar::setValue);
+  connect(&signals_, &JobSignals::finished, this, &CFileOpeDlg::JobFinished);
   buttons->addWidget(cancel_);
   layout->addLayout(buttons);
 }
 
 CFileOpeDlg::~CFileOpeDlg() {
   if (worker_.joinable()) {
-    {
-      std::lock_guard guard(lock_);
-      jobCancel_ = true;
-    }
+    signals_.Cancel();
     worker_.join();
   }
 }
 
-int CFileOpeDlg::DoModal() {
-  {
-    std::lock_guard guard(doneLock_);
-    done_ = false;
-  }
-  {
-    std::lock_guard guard(lock_);
-    result_ = -1;
-    jobCancel_ = false;
-  }
+JobResult CFileOpeDlg::DoModal() {
+  result_ = JobResult::Pending;
   cancelRequested_ = false;
-  worker_ = std::thread([this] {
-    const int result = job ? job(*this) : 1;
-    Finished(result);
-  });
+  jobStarted_ = false;
+  signals_.Reset();
+  inModal_ = true;
   exec();
-  if (cancelRequested_) {
-    bool running = false;
-    {
-      std::lock_guard guard(lock_);
-      running = result_ == -1;
-      jobCancel_ = true;
-    }
-    // The job stops at its next checkpoint. Events keep running meanwhile:
-    // a job may be waiting for the user-interface thread (a date folder).
-    while (running) {
-      std::unique_lock wait(doneLock_);
-      if (doneSignal_.wait_for(wait, std::chrono::milliseconds(10), [this] { return done_; })) break;
-      wait.unlock();
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    }
-  }
+  inModal_ = false;
+  // After a cancel the job stops at its next checkpoint; it never waits for
+  // this thread, so the join ends.
   if (worker_.joinable()) {
     worker_.join();
   }
-  std::lock_guard guard(lock_);
-  if (result_ == -1) {
-    result_ = 2;
+  if (cancelRequested_ || result_ == JobResult::Pending) {
+    result_ = JobResult::Failed;
   }
   return result_;
 }
 
-void CFileOpeDlg::Finished(int result) {
-  {
-    std::lock_guard guard(doneLock_);
-    done_ = true;
-  }
-  doneSignal_.notify_all();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  QMetaObject::invokeMethod(
-      this,
-      [this, result] {
-        ShowState();
-        if (cancelRequested_) return;
-        {
-          std::lock_guard guard(lock_);
-          if (result_ == -1) result_ = result;
-        }
-        cancel_->setEnabled(true);
-        done(result);
-      },
-      Qt::QueuedConnection);
-}
-
 void CFileOpeDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  shown_ = true;
-}
-
-void CFileOpeDlg::WaitUntilShown() {
-  while (!shown_.load()) {
-    {
-      std::lock_guard guard(lock_);
-      if (jobCancel_) return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (inModal_ && !jobStarted_) {
+    StartJob();
   }
 }
 
-void CFileOpeDlg::SetLine(Line line, const QString& text) {
-  std::lock_guard guard(lock_);
+void CFileOpeDlg::StartJob() {
+  jobStarted_ = true;
+  worker_ = std::thread([this] {
+    signals_.ReportStarted();
+    const JobResult result = job ? job(signals_) : JobResult::Succeeded;
+    signals_.ReportFinished(result);
+  });
+}
+
+void CFileOpeDlg::ShowLine(JobContext::Line line, const QString& text) {
   switch (line) {
-    case kLine102:
-      line102_ = text;
+    case JobContext::kLine102:
+      labels_[0]->setText(text);
       break;
-    case kLine103:
-      line103_ = text;
+    case JobContext::kLine103:
+      labels_[1]->setText(text);
       break;
-    case kLine105:
-      line105_ = text;
+    case JobContext::kLine105:
+      labels_[2]->setText(text);
       break;
   }
-  if (!updatePending_) {
-    updatePending_ = true;
-    QMetaObject::invokeMethod(this, &CFileOpeDlg::ShowState, Qt::QueuedConnection);
-  }
 }
 
-void CFileOpeDlg::SetProgress(int percent) {
-  std::lock_guard guard(lock_);
-  progress_ = percent;
-  if (!updatePending_) {
-    updatePending_ = true;
-    QMetaObject::invokeMethod(this, &CFileOpeDlg::ShowState, Qt::QueuedConnection);
-  }
+void CFileOpeDlg::JobFinished(JobResult result) {
+  // A cancelled dialog has closed already and counts the job as failed.
+  if (cancelRequested_ || !inModal_) return;
+  result_ = result;
+  cancel_->setEnabled(true);
+  done(result == JobResult::Succeeded ? QDialog::Accepted : QDialog::Rejected);
 }
 
-bool CFileOpeDlg::JobCancelled() {
-  std::lock_guard guard(lock_);
-  return jobCancel_;
-}
-
-void CFileOpeDlg::ShowState() {
-  QString texts[3];
-  int progress = 0;
-  {
-    std::lock_guard guard(lock_);
-    updatePending_ = false;
-    texts[0] = line102_;
-    texts[1] = line103_;
-    texts[2] = line105_;
-    progress = progress_;
-  }
-  for (int i = 0; i < 3; ++i) {
-    labels_[i]->setText(texts[i]);
-  }
-  bar_->setValue(progress);
-}
-
-QString CFileOpeDlg::LineText(Line line) const {
+QString CFileOpeDlg::LineText(JobContext::Line line) const {
   switch (line) {
-    case kLine102:
+    case JobContext::kLine102:
       return labels_[0]->text();
-    case kLine103:
+    case JobContext::kLine103:
       return labels_[1]->text();
-    case kLine105:
+    case JobContext::kLine105:
       return labels_[2]->text();
   }
   return {};
@@ -250,13 +177,21 @@ void CFileOpeDlg::reject() {
     return;
   }
   cancelRequested_ = true;
+  signals_.Cancel();
   QDialog::reject();
 }
 
 CDownloadDlg::CDownloadDlg(const TransferJobSetup& setup, CFileDownloader::Services services, QWidget* parent)
     : CFileOpeDlg(parent), setup_(setup), downloader_(std::move(services)) {
   setWindowTitle(vx::LoadString(vx::ids::IDS_TRANSFER_CAPTION));
-  job = [this](JobContext& context) { return RunTransferJob(setup_, downloader_, context, outcome_); };
+  job = [this](JobSignals& context) {
+    const JobResult result = RunTransferJob(setup_, downloader_, context, outcome_);
+    if (result == JobResult::Failed && !outcome_.cancelled) {
+      const QString reason = TransferFailureText(downloader_, setup_.recorderModel);
+      context.ReportError(reason.isEmpty() ? vx::LoadString(vx::ids::IDS_TRANSFER_ERROR) : reason);
+    }
+    return result;
+  };
 }
 
 CDeleteDlg::CDeleteDlg(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
@@ -264,7 +199,13 @@ CDeleteDlg::CDeleteDlg(TransferFolders folders, CVX90USB& usb, QObject* window, 
     : CFileOpeDlg(parent) {
   setWindowTitle(vx::LoadString(vx::ids::IDS_SHELL_DELETING));
   SetCancelEnabled(false);
-  job = [this, folders, &usb, window, &verified](JobContext& context) {
-    return RunDeleteJob(folders, usb, window, verified, context, outcome_);
+  // The recorder's name for the messages, read here on the user-interface thread.
+  const QString model = vx::HasApp() ? vx::App().recorderName : QString();
+  job = [this, folders, &usb, window, &verified, model](JobSignals& context) {
+    const JobResult result = RunDeleteJob(folders, usb, window, verified, context, outcome_);
+    if (result == JobResult::Failed && outcome_.errorCode != VX_OK) {
+      context.ReportError(RecorderResultText(outcome_.errorKind, outcome_.errorCode, model));
+    }
+    return result;
   };
 }

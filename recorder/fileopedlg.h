@@ -1,7 +1,7 @@
 // The modal progress dialog of a transfer or delete job: three text lines
 // (102, 103, 105), a progress bar (104), a small animation (106) and Cancel.
-// The job runs on a worker thread; it changes the dialog's texts only under
-// the dialog's lock, and the dialog shows them on the user-interface thread.
+// The job runs on a worker thread, started once the dialog is shown; it
+// reports through JobSignals, and the dialog only renders what arrives.
 //
 // CDownloadDlg runs the transfer job, CDeleteDlg the delete job (which cannot
 // be cancelled).
@@ -9,46 +9,44 @@
 
 #include <QDialog>
 #include <QString>
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
-#include "jobcontext.h"
+#include "jobsignals.h"
 #include "transferjob.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class CFileOpeDlg : public QDialog, public JobContext {
+class CFileOpeDlg : public QDialog {
   Q_OBJECT
 
  public:
   explicit CFileOpeDlg(QWidget* parent = nullptr);
   ~CFileOpeDlg() override;
 
-  // The job: runs on the worker thread, returns 1 (success) or 2.
-  std::function<int(JobContext&)> job;
+  // The job: runs on the worker thread with the dialog's job signals; what it
+  // returns is the run's result.
+  std::function<JobResult(JobSignals&)> job;
 
-  // Starts the job and runs the dialog until the job has ended or the user
-  // cancelled and the job has stopped. Returns 1 or 2.
-  int DoModal();
+  // Shows the dialog, which starts the job, and runs it until the job has
+  // ended or the user cancelled and the job has stopped. A cancelled job
+  // counts as failed.
+  JobResult DoModal();
 
-  // JobContext (worker thread).
-  void WaitUntilShown() override;
-  void SetLine(Line line, const QString& text) override;
-  void SetProgress(int percent) override;
-  bool JobCancelled() override;
+  // The job's reports: connect to them for what the dialog does not show
+  // (a date folder made).
+  JobSignals& Signals() { return signals_; }
 
   // Cancel (the button, Escape, the close box): only while the dialog is
-  // shown and enabled, once.
+  // shown and enabled, once. The dialog closes at once; the job stops at its
+  // next checkpoint.
   void reject() override;
 
   void SetCancelEnabled(bool enabled);
   // What the dialog shows now (user-interface thread; for tests).
-  QString LineText(Line line) const;
+  QString LineText(JobContext::Line line) const;
   int Progress() const;
   bool CancelRequested() const { return cancelRequested_; }
 
@@ -56,20 +54,14 @@ class CFileOpeDlg : public QDialog, public JobContext {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void ShowState();  // takes the job's texts under the lock into the widgets
-  void Finished(int result);
+  void StartJob();
+  void ShowLine(JobContext::Line line, const QString& text);
+  void JobFinished(JobResult result);
 
-  mutable std::mutex lock_;
-  QString line102_, line103_, line105_;
-  int progress_ = 0;
-  bool jobCancel_ = false;
-  int result_ = -1;
-  bool updatePending_ = false;
-
-  std::mutex doneLock_;
-  std::condition_variable doneSignal_;
-  bool done_ = false;
-  std::atomic<bool> shown_{false};
+  JobSignals signals_;
+  JobResult result_ = JobResult::Pending;
+  bool inModal_ = false;     // DoModal runs: showing the dialog starts the job
+  bool jobStarted_ = false;
   bool cancelRequested_ = false;
   bool cancelEnabled_ = true;
   std::thread worker_;

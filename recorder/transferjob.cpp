@@ -69,14 +69,14 @@ void CountFile(const QString& destination, TransferOutcome& outcome) {
 
 // The removal of what killed transfers left: each destination folder and,
 // for the schedule folder, its date folders (real folders only, no links).
-void RemoveLeftovers(const std::array<Destination, 3>& destinations, const std::vector<int>& kinds) {
+void RemoveLeftovers(const std::array<Destination, 3>& destinations, const std::vector<RecorderFolder>& folders) {
   QStringList swept;
-  for (const int kind : kinds) {
-    const QString folder = destinations[static_cast<std::size_t>(kind)].path;
+  for (const RecorderFolder which : folders) {
+    const QString folder = destinations[FolderIndex(which)].path;
     if (swept.contains(folder)) continue;
     swept << folder;
     CFileDownloader::RemovePartialFiles(folder);
-    if (kind == 2) {
+    if (which == RecorderFolder::S) {
       const QStringList dates = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
       for (const QString& date : dates) CFileDownloader::RemovePartialFiles(folder + date);
     }
@@ -91,14 +91,14 @@ QString PathForCompare(const QString& path) {
 
 }  // namespace
 
-QString RecorderFolderName(int kind) {
+QString RecorderFolderName(RecorderFolder folder) {
   static const int kNames[] = {vx::ids::IDS_FOLDER_A, vx::ids::IDS_FOLDER_B, vx::ids::IDS_FOLDER_S};
-  return vx::LoadString(kNames[kind >= 0 && kind <= 2 ? kind : 0]);
+  return vx::LoadString(kNames[FolderIndex(folder)]);
 }
 
-QString RecorderFolderNames(const std::vector<int>& kinds) {
+QString RecorderFolderNames(const std::vector<RecorderFolder>& folders) {
   QStringList names;
-  for (const int kind : kinds) names << RecorderFolderName(kind);
+  for (const RecorderFolder folder : folders) names << RecorderFolderName(folder);
   return names.join(QStringLiteral("、"));
 }
 
@@ -111,15 +111,15 @@ QString RecorderResultText(uint16_t kind, int32_t code, const QString& model) {
 }
 
 QString TransferFailureText(const CFileDownloader& downloader, const QString& model) {
-  if (downloader.errorCode == VX_OK) return QString();
-  if (downloader.errorKind == CFileDownloader::kDiskSpaceErrorKind) {
+  if (!downloader.Failed()) return QString();
+  if (downloader.errorKind == CFileDownloader::ErrorKind::DiskFull) {
     return vx::LoadString(vx::ids::IDS_DISK_FULL_TRANSFER);
   }
-  if (downloader.errorKind == CFileDownloader::kFileErrorKind) {
+  if (downloader.errorKind == CFileDownloader::ErrorKind::File) {
     return vx::FormatMessage(vx::LoadString(vx::ids::IDS_REASON_FILE_FAILED),
                              {downloader.failedPath, QString::fromLocal8Bit(std::strerror(downloader.errorCode))});
   }
-  const QString result = RecorderResultText(downloader.errorKind, downloader.errorCode, model);
+  const QString result = RecorderResultText(kRecorderResultKind, downloader.errorCode, model);
   switch (downloader.failedOperation) {
     case CFileDownloader::Operation::List:
       return vx::FormatMessage(vx::LoadString(vx::ids::IDS_REASON_LIST_FAILED), result);
@@ -132,9 +132,8 @@ QString TransferFailureText(const CFileDownloader& downloader, const QString& mo
   }
 }
 
-int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, JobContext& context,
-                   TransferOutcome& outcome) {
-  context.WaitUntilShown();
+JobResult RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, JobContext& context,
+                         TransferOutcome& outcome) {
   downloader.sourceMode = CFileDownloader::kSourceRecorder;
   bool recorderFileOpen = false;
   bool listingFailed = false;  // a folder's listing broke off: the transfer cannot count as complete
@@ -145,16 +144,16 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
   // yet reached.
   std::vector<RecorderFileItem> pending;
   std::size_t next = 0;
-  std::deque<int> foldersLeft;
+  std::deque<RecorderFolder> foldersLeft;
   auto nameTheRest = [&](const QString& reason) {
     for (std::size_t i = next; i < pending.size(); ++i) {
       outcome.notTransferred << pending[i].name + QStringLiteral(": ") + reason;
     }
     pending.clear();
-    for (const int kind : foldersLeft) {
+    for (const RecorderFolder folder : foldersLeft) {
       ++outcome.foldersNotReached;
       outcome.notTransferred << vx::FormatMessage(vx::LoadString(vx::ids::IDS_FOLDER_NOT_REACHED),
-                                                  RecorderFolderName(kind)) +
+                                                  RecorderFolderName(folder)) +
                                     QStringLiteral(": ") + reason;
     }
     foldersLeft.clear();
@@ -164,37 +163,33 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
     if (failed) {
       downloader.AbandonFile();
       downloader.StopRecorder(recorderFileOpen);
-      outcome.result = 2;
+      outcome.result = JobResult::Failed;
       if (!outcome.cancelled) nameTheRest(TransferFailureText(downloader, model));
     } else {
       downloader.StopRecorder(false);
-      outcome.result = listingFailed ? 2 : 1;
+      outcome.result = listingFailed ? JobResult::Failed : JobResult::Succeeded;
       if (listingFailed) outcome.errorFlag = true;
     }
     downloader.ReleaseBuffers();
     return outcome.result;
   };
 
-  std::vector<int> kinds;
-  if (setup.folders == TransferFolders::All) {
-    kinds = {0, 1, 2};
-  } else {
-    kinds = {static_cast<int>(setup.folders)};
-  }
-  foldersLeft.assign(kinds.begin(), kinds.end());
+  const std::vector<RecorderFolder> folders = FoldersOf(setup.folders);
+  foldersLeft.assign(folders.begin(), folders.end());
   if (!downloader.OpenRecorder()) {
     outcome.errorFlag = true;
     return finish(true);
   }
   const std::array<Destination, 3> destinations = Destinations(setup);
   const QString listed = PathForCompare(setup.listedFolder);
-  RemoveLeftovers(destinations, kinds);
+  RemoveLeftovers(destinations, folders);
 
-  for (const int kind : kinds) {
+  for (const RecorderFolder folderKind : folders) {
+    const std::size_t index = FolderIndex(folderKind);
     foldersLeft.pop_front();
     pending.clear();
     next = 0;
-    const Destination& destination = destinations[static_cast<std::size_t>(kind)];
+    const Destination& destination = destinations[index];
     if (context.JobCancelled()) {
       outcome.cancelled = true;
       return finish(true);
@@ -205,20 +200,20 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
     context.SetLine(JobContext::kLine105, QString());
     context.SetProgress(0);
 
-    downloader.SetFolder(kind + 1);
+    downloader.SetFolder(folderKind);
     const uint32_t count = downloader.GetFileCount();
     // A drive recorder's .dss entries that are no readable recordings: named,
     // never transferred (and so never deleted).
     outcome.notTransferred << downloader.UnreadableFiles();
     if (count == 0) {
-      if (downloader.errorCode != VX_OK) {
+      if (downloader.Failed()) {
         // The recorder did not answer: that is a failed transfer, not an
         // empty folder.
-        foldersLeft.push_front(kind);
+        foldersLeft.push_front(folderKind);
         outcome.errorFlag = true;
         return finish(true);
       }
-      outcome.listed[static_cast<std::size_t>(kind)] = true;
+      outcome.listed[index] = true;
       continue;
     }
     // The listing holds at most the count given: a library that keeps
@@ -226,7 +221,7 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
     std::vector<RecorderFileItem>& items = pending;
     items.reserve(count);
     RecorderFileItem item;
-    bool more = downloader.GetFirstFile(item, kind);
+    bool more = downloader.GetFirstFile(item);
     while (more) {
       items.push_back(item);
       if (context.JobCancelled()) {
@@ -234,23 +229,23 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
         return finish(true);
       }
       if (items.size() >= count) break;
-      more = downloader.GetNextFile(item, kind);
+      more = downloader.GetNextFile(item);
     }
-    if (items.size() < count && downloader.errorCode != VX_OK &&
+    if (items.size() < count && downloader.Failed() &&
         downloader.failedOperation == CFileDownloader::Operation::List) {
       if (items.empty()) {
-        foldersLeft.push_front(kind);
+        foldersLeft.push_front(folderKind);
         outcome.errorFlag = true;
         return finish(true);
       }
       // What was listed is transferred; the rest of the folder is unknown.
       listingFailed = true;
       outcome.notTransferred << vx::FormatMessage(vx::LoadString(vx::ids::IDS_FOLDER_REST),
-                                                  {RecorderFolderName(kind),
+                                                  {RecorderFolderName(folderKind),
                                                    QString::number(count - static_cast<uint32_t>(items.size()))}) +
                                     QStringLiteral(": ") + TransferFailureText(downloader, model);
     }
-    outcome.listed[static_cast<std::size_t>(kind)] = items.size() == count && !listingFailed;
+    outcome.listed[index] = items.size() == count && !listingFailed;
 
     for (next = 0; next < items.size(); ++next) {
       const RecorderFileItem& entry = items[next];
@@ -261,12 +256,14 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
       }
       context.SetLine(JobContext::kLine103, entry.name);
       QString folder = destination.path;
-      if (kind == 2) {
-        folder = WithSlash(downloader.ScheduleDestination(destination.path, entry.info));
+      if (folderKind == RecorderFolder::S) {
+        bool added = false;
+        folder = WithSlash(downloader.ScheduleDestination(destination.path, entry.info, &added));
+        if (added) context.DateFolderAdded(PathForCompare(folder));
       }
       QString existing;
       if (CFileDownloader::IsAlreadyTransferred(folder, entry, &existing)) {
-        outcome.onPc[static_cast<std::size_t>(kind)].push_back({entry.info, existing});
+        outcome.onPc[index].push_back({entry.info, existing});
         continue;
       }
       if (position > 255 && downloader.HasPositionLimit()) {
@@ -297,22 +294,22 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
           return finish(true);
         }
         remaining = remaining > VX_BLOCK_BYTES ? remaining - VX_BLOCK_BYTES : 0;
-        const int step = downloader.TransferStep();
+        const StepResult step = downloader.TransferStep();
         const int percent = static_cast<int>((static_cast<uint64_t>(size - remaining) * 100) / size);
         context.SetProgress(percent);
         context.SetLine(JobContext::kLine105,
                         vx::LoadString(vx::ids::IDS_REMAINING_KB).replace(QLatin1String("%d"),
                                                                           QString::number(remaining / 1024)));
-        if (step == 0 && downloader.RecordingSkipped()) {
+        if (step == StepResult::Failed && downloader.RecordingSkipped()) {
           outcome.notTransferred << downloader.SkippedText();
           skipped = true;
           break;
         }
-        if (step == 0) {
+        if (step == StepResult::Failed) {
           outcome.errorFlag = true;
           return finish(true);
         }
-        if (step == 2) {
+        if (step == StepResult::Finished) {
           recorderFileOpen = false;
           break;
         }
@@ -320,7 +317,7 @@ int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, J
       downloader.ReleaseBuffers();
       if (skipped) continue;
       CountFile(destination.path, outcome);
-      outcome.onPc[static_cast<std::size_t>(kind)].push_back({entry.info, downloader.destinationPath});
+      outcome.onPc[index].push_back({entry.info, downloader.destinationPath});
       if (downloader.SavedName() != entry.name) {
         outcome.renamed.append({entry.name, downloader.SavedName()});
       }
@@ -387,35 +384,29 @@ bool IsOnPc(const std::vector<TransferredRecording>& onPc, const vx::RecorderFil
 
 }  // namespace
 
-int RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
-                 JobContext& context, DeleteOutcome& outcome) {
-  context.WaitUntilShown();
+JobResult RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
+                       JobContext& context, DeleteOutcome& outcome) {
   auto fail = [&](int32_t result) {
-    outcome.errorKind = 1;
+    outcome.errorKind = kRecorderResultKind;
     outcome.errorCode = result;
     outcome.errorFlag = true;
   };
   const int32_t opened = usb.InitUSBPortEx(window, 0);
   if (opened != VX_OK) {
     fail(opened);
-    outcome.result = 2;
+    outcome.result = JobResult::Failed;
     return outcome.result;
   }
-  std::vector<int> kinds;
-  if (folders == TransferFolders::All) {
-    kinds = {0, 1, 2};
-  } else {
-    kinds = {static_cast<int>(folders)};
-  }
-  for (const int kind : kinds) {
+  for (const RecorderFolder kind : FoldersOf(folders)) {
+    const std::size_t index = FolderIndex(kind);
     if (context.JobCancelled()) {
       outcome.errorFlag = true;
       break;
     }
     context.SetLine(JobContext::kLine102, vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_FROM), RecorderFolderName(kind)));
     context.SetLine(JobContext::kLine103, QString());
-    const uint8_t code = static_cast<uint8_t>(kind + 1);
-    const std::vector<TransferredRecording>& onPc = verified.onPc[static_cast<std::size_t>(kind)];
+    const uint8_t code = LibraryFolderCode(kind);
+    const std::vector<TransferredRecording>& onPc = verified.onPc[index];
 
     // What the folder holds now, read in full: any error, and nothing here
     // is deleted.
@@ -444,7 +435,7 @@ int RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const 
         break;
       }
       result = usb.DeleteKT1File(code, static_cast<uint16_t>(position));
-      if (result == VX_BAD_REQUEST && outcome.deleted[static_cast<std::size_t>(kind)] == 0 &&
+      if (result == VX_BAD_REQUEST && outcome.deleted[index] == 0 &&
           positions.size() == listing.size()) {
         // A library that deletes only whole folders: the folder goes when it
         // still holds exactly the recordings that are on the PC.
@@ -457,16 +448,16 @@ int RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const 
         }
         result = usb.DeleteKT1File(code, VX_DELETE_ALL);
         if (result != VX_OK) fail(result);
-        else outcome.deleted[static_cast<std::size_t>(kind)] = static_cast<int>(listing.size());
+        else outcome.deleted[index] = static_cast<int>(listing.size());
         break;
       }
       if (result != VX_OK) {
         fail(result);
         break;
       }
-      ++outcome.deleted[static_cast<std::size_t>(kind)];
+      ++outcome.deleted[index];
     }
   }
-  outcome.result = outcome.errorFlag ? 2 : 1;
+  outcome.result = outcome.errorFlag ? JobResult::Failed : JobResult::Succeeded;
   return outcome.result;
 }

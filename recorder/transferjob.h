@@ -34,18 +34,18 @@ struct TransferredRecording {
 };
 
 struct TransferOutcome {
-  int result = -1;                // 1 success, 2 failure or cancellation
+  JobResult result = JobResult::Pending;  // Failed also for a cancellation
   bool errorFlag = false;
   bool cancelled = false;
-  std::array<int, 3> counts{};    // files written for folders A, B and S
+  std::array<int, 3> counts{};    // files written for folders A, B and S (by FolderIndex)
   QVector<QPair<QString, QString>> renamed;  // (recorder file name, saved name)
   bool wroteIntoListedFolder = false;
   // Recordings at listing positions the library cannot open (past 255).
   int unreachable = 0;
-  // Per folder kind, every recording now on the PC (for the check before the
-  // recorder's copies are deleted).
+  // Per folder (by FolderIndex), every recording now on the PC (for the check
+  // before the recorder's copies are deleted).
   std::array<std::vector<TransferredRecording>, 3> onPc;
-  // Per folder kind, whether its listing was read in full.
+  // Per folder (by FolderIndex), whether its listing was read in full.
   std::array<bool, 3> listed{};
   // Every recording (or unlisted rest of a folder) that was not transferred
   // because something failed, each with the reason, as lines for the user.
@@ -55,29 +55,30 @@ struct TransferOutcome {
   int foldersNotReached = 0;
 };
 
-// Runs a whole transfer; fills `outcome` and returns its result (1 or 2).
+// Runs a whole transfer; fills `outcome` and returns its result.
 // Partial files an earlier, killed transfer left in the destinations are
 // removed first. A listing that fails part way still transfers what it
 // listed, and the result is 2. On failure or cancellation the voice file
 // begun last is removed (it never had its real name); files finished before
-// stay. The caller holds the transfer lock (TransferLock).
-int RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, JobContext& context,
+// stay. Each date folder made is reported to the context. The caller holds
+// the transfer lock (TransferLock).
+JobResult RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloader, JobContext& context,
                    TransferOutcome& outcome);
 
 struct DeleteOutcome {
-  int result = -1;
+  JobResult result = JobResult::Pending;
   bool errorFlag = false;
-  uint16_t errorKind = 0;
+  uint16_t errorKind = 0;  // the recorder error table's kind of errorCode
   int32_t errorCode = VX_OK;
-  // Folder kinds that held recordings not on the PC: those were kept.
-  std::vector<int> keptFolders;
-  // Folder kinds whose listing could not be read in full before the delete:
+  // Folders that held recordings not on the PC: those were kept.
+  std::vector<RecorderFolder> keptFolders;
+  // Folders whose listing could not be read in full before the delete:
   // nothing in them was deleted.
-  std::vector<int> uncheckedFolders;
-  // Folder kinds whose listing changed while their recordings were deleted:
-  // the recordings not yet deleted were kept.
-  std::vector<int> changedFolders;
-  // Recordings deleted, per folder kind.
+  std::vector<RecorderFolder> uncheckedFolders;
+  // Folders whose listing changed while their recordings were deleted: the
+  // recordings not yet deleted were kept.
+  std::vector<RecorderFolder> changedFolders;
+  // Recordings deleted, per folder (by FolderIndex).
   std::array<int, 3> deleted{};
 };
 
@@ -89,13 +90,13 @@ struct DeleteOutcome {
 // A library that cannot delete single recordings gets the whole-folder delete
 // only when the folder holds exactly verified recordings, listed again just
 // before. Recordings not on the PC always stay.
-int RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
+JobResult RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
                  JobContext& context, DeleteOutcome& outcome);
 
-// The display name of a recorder folder kind (0 A, 1 B, 2 S) in the delete job.
-QString RecorderFolderName(int kind);
-// The display names of several folder kinds, joined for a message.
-QString RecorderFolderNames(const std::vector<int>& kinds);
+// The display name of a recorder folder in the delete job.
+QString RecorderFolderName(RecorderFolder folder);
+// The display names of several folders, joined for a message.
+QString RecorderFolderNames(const std::vector<RecorderFolder>& folders);
 
 // A recorder result as a sentence: its message, or the bare code in words
 // for codes without one.

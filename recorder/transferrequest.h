@@ -4,9 +4,54 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "appstate.h"
 
 // Which recorder folders: A, B, S or all three.
-enum class TransferFolders { A = 0, B = 1, S = 2, All = 3 };
+enum class TransferFolders { A, B, S, All };
+
+// The recorder folders a transfer of `folders` covers, in the order they go.
+inline std::vector<RecorderFolder> FoldersOf(TransferFolders folders) {
+  switch (folders) {
+    case TransferFolders::A:
+      return {RecorderFolder::A};
+    case TransferFolders::B:
+      return {RecorderFolder::B};
+    case TransferFolders::S:
+      return {RecorderFolder::S};
+    case TransferFolders::All:
+      break;
+  }
+  return {RecorderFolder::A, RecorderFolder::B, RecorderFolder::S};
+}
+
+// The recorder library's number of a folder (1 A, 2 B, 3 S; 0 for none), and
+// the folder of such a number (None for any other).
+constexpr uint8_t LibraryFolderCode(RecorderFolder folder) {
+  switch (folder) {
+    case RecorderFolder::A:
+      return 1;
+    case RecorderFolder::B:
+      return 2;
+    case RecorderFolder::S:
+      return 3;
+    case RecorderFolder::None:
+      break;
+  }
+  return 0;
+}
+constexpr RecorderFolder FolderOfLibraryCode(int code) {
+  return code == 1 ? RecorderFolder::A : code == 2 ? RecorderFolder::B : code == 3 ? RecorderFolder::S : RecorderFolder::None;
+}
+
+// A folder's place in the per-folder tables of a transfer: 0 A, 1 B, 2 S.
+// Only A, B and S have one.
+constexpr std::size_t FolderIndex(RecorderFolder folder) {
+  return folder == RecorderFolder::B ? 1 : folder == RecorderFolder::S ? 2 : 0;
+}
 // Where to: the given destination path, or folder A, B or Schedule of the store.
 enum class TransferDestination { GivenPath = 0, FolderA = 1, FolderB = 2, Schedule = 3 };
 

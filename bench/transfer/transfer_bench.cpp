@@ -131,11 +131,11 @@ int main(int argc, char** argv) {
   TransferOutcome outcome;
   auto start = Clock::now();
   double cpu = ProcessCpuSeconds();
-  const int result = RunTransferJob(setup, downloader, context, outcome);
+  const JobResult result = RunTransferJob(setup, downloader, context, outcome);
   const double transferWall = Since(start);
   const double transferCpu = ProcessCpuSeconds() - cpu;
-  if (result != 1 || outcome.counts[0] != 1) {
-    std::fprintf(stderr, "transfer failed (%d, error %d)\n", result, downloader.errorCode);
+  if (result != JobResult::Succeeded || outcome.counts[0] != 1) {
+    std::fprintf(stderr, "transfer failed (error %d)\n", downloader.errorCode);
     return 1;
   }
 

@@ -133,26 +133,28 @@ TEST_F(TransferCommandTest, ASecondTransferWhileOneRunsIsRefusedWithAMessage) {
   EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
 }
 
-// A transfer's job thread asks for a date folder: the folder tree changes on
-// the user-interface thread while the job waits for the answer.
-TEST_F(TransferCommandTest, ADateFolderAskedForFromAJobThreadIsMadeOnTheUserInterfaceThread) {
+// A transfer of schedule recordings makes their date folder on its job
+// thread; the folder tree shows it once the job's report arrives.
+TEST_F(TransferCommandTest, ADateFolderMadeByATransferIsShownInTheFolderTree) {
+  ASSERT_TRUE(RunCardTool({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("S"),
+                           QStringLiteral("--date"), QStringLiteral("2005-12-12"), QStringLiteral("--time"),
+                           QStringLiteral("09:00:00"), QStringLiteral("--schedule"), QStringLiteral("01-05"),
+                           env_.root() + QStringLiteral("/speech.wav")})
+                  .ok());
   Start();
-  std::atomic<int> answer{-1};
-  std::thread job([this, &answer] { answer = app_->AddScheduleDateFolder(QStringLiteral("20060105")) ? 1 : 0; });
-  QElapsedTimer clock;
-  clock.start();
-  while (answer.load() < 0 && clock.elapsed() < 10000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  job.join();
-  EXPECT_EQ(answer.load(), 1);
-  EXPECT_TRUE(QFileInfo(app_->messageRoot + QStringLiteral("/Schedule/20060105")).isDir());
   auto* tree = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
   ASSERT_NE(tree, nullptr);
-  EXPECT_NE(tree->ItemForPath(app_->messageRoot + QStringLiteral("/Schedule/20060105")),
-            tree->FixedItem(CDictationTreeView::ItemKind::Top));
-  // Asked again, the folder exists: the tree refuses, and the transfer uses the folder it finds.
-  EXPECT_FALSE(app_->AddScheduleDateFolder(QStringLiteral("20060105")));
+  const QString dateFolder = app_->messageRoot + QStringLiteral("/Schedule/20060105");
+  QTreeWidgetItem* top = tree->FixedItem(CDictationTreeView::ItemKind::Top);
+  ASSERT_EQ(tree->ItemForPath(dateFolder), top) << "not there before the transfer";
+  frame_->Commands().Execute(vx::cmd::ID_TRANSFER_S);
+  EXPECT_TRUE(QFileInfo(dateFolder).isDir());
+  EXPECT_TRUE(QFileInfo(dateFolder + QStringLiteral("/VX_S0001.wav")).isFile());
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return tree->ItemForPath(dateFolder) != top; }));
+  EXPECT_EQ(tree->ItemForPath(dateFolder)->parent(), tree->FixedItem(CDictationTreeView::ItemKind::Schedule));
+  // Asked again, the folder exists and is shown: the tree refuses both.
+  EXPECT_FALSE(tree->AddDateFolder(QStringLiteral("20060105")));
+  EXPECT_FALSE(tree->ShowDateFolder(dateFolder));
 }
 
 }  // namespace

@@ -624,6 +624,34 @@ TEST_F(ViewsTest, AddDateFolderCreatesAndShowsTheDate) {
   EXPECT_EQ(tree_->DateFolders().size(), 3);
 }
 
+// A date folder made on disk by someone else (a transfer) is shown when it is
+// reported, once, and only where date folders belong.
+TEST_F(ViewsTest, ShowDateFolderShowsAReportedDateFolderOnlyInTheScheduleFolder) {
+  const QString made = root_ + QStringLiteral("/Schedule/20020116");
+  ASSERT_TRUE(QDir().mkdir(made));
+  ASSERT_TRUE(QDir().mkdir(root_ + QStringLiteral("/FolderA/20020117")));
+  const int before = static_cast<int>(tree_->DateFolders().size());
+  const struct {
+    QString path;
+    bool shown;
+  } cases[] = {
+      {made + QStringLiteral("/"), true},
+      {made, false},  // shown already
+      {root_ + QStringLiteral("/FolderA/20020117"), false},
+      {root_ + QStringLiteral("/Schedule/2002011"), false},
+      {root_ + QStringLiteral("/Schedule/../20020118"), false},
+      {QStringLiteral("20020119"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tree_->ShowDateFolder(c.path), c.shown) << c.path.toStdString();
+  }
+  QTreeWidgetItem* item = Child(tree_->FixedItem(Kind::Schedule), QStringLiteral("2002/01/16"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(tree_->ItemPath(item), made);
+  EXPECT_EQ(tree_->ItemForPath(made), item);
+  EXPECT_EQ(static_cast<int>(tree_->DateFolders().size()), before + 1);
+}
+
 // --- the store's folders are items by kind and path, never by their texts ---
 
 class StoreSafetyTest : public ViewsTest {

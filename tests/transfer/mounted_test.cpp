@@ -112,7 +112,7 @@ class MountedTransferTest : public TransferTest {
     EXPECT_TRUE(vx::dss::ProbeDssHeader(DrivePath(relative), &info, &error)) << relative;
     return info;
   }
-  int DeleteAll(const TransferOutcome& verified, DeleteOutcome& deleted) {
+  JobResult DeleteAll(const TransferOutcome& verified, DeleteOutcome& deleted) {
     RecordingContext context;
     return RunDeleteJob(TransferFolders::All, session_->usb(), nullptr, verified, context, deleted);
   }
@@ -175,7 +175,7 @@ TEST_F(MountedTransferTest, TransferAllWritesNumberedVoiceFilesWithTheirFactsOnc
   for (const QString& file : expected) times.push_back(QFileInfo(store_ + QLatin1Char('/') + file).lastModified());
   const TransferOutcome second = Transfer();
   EXPECT_EQ(second.counts, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_EQ(second.result, 1);
+  EXPECT_EQ(second.result, JobResult::Succeeded);
   EXPECT_EQ(StoreFiles(), expected);
   for (std::size_t i = 0; i < times.size(); ++i) {
     EXPECT_EQ(QFileInfo(store_ + QLatin1Char('/') + expected[static_cast<qsizetype>(i)]).lastModified(), times[i]);
@@ -195,7 +195,7 @@ TEST_F(MountedTransferTest, DeleteAfterTransferRemovesOnlyRecordingsWithComplete
   Put({"DSS_FLDC/REC0004.dss", true, {2026, 1, 4, 3, 4, 5}, 1});
   PlugDrive();
   const TransferOutcome outcome = Transfer();
-  ASSERT_EQ(outcome.result, 1);
+  ASSERT_EQ(outcome.result, JobResult::Succeeded);
   ASSERT_EQ(outcome.counts, (std::array<int, 3>{2, 1, 1}));
 
   Put({"DSS_FLDA/REC0009.dss", false, {2026, 1, 9, 3, 4, 5}, 1});  // came later
@@ -210,8 +210,8 @@ TEST_F(MountedTransferTest, DeleteAfterTransferRemovesOnlyRecordingsWithComplete
   EXPECT_FALSE(Present(DrivePath("DSS_FLDC/REC0004.dss")));
   EXPECT_TRUE(Present(DrivePath("DSS_FLDA/REC0009.dss")));
   EXPECT_TRUE(Present(DrivePath("DSS_FLDB/REC0003.dss")));
-  EXPECT_NE(std::find(deleted.keptFolders.begin(), deleted.keptFolders.end(), 0), deleted.keptFolders.end());
-  EXPECT_NE(std::find(deleted.keptFolders.begin(), deleted.keptFolders.end(), 1), deleted.keptFolders.end());
+  EXPECT_NE(std::find(deleted.keptFolders.begin(), deleted.keptFolders.end(), RecorderFolder::A), deleted.keptFolders.end());
+  EXPECT_NE(std::find(deleted.keptFolders.begin(), deleted.keptFolders.end(), RecorderFolder::B), deleted.keptFolders.end());
 }
 
 // Entries named .dss that are no readable recordings are named with their
@@ -330,7 +330,7 @@ TEST_F(MountedTransferTest, CancelRemovesThePartialFileAndKeepsTheDrive) {
   };
   const TransferOutcome outcome = Transfer(TransferFolders::A, &context);
   EXPECT_TRUE(outcome.cancelled);
-  EXPECT_EQ(outcome.result, 2);
+  EXPECT_EQ(outcome.result, JobResult::Failed);
   EXPECT_EQ(StoreFiles(), QStringList{QStringLiteral("FolderA/VX_A0001.wav")});
   EXPECT_TRUE(Present(DrivePath("DSS_FLDA/REC0001.dss")));
   EXPECT_TRUE(Present(DrivePath("DSS_FLDA/REC0002.dss")));
@@ -357,7 +357,7 @@ TEST_F(MountedTransferTest, TheProgressWindowShowsTheDriveRecordingAndCancelStop
     }
   });
   sampler.start(2);
-  EXPECT_EQ(dialog.DoModal(), 2);
+  EXPECT_EQ(dialog.DoModal(), JobResult::Failed);
   EXPECT_TRUE(dialog.Outcome().cancelled);
   EXPECT_EQ(line103, QStringLiteral("VX_A0001.wav"));
   EXPECT_TRUE(line105.startsWith(QStringLiteral("残り ")) && line105.endsWith(QStringLiteral(" Kバイト")))

@@ -16,6 +16,7 @@
 #include <map>
 #include <thread>
 
+#include "fileopedlg.h"
 #include "transferfixture.h"
 #include "transferlock.h"
 
@@ -107,7 +108,7 @@ TEST_F(TransferSafetyTest, AVoiceFileUnderItsNameIsCompleteAtEveryMoment) {
     return false;
   };
   const TransferOutcome outcome = Transfer(TransferFolders::A, &context);
-  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.result, JobResult::Succeeded);
   EXPECT_GT(checks, 20);
   EXPECT_GT(partialSeen, 10) << "the recordings were not written under a partial name";
   EXPECT_TRUE(incomplete.isEmpty()) << incomplete.join(QLatin1Char(' ')).toStdString();
@@ -119,7 +120,7 @@ TEST_F(TransferSafetyTest, AVoiceFileUnderItsNameIsCompleteAtEveryMoment) {
 TEST_F(TransferSafetyTest, LeftoversOfInterruptedTransfersAreClearedOrRecognised) {
   Add({"--folder", "A"}, Source(1.0, 21));
   const QString folder = store_ + QStringLiteral("/FolderA/");
-  ASSERT_EQ(Transfer(TransferFolders::A).result, 1);
+  ASSERT_EQ(Transfer(TransferFolders::A).result, JobResult::Succeeded);
   const QString good = folder + QStringLiteral("VX_A0001.wav");
   QFile file(good);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -162,7 +163,7 @@ TEST_F(TransferSafetyTest, LeftoversOfInterruptedTransfersAreClearedOrRecognised
     for (int i = 0; i < c.before.size(); ++i) write(folder + c.before[i], c.bytes[static_cast<std::size_t>(i)]);
     ASSERT_FALSE(vx::VoiceFileWriter::MatchesRecorderFile(Fs(folder + QStringLiteral("VX_A0001.wav")), info));
     const TransferOutcome outcome = Transfer(TransferFolders::A);
-    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.result, JobResult::Succeeded);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.after);
     EXPECT_TRUE(vx::VoiceFileWriter::MatchesRecorderFile(Fs(folder + c.copy), info));
   }
@@ -175,7 +176,7 @@ TEST_F(TransferSafetyTest, NothingIsDeletedWhenTheListingBeforeTheDeleteFails) {
   Add({"--folder", "A"}, src);
   Add({"--folder", "A"}, src);
   const TransferOutcome outcome = Transfer(TransferFolders::A);
-  ASSERT_EQ(outcome.result, 1);
+  ASSERT_EQ(outcome.result, JobResult::Succeeded);
   Add({"--folder", "A"}, src);  // made after the transfer: not on the PC
   for (const char* fault : {"GetDSSFileInfoNext 4 after 2 once", "GetDSSFileNum 4", "GetDSSFileInfoFirst 3",
                             "GetDSSFileInfoNext 2"}) {
@@ -185,8 +186,8 @@ TEST_F(TransferSafetyTest, NothingIsDeletedWhenTheListingBeforeTheDeleteFails) {
     Fault(QLatin1String(fault));
     RecordingContext context;
     DeleteOutcome deleted;
-    EXPECT_EQ(RunDeleteJob(TransferFolders::A, session_->usb(), nullptr, outcome, context, deleted), 2);
-    EXPECT_EQ(deleted.uncheckedFolders, std::vector<int>{0});
+    EXPECT_EQ(RunDeleteJob(TransferFolders::A, session_->usb(), nullptr, outcome, context, deleted), JobResult::Failed);
+    EXPECT_EQ(deleted.uncheckedFolders, std::vector<RecorderFolder>{RecorderFolder::A});
     EXPECT_EQ(deleted.deleted[0], 0);
     ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
     EXPECT_EQ(Listing(1).size(), 3u) << "a recording was deleted without a full check";
@@ -200,7 +201,7 @@ TEST_F(TransferSafetyTest, ARecordingMadeWhileTheDeleteRunsStays) {
   Add({"--folder", "A"}, src);
   Add({"--folder", "A"}, src);
   const TransferOutcome outcome = Transfer(TransferFolders::A);
-  ASSERT_EQ(outcome.result, 1);
+  ASSERT_EQ(outcome.result, JobResult::Succeeded);
   Fault(QStringLiteral("slow DeleteKT1File 1500ms"));
   std::thread newcomer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -209,9 +210,9 @@ TEST_F(TransferSafetyTest, ARecordingMadeWhileTheDeleteRunsStays) {
   });
   RecordingContext context;
   DeleteOutcome deleted;
-  const int result = RunDeleteJob(TransferFolders::A, session_->usb(), nullptr, outcome, context, deleted);
+  const JobResult result = RunDeleteJob(TransferFolders::A, session_->usb(), nullptr, outcome, context, deleted);
   newcomer.join();
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, JobResult::Succeeded);
   EXPECT_EQ(deleted.deleted[0], 2);
   ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
   const std::vector<vx::RecorderFileInfo> left = Listing(1);
@@ -227,11 +228,11 @@ TEST_F(TransferSafetyTest, ARecorderThatStopsDeliveringIsAnErrorNotAnEndlessFile
   stallLimit_ = std::chrono::milliseconds(300);
   QElapsedTimer clock;
   clock.start();
-  std::pair<uint16_t, int32_t> error;
+  std::pair<CFileDownloader::ErrorKind, int32_t> error;
   const TransferOutcome outcome = Transfer(TransferFolders::A, nullptr, &error);
   EXPECT_LT(clock.elapsed(), 20000);
-  EXPECT_EQ(outcome.result, 2);
-  EXPECT_EQ(error, std::make_pair(uint16_t{1}, int32_t{VX_NO_RESPONSE}));
+  EXPECT_EQ(outcome.result, JobResult::Failed);
+  EXPECT_EQ(error, std::make_pair(CFileDownloader::ErrorKind::Recorder, int32_t{VX_NO_RESPONSE}));
   EXPECT_TRUE(StoreFiles().isEmpty()) << StoreFiles().join(QLatin1Char(' ')).toStdString();
   ASSERT_EQ(outcome.notTransferred.size(), 1);
   EXPECT_TRUE(outcome.notTransferred[0].startsWith(QStringLiteral("VX_A0001.wav: ")));
@@ -243,12 +244,12 @@ TEST_F(TransferSafetyTest, AListingThatBreaksOffFailsAndNamesWhatItMissed) {
   const QString src = Source(0.3, 25);
   for (int i = 0; i < 6; ++i) Add({"--folder", "A"}, src);
   Fault(QStringLiteral("GetDSSFileInfoNext 4 after 2 once"));
-  std::pair<uint16_t, int32_t> error;
+  std::pair<CFileDownloader::ErrorKind, int32_t> error;
   const TransferOutcome outcome = Transfer(TransferFolders::A, nullptr, &error);
-  EXPECT_EQ(outcome.result, 2);
+  EXPECT_EQ(outcome.result, JobResult::Failed);
   EXPECT_EQ(outcome.counts[0], 3);
   EXPECT_FALSE(outcome.listed[0]);
-  EXPECT_EQ(error, std::make_pair(uint16_t{1}, int32_t{VX_COMM_ERROR}));
+  EXPECT_EQ(error, std::make_pair(CFileDownloader::ErrorKind::Recorder, int32_t{VX_COMM_ERROR}));
   ASSERT_EQ(outcome.notTransferred.size(), 1);
   EXPECT_TRUE(outcome.notTransferred[0].contains(QStringLiteral("残りの録音 3 件"))) << outcome.notTransferred[0].toStdString();
   EXPECT_TRUE(outcome.notTransferred[0].contains(QStringLiteral("一覧を読めませんでした")));
@@ -266,8 +267,8 @@ TEST_F(TransferSafetyTest, AFileThatCannotBeMadeIsNamedWithTheReason) {
   RecordingContext context;
   CFileDownloader downloader(Services());
   TransferOutcome outcome;
-  EXPECT_EQ(RunTransferJob(JobSetup(TransferFolders::A), downloader, context, outcome), 2);
-  EXPECT_EQ(downloader.errorKind, CFileDownloader::kFileErrorKind);
+  EXPECT_EQ(RunTransferJob(JobSetup(TransferFolders::A), downloader, context, outcome), JobResult::Failed);
+  EXPECT_EQ(downloader.errorKind, CFileDownloader::ErrorKind::File);
   EXPECT_EQ(downloader.errorCode, ENOTDIR);
   const QString text = TransferFailureText(downloader, QStringLiteral("QL-73"));
   EXPECT_TRUE(text.contains(folder + QStringLiteral("/VX_A0001.wav")) &&
@@ -277,20 +278,42 @@ TEST_F(TransferSafetyTest, AFileThatCannotBeMadeIsNamedWithTheReason) {
   EXPECT_EQ(outcome.notTransferred[0], QStringLiteral("VX_A0001.wav: ") + text);
 }
 
+// The progress window's job reports a failure in words before it ends as
+// failed; the window closes with that result.
+TEST_F(TransferSafetyTest, TheDialogsJobReportsItsFailureAndEndsFailed) {
+  Add({"--folder", "A"}, Source(0.3, 32));
+  const QString folder = store_ + QStringLiteral("/FolderA");
+  ASSERT_TRUE(QDir().rmdir(folder));
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  CDownloadDlg dialog(JobSetup(TransferFolders::A), Services());
+  // Taken on the job's thread (no receiver); read after DoModal has joined it.
+  QStringList errors;
+  std::vector<JobResult> ends;
+  QObject::connect(&dialog.Signals(), &JobSignals::error, [&errors](const QString& text) { errors << text; });
+  QObject::connect(&dialog.Signals(), &JobSignals::finished, [&ends](JobResult result) { ends.push_back(result); });
+  EXPECT_EQ(dialog.DoModal(), JobResult::Failed);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors[0], TransferFailureText(dialog.Downloader(), QString()));
+  EXPECT_TRUE(errors[0].contains(folder + QStringLiteral("/VX_A0001.wav"))) << errors[0].toStdString();
+  EXPECT_EQ(ends, std::vector<JobResult>{JobResult::Failed});
+}
+
 TEST(TransferFailureText, SaysTheOperationAndTheReasonInWords) {
   CFileDownloader::Services none;
   CFileDownloader downloader(none);
   EXPECT_TRUE(TransferFailureText(downloader, QStringLiteral("QL-73")).isEmpty());
   const struct {
-    uint16_t kind;
+    CFileDownloader::ErrorKind kind;
     int32_t code;
     CFileDownloader::Operation operation;
     const char* expected;
   } cases[] = {
-      {1, VX_BAD_REQUEST, CFileDownloader::Operation::ReadRecording, "ﾚｺｰﾀﾞｰの録音を読めませんでした。ﾚｺｰﾀﾞｰが予期しない応答 (8) を返しました。"},
-      {1, VX_END_OF_LIST, CFileDownloader::Operation::List, "ﾚｺｰﾀﾞｰの録音一覧を読めませんでした。ﾚｺｰﾀﾞｰが予期しない応答 (6) を返しました。"},
-      {1, VX_NO_RESPONSE, CFileDownloader::Operation::OpenRecording, "ﾚｺｰﾀﾞｰの録音を開けませんでした。Vocanto(QL-73)から応答がありません。"},
-      {CFileDownloader::kFileErrorKind, ENOSPC, CFileDownloader::Operation::WriteFile, nullptr},
+      {CFileDownloader::ErrorKind::Recorder, VX_BAD_REQUEST, CFileDownloader::Operation::ReadRecording, "ﾚｺｰﾀﾞｰの録音を読めませんでした。ﾚｺｰﾀﾞｰが予期しない応答 (8) を返しました。"},
+      {CFileDownloader::ErrorKind::Recorder, VX_END_OF_LIST, CFileDownloader::Operation::List, "ﾚｺｰﾀﾞｰの録音一覧を読めませんでした。ﾚｺｰﾀﾞｰが予期しない応答 (6) を返しました。"},
+      {CFileDownloader::ErrorKind::Recorder, VX_NO_RESPONSE, CFileDownloader::Operation::OpenRecording, "ﾚｺｰﾀﾞｰの録音を開けませんでした。Vocanto(QL-73)から応答がありません。"},
+      {CFileDownloader::ErrorKind::File, ENOSPC, CFileDownloader::Operation::WriteFile, nullptr},
   };
   for (const auto& c : cases) {
     downloader.errorKind = c.kind;

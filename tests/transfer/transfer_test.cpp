@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
+#include <condition_variable>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -29,7 +31,6 @@
 #include "filedownloader.h"
 #include "ratebridge.h"
 #include "runtimelibrary.h"
-#include "scheduledatefolders.h"
 #include "transferjob.h"
 #include "transferfixture.h"
 #include "voicefilewriter.h"
@@ -52,13 +53,13 @@ TEST_F(TransferTest, AllFoldersAreFiledWithTheRecordersInformationAndASecondTran
 
   RecordingContext context;
   const TransferOutcome first = Transfer(TransferFolders::All, &context);
-  EXPECT_EQ(first.result, 1);
+  EXPECT_EQ(first.result, JobResult::Succeeded);
   EXPECT_EQ(first.counts, (std::array<int, 3>{2, 1, 1}));
   EXPECT_TRUE(first.renamed.isEmpty());
   EXPECT_EQ(StoreFiles(), (QStringList{"FolderA/VX_A0001.wav", "FolderA/VX_A0002.wav", "FolderB/VX_B0007.wav",
                                        "Schedule/20060105/VX_S0001.wav"}));
   // The schedule date lies before the recording's: the next year's folder.
-  EXPECT_EQ(dateFolders_->calls, 1);
+  EXPECT_EQ(context.dateFolders, std::vector<QString>{store_ + QStringLiteral("/Schedule/20060105")});
   const struct {
     QString file;
     vx::RecorderFileInfo info;
@@ -77,7 +78,7 @@ TEST_F(TransferTest, AllFoldersAreFiledWithTheRecordersInformationAndASecondTran
   // Everything is on the PC already: nothing is written or counted.
   const QDateTime before = QFileInfo(store_ + QStringLiteral("/FolderA/VX_A0001.wav")).lastModified();
   const TransferOutcome second = Transfer();
-  EXPECT_EQ(second.result, 1);
+  EXPECT_EQ(second.result, JobResult::Succeeded);
   EXPECT_EQ(second.counts, (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(StoreFiles().size(), 4);
   EXPECT_EQ(QFileInfo(store_ + QStringLiteral("/FolderA/VX_A0001.wav")).lastModified(), before);
@@ -94,7 +95,7 @@ TEST_F(TransferTest, ALinkInTheDateFoldersPlaceIsNotWrittenThrough) {
   Add({"--folder", "S", "--date", "2005-12-12", "--time", "09:00:00", "--schedule", "01-05"}, Source(0.5, 1));
   RecordingContext context;
   const TransferOutcome outcome = Transfer(TransferFolders::S, &context);
-  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.result, JobResult::Succeeded);
   EXPECT_TRUE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
   EXPECT_TRUE(QFileInfo(store_ + QStringLiteral("/Schedule/VX_S0001.wav")).isFile());
   EXPECT_TRUE(QFileInfo(store_ + QStringLiteral("/Schedule/20060105")).isSymLink());
@@ -105,7 +106,7 @@ TEST_F(TransferTest, TheVoiceFilesDecodeToTheSourceAudio) {
   for (const char* quality : {"SP", "LP", "HQ"}) {
     Add({"--folder", "A", "--quality", quality}, src);
   }
-  ASSERT_EQ(Transfer(TransferFolders::A).result, 1);
+  ASSERT_EQ(Transfer(TransferFolders::A).result, JobResult::Succeeded);
   std::vector<float> source;
   double sourceRate = 0;
   ASSERT_TRUE(vxcard::LoadMono(Fs(src), source, sourceRate));
@@ -149,7 +150,7 @@ TEST_F(TransferTest, FfmpegAndSoxDecodeTheVoiceFiles) {
   const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
   if (ffmpeg.isEmpty() && sox.isEmpty()) GTEST_SKIP() << "neither ffmpeg nor sox is installed";
   for (const char* quality : {"SP", "LP", "HQ"}) Add({"--folder", "B", "--quality", quality}, Source(2.0, 15));
-  ASSERT_EQ(Transfer(TransferFolders::B).result, 1);
+  ASSERT_EQ(Transfer(TransferFolders::B).result, JobResult::Succeeded);
   for (int i = 1; i <= 3; ++i) {
     const QString path = store_ + QStringLiteral("/FolderB/VX_B000%1.wav").arg(i);
     SF_INFO info{};
@@ -187,7 +188,7 @@ TEST_F(TransferTest, NamesTakenByOtherRecordingsGiveNumberedNamesAndPairs) {
   ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent"), store_ + QStringLiteral("/FolderA/VX_A0002.wav")));
 
   const TransferOutcome outcome = Transfer(TransferFolders::A);
-  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.result, JobResult::Succeeded);
   EXPECT_EQ(outcome.counts[0], 2);
   ASSERT_EQ(outcome.renamed.size(), 2);
   EXPECT_EQ(outcome.renamed[0], qMakePair(QStringLiteral("VX_A0001.wav"), QStringLiteral("VX_A0001_2.wav")));
@@ -200,7 +201,7 @@ TEST_F(TransferTest, NamesTakenByOtherRecordingsGiveNumberedNamesAndPairs) {
 
 TEST_F(TransferTest, ACutOffCopyOfTheSameRecordingIsReplacedNotKeptBesideANewOne) {
   Add({"--folder", "B"}, Source(1.0, 4));
-  ASSERT_EQ(Transfer(TransferFolders::B).result, 1);
+  ASSERT_EQ(Transfer(TransferFolders::B).result, JobResult::Succeeded);
   const QString path = store_ + QStringLiteral("/FolderB/VX_B0001.wav");
   // What a transfer killed mid-file leaves: the header's sizes never written.
   QFile file(path);
@@ -214,7 +215,7 @@ TEST_F(TransferTest, ACutOffCopyOfTheSameRecordingIsReplacedNotKeptBesideANewOne
   ASSERT_FALSE(vx::VoiceFileWriter::MatchesRecorderFile(Fs(path), Listing(2)[0]));
 
   const TransferOutcome again = Transfer(TransferFolders::B);
-  EXPECT_EQ(again.result, 1);
+  EXPECT_EQ(again.result, JobResult::Succeeded);
   EXPECT_TRUE(again.renamed.isEmpty());
   EXPECT_EQ(StoreFiles(), QStringList{"FolderB/VX_B0001.wav"});
   EXPECT_TRUE(vx::VoiceFileWriter::MatchesRecorderFile(Fs(path), Listing(2)[0]));
@@ -232,7 +233,7 @@ TEST_F(TransferTest, CancellingDuringTheThirdFileKeepsTheFirstTwoAndRemovesTheTh
     return ++progressAtThird > 5;  // a few blocks into the third file
   };
   const TransferOutcome outcome = Transfer(TransferFolders::A, &context);
-  EXPECT_EQ(outcome.result, 2);
+  EXPECT_EQ(outcome.result, JobResult::Failed);
   EXPECT_TRUE(outcome.cancelled);
   EXPECT_EQ(StoreFiles(), (QStringList{"FolderA/VX_A0001.wav", "FolderA/VX_A0002.wav"}));
   EXPECT_EQ(session_->state().busy, 0) << "the recorder was left with an open file";
@@ -265,10 +266,10 @@ TEST_F(TransferTest, RecorderFaultsEndWithTheirResultAndNoPartialFile) {
     const std::vector<vx::RecorderFileInfo> listing = Listing(1);
     ASSERT_EQ(listing.size(), 2u);
     Fault(QLatin1String(c.fault));
-    std::pair<uint16_t, int32_t> error;
+    std::pair<CFileDownloader::ErrorKind, int32_t> error;
     const TransferOutcome outcome = Transfer(TransferFolders::A, nullptr, &error);
-    EXPECT_EQ(outcome.result, 2);
-    EXPECT_EQ(error, std::make_pair(uint16_t{1}, c.code));
+    EXPECT_EQ(outcome.result, JobResult::Failed);
+    EXPECT_EQ(error, std::make_pair(CFileDownloader::ErrorKind::Recorder, c.code));
     const QStringList files = StoreFiles();
     EXPECT_EQ(files.size(), c.filesLeft);
     for (const QString& file : files) {
@@ -282,14 +283,14 @@ TEST_F(TransferTest, TooLittleFreeSpaceStopsBeforeAnythingIsWritten) {
   Add({"--folder", "A"}, Source(2.0, 9));
   const uint32_t size = Listing(1)[0].recorderValue;  // the card stores the size by default
   freeSpace_ = [size](const QString&) { return std::optional<uint64_t>(CFileDownloader::kSpaceMargin + size - 1); };
-  std::pair<uint16_t, int32_t> error;
+  std::pair<CFileDownloader::ErrorKind, int32_t> error;
   const TransferOutcome outcome = Transfer(TransferFolders::A, nullptr, &error);
-  EXPECT_EQ(outcome.result, 2);
-  EXPECT_EQ(error, std::make_pair(CFileDownloader::kDiskSpaceErrorKind, int32_t{1}));
+  EXPECT_EQ(outcome.result, JobResult::Failed);
+  EXPECT_EQ(error, std::make_pair(CFileDownloader::ErrorKind::DiskFull, int32_t{ENOSPC}));
   EXPECT_TRUE(StoreFiles().isEmpty());
   // Just enough: it goes through.
   freeSpace_ = [size](const QString&) { return std::optional<uint64_t>(CFileDownloader::kSpaceMargin + size); };
-  EXPECT_EQ(Transfer(TransferFolders::A).result, 1);
+  EXPECT_EQ(Transfer(TransferFolders::A).result, JobResult::Succeeded);
 }
 
 TEST_F(TransferTest, AFileThatTakesTheNameWhileTheRecordingIsWrittenIsKept) {
@@ -303,7 +304,7 @@ TEST_F(TransferTest, AFileThatTakesTheNameWhileTheRecordingIsWrittenIsKept) {
     return std::optional<uint64_t>(uint64_t{1} << 40);
   };
   const TransferOutcome outcome = Transfer(TransferFolders::A);
-  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.result, JobResult::Succeeded);
   QFile other(taken);
   ASSERT_TRUE(other.open(QIODevice::ReadOnly));
   EXPECT_EQ(other.readAll(), QByteArray("someone else's file"));
@@ -343,7 +344,7 @@ TEST_F(TransferTest, OnlyTheRecordingsThatAreOnThePcAreDeletedFromTheRecorder) {
   Add({"--folder", "A"}, src);
   Add({"--folder", "B"}, src);
   const TransferOutcome outcome = Transfer();
-  ASSERT_EQ(outcome.result, 1);
+  ASSERT_EQ(outcome.result, JobResult::Succeeded);
   // A recording made after the transfer, and a transferred file gone from the PC.
   Add({"--folder", "A"}, src);
   const std::vector<vx::RecorderFileInfo> before = Listing(1);
@@ -351,8 +352,8 @@ TEST_F(TransferTest, OnlyTheRecordingsThatAreOnThePcAreDeletedFromTheRecorder) {
   ASSERT_TRUE(QFile::remove(store_ + QStringLiteral("/FolderA/VX_A0001.wav")));
   RecordingContext context;
   DeleteOutcome deleted;
-  EXPECT_EQ(RunDeleteJob(TransferFolders::All, session_->usb(), nullptr, outcome, context, deleted), 1);
-  EXPECT_EQ(deleted.keptFolders, std::vector<int>{0});
+  EXPECT_EQ(RunDeleteJob(TransferFolders::All, session_->usb(), nullptr, outcome, context, deleted), JobResult::Succeeded);
+  EXPECT_EQ(deleted.keptFolders, std::vector<RecorderFolder>{RecorderFolder::A});
   EXPECT_EQ(deleted.deleted, (std::array<int, 3>{1, 1, 0}));
   const std::vector<vx::RecorderFileInfo> after = Listing(1);
   ASSERT_EQ(after.size(), 2u) << "folder A lost a recording that is not on the PC";
@@ -379,7 +380,7 @@ TEST_F(TransferTest, TheProgressDialogShowsNameProgressAndKilobytesLeft) {
     }
   });
   sampler.start(20);
-  EXPECT_EQ(dialog.DoModal(), 1);
+  EXPECT_EQ(dialog.DoModal(), JobResult::Succeeded);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ファイルを転送しています"));
   EXPECT_TRUE(shot);
   EXPECT_EQ(line102, QStringLiteral("'A ﾌｫﾙﾀﾞｰ' へ"));
@@ -390,6 +391,45 @@ TEST_F(TransferTest, TheProgressDialogShowsNameProgressAndKilobytesLeft) {
   EXPECT_EQ(StoreFiles().size(), 3);
 }
 
+// The job never waits for the user-interface thread: with that thread held
+// from the job's start until its end, a transfer of schedule recordings
+// (whose date folders are made on the way) still completes; the window then
+// takes the reports it was sent, the date folders among them.
+TEST_F(TransferTest, ATransferCompletesWhileTheUserInterfaceThreadIsHeld) {
+  const QString src = Source(0.5, 21);
+  Add({"--folder", "S", "--date", "2005-12-12", "--time", "09:00:00", "--schedule", "01-05"}, src);
+  Add({"--folder", "S", "--date", "2005-12-12", "--time", "10:00:00", "--schedule", "12-20"}, src);
+  CDownloadDlg dialog(JobSetup(TransferFolders::S), Services());
+  std::mutex lock;
+  std::condition_variable ended;
+  std::optional<JobResult> endedWith;
+  // Without a receiver the call is made on the job's thread.
+  QObject::connect(&dialog.Signals(), &JobSignals::finished, [&](JobResult result) {
+    {
+      std::lock_guard guard(lock);
+      endedWith = result;
+    }
+    ended.notify_all();
+  });
+  bool endedWhileHeld = false;
+  QObject::connect(&dialog.Signals(), &JobSignals::started, &dialog, [&] {
+    std::unique_lock wait(lock);
+    endedWhileHeld = ended.wait_for(wait, std::chrono::seconds(30), [&] { return endedWith.has_value(); });
+  });
+  QStringList shown;
+  QObject::connect(&dialog.Signals(), &JobSignals::dateFolderAdded, &dialog,
+                   [&shown](const QString& path) { shown << path; });
+  EXPECT_EQ(dialog.DoModal(), JobResult::Succeeded);
+  EXPECT_TRUE(endedWhileHeld);
+  EXPECT_EQ(endedWith, JobResult::Succeeded);
+  EXPECT_EQ(StoreFiles(),
+            (QStringList{"Schedule/20051220/VX_S0002.wav", "Schedule/20060105/VX_S0001.wav"}));
+  EXPECT_EQ(shown, (QStringList{store_ + QStringLiteral("/Schedule/20060105"),
+                                store_ + QStringLiteral("/Schedule/20051220")}));
+  EXPECT_EQ(dialog.LineText(JobContext::kLine103), QStringLiteral("VX_S0002.wav"));
+  EXPECT_EQ(dialog.Progress(), 100);
+}
+
 TEST_F(TransferTest, CancelInTheDialogStopsTheJobAndRemovesTheFileBeingWritten) {
   for (int i = 0; i < 2; ++i) Add({"--folder", "A"}, Source(3.0, 13));
   Fault(QStringLiteral("slow ReadKT1File 20ms"));
@@ -398,7 +438,7 @@ TEST_F(TransferTest, CancelInTheDialogStopsTheJobAndRemovesTheFileBeingWritten) 
     auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cancel"));
     if (cancel != nullptr) cancel->click();
   });
-  EXPECT_EQ(dialog.DoModal(), 2);
+  EXPECT_EQ(dialog.DoModal(), JobResult::Failed);
   EXPECT_TRUE(dialog.CancelRequested());
   EXPECT_TRUE(dialog.Outcome().cancelled);
   for (const QString& file : StoreFiles()) {

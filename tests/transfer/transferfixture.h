@@ -24,7 +24,6 @@
 #include "filedownloader.h"
 #include "ratebridge.h"
 #include "runtimelibrary.h"
-#include "scheduledatefolders.h"
 #include "transferjob.h"
 #include "voicefilewriter.h"
 
@@ -52,30 +51,20 @@ class RecordingContext : public JobContext {
     std::lock_guard guard(lock);
     progress.push_back(percent);
   }
+  void DateFolderAdded(const QString& path) override {
+    std::lock_guard guard(lock);
+    dateFolders.push_back(path);
+  }
   bool JobCancelled() override {
     std::lock_guard guard(lock);
     return cancelWhen && cancelWhen(*this);
   }
   std::mutex lock;
-  std::vector<QString> files, destinations;
+  std::vector<QString> files, destinations, dateFolders;
   std::vector<int> progress;
   QString lastLeft;
   int updates = 0;
   std::function<bool(RecordingContext&)> cancelWhen;
-};
-
-// Date folders made straight on disk, counting the calls.
-class DiskDateFolders : public ScheduleDateFolders {
- public:
-  explicit DiskDateFolders(QString schedule) : schedule_(std::move(schedule)) {}
-  bool AddScheduleDateFolder(const QString& name) override {
-    ++calls;
-    return QDir().mkdir(schedule_ + QLatin1Char('/') + name);
-  }
-  int calls = 0;
-
- private:
-  QString schedule_;
 };
 
 class TransferTest : public ::testing::Test {
@@ -92,7 +81,6 @@ class TransferTest : public ::testing::Test {
     ASSERT_TRUE(converter_.Load(QStringLiteral(VX_TEST_RATEBRIDGE_DIR), QStringLiteral("libratebridge.so")));
     ASSERT_TRUE(converter_.Bind("Resampling", resampling_));
     session_ = std::make_unique<CDssDeviceCtrl>(QStringLiteral(VX_TEST_RECORDER_LIB_DIR));
-    dateFolders_ = std::make_unique<DiskDateFolders>(store_ + QStringLiteral("/Schedule"));
   }
   void TearDown() override {
     session_->usb().StopKT1();
@@ -125,7 +113,7 @@ class TransferTest : public ::testing::Test {
     services.usb = &session_->usb();
     services.writer = &writer_;
     services.resampling = resampling_;
-    services.dateFolders = dateFolders_.get();
+    services.dateFolderParent = store_ + QStringLiteral("/Schedule");
     services.freeSpace = freeSpace_;
     services.stallLimit = stallLimit_;
     return services;
@@ -144,7 +132,7 @@ class TransferTest : public ::testing::Test {
   }
   // Runs a transfer job; the downloader's error goes to `error`.
   TransferOutcome Transfer(TransferFolders folders = TransferFolders::All, RecordingContext* context = nullptr,
-                           std::pair<uint16_t, int32_t>* error = nullptr) {
+                           std::pair<CFileDownloader::ErrorKind, int32_t>* error = nullptr) {
     RecordingContext local;
     CFileDownloader downloader(Services());
     TransferOutcome outcome;
@@ -178,7 +166,6 @@ class TransferTest : public ::testing::Test {
   ResamplingFunction resampling_ = nullptr;
   std::unique_ptr<CDssDeviceCtrl> session_;
   vx::VoiceFileWriter writer_;
-  std::unique_ptr<DiskDateFolders> dateFolders_;
   CFileDownloader::FreeSpaceQuery freeSpace_;
   std::chrono::milliseconds stallLimit_{10000};
 };
