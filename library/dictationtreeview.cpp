@@ -845,7 +845,6 @@ Qt::DropAction CDictationTreeView::Drop(const QMimeData* mime, const QPoint& pos
   // The files are those the drag carries now: a list left behind by an
   // earlier drag that never dropped must not be moved instead.
   const QStringList sources = DroppedFiles(mime);
-  const QString pathList = vx::PathListFromList(sources);
   const bool storeDrag = !sources.isEmpty() && (IsUnderFolder(sources.first(), app_.messageRoot) ||
                                                 IsUnderFolder(sources.first(), app_.directRecordingFolder));
   if (dropHooks_.holdMonitoring) dropHooks_.holdMonitoring();
@@ -855,9 +854,9 @@ Qt::DropAction CDictationTreeView::Drop(const QMimeData* mime, const QPoint& pos
       if (hooks_->stop) hooks_->stop();
       if (hooks_->closeDevice) hooks_->closeDevice();
     }
-    vx::ShellMove(doc_.Store(), pathList, target, this);
+    vx::ShellMove(doc_.Store(), sources, target, this);
   } else {
-    vx::ShellCopy(doc_.Store(), pathList, target, this);
+    vx::ShellCopy(doc_.Store(), sources, target, this);
   }
   if (dropHooks_.releaseMonitoring) dropHooks_.releaseMonitoring();
   if (CDictationListView* list = list_.data()) {

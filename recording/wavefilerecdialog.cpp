@@ -26,6 +26,7 @@
 #include "fileops.h"
 #include "hdspacedialog.h"
 #include "messagebox.h"
+#include "messagestore.h"
 #include "recordererror.h"
 #include "recorderstate.h"
 #include "recordingrules.h"
@@ -319,7 +320,8 @@ bool CWaveFileRecDialog::Initialize() {
   const QString key = QLatin1String(vx::settings::kInstallSection) + QLatin1Char('/') +
                       QLatin1String(vx::settings::kDownloadPath);
   if (settings == nullptr || !settings->contains(key)) return initOk_ = false;
-  recordingFolder = settings->value(key).toString() + QStringLiteral("/Recording");
+  recordingFolder = settings->value(key).toString() + QLatin1Char('/') +
+                    vx::MessageStore::FixedFolderName(vx::StoreFolderKind::Recording);
   services_.app->directRecordingFolder = recordingFolder;
 
   elapsed_->setText(vx::rec::ElapsedText(0, 0, 0));
