@@ -152,7 +152,7 @@ void Delete(CMainFrame& frame) {
   } else {
     QStringList paths;
     list->SelectedPaths(paths);
-    ShellDelete(doc->Store(), PathListFromList(paths), list);
+    ShellDelete(doc->Store(), paths, list);
   }
   {
     WaitCursor wait;

@@ -595,9 +595,12 @@ void CMainFrame::SweepTemporaryFiles() {
     vx::SystemFileOperations().RemoveMatchingFiles(app_.directRecordingFolder, pattern);
   }
   if (!app_.messageRoot.isEmpty()) {
-    vx::MessageStore(app_.messageRoot).SweepFiles({QStringLiteral("FolderA"), QStringLiteral("FolderB"),
-                                                   QStringLiteral("FolderC")},
-                                                  pattern);
+    // Folders A and B, and "FolderC", a name the store never creates, swept
+    // as the program always has.
+    vx::MessageStore(app_.messageRoot)
+        .SweepFiles({vx::MessageStore::FixedFolderName(vx::StoreFolderKind::FolderA),
+                     vx::MessageStore::FixedFolderName(vx::StoreFolderKind::FolderB), QStringLiteral("FolderC")},
+                    pattern);
   }
 }
 

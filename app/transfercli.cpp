@@ -252,9 +252,10 @@ int RunTransferCommandLine(const QStringList& arguments) {
                       : options.folders == TransferFolders::S ? TransferDestination::Schedule
                                                               : TransferDestination::FolderA;
   setup.storeRoot = storeRoot;
-  setup.folderAName = QStringLiteral("FolderA");
-  setup.folderBName = QStringLiteral("FolderB");
-  setup.folderSName = QStringLiteral("Schedule");
+  // Without the window the fixed folders go by their names on disk.
+  setup.folderAName = vx::MessageStore::FixedFolderName(vx::StoreFolderKind::FolderA);
+  setup.folderBName = vx::MessageStore::FixedFolderName(vx::StoreFolderKind::FolderB);
+  setup.folderSName = vx::MessageStore::FixedFolderName(vx::StoreFolderKind::Schedule);
   // A recorder mounted as a drive goes by its drive's name.
   const QString drive = session.MountedDriveName();
   setup.recorderModel = drive.isEmpty() ? QLatin1String(kRecorderModel)

@@ -41,11 +41,11 @@ QString TransferNoticeFolder(const TransferRequest& request, const QString& stor
     case TransferDestination::GivenPath:
       return request.destinationPath;
     case TransferDestination::FolderA:
-      return QDir::cleanPath(storeRoot + QStringLiteral("/FolderA"));
+      return QDir::cleanPath(storeRoot + QLatin1Char('/') + vx::MessageStore::FixedFolderName(vx::StoreFolderKind::FolderA));
     case TransferDestination::FolderB:
-      return QDir::cleanPath(storeRoot + QStringLiteral("/FolderB"));
+      return QDir::cleanPath(storeRoot + QLatin1Char('/') + vx::MessageStore::FixedFolderName(vx::StoreFolderKind::FolderB));
     case TransferDestination::Schedule:
-      return QDir::cleanPath(storeRoot + QStringLiteral("/Schedule"));
+      return QDir::cleanPath(storeRoot + QLatin1Char('/') + vx::MessageStore::FixedFolderName(vx::StoreFolderKind::Schedule));
   }
   return storeRoot;
 }

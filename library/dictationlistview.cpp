@@ -474,16 +474,15 @@ void CDictationListView::Paste() {
   } else if (clipboard.files.isEmpty()) {
     nothingPasted = clipboard.others.isEmpty() ? vx::kStatusPasteNoFiles : vx::kStatusPasteNoVoiceFiles;
   } else {
-    const QString pathList = vx::PathListFromList(clipboard.files);
     if ((clipboard.effect & vx::kDropEffectMove) != 0) {
       // Cut files are moved once; the clipboard no longer offers what has
       // gone. Only the clipboard's owner can clear it: while the file manager
       // owns it, taking it over with nothing is what empties it.
-      if (vx::ShellMove(doc_.Store(), pathList, app_.currentFolderPath, this)) {
+      if (vx::ShellMove(doc_.Store(), clipboard.files, app_.currentFolderPath, this)) {
         QGuiApplication::clipboard()->setMimeData(new QMimeData);
       }
     } else {
-      vx::ShellCopy(doc_.Store(), pathList, app_.currentFolderPath, this);
+      vx::ShellCopy(doc_.Store(), clipboard.files, app_.currentFolderPath, this);
     }
   }
   vx::WaitCursor wait;

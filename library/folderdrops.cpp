@@ -69,7 +69,6 @@ void CDictationTreeView::DropFiles(const QMimeData* mime, const QString& target,
   // The files are those the drag carries now: a list left behind by an
   // earlier drag that never dropped must not be moved instead.
   const QStringList sources = DroppedFiles(mime);
-  const QString pathList = vx::PathListFromList(sources);
   const bool storeDrag =
       !sources.isEmpty() && (vx::folders::IsUnderFolder(sources.first(), app_.messageRoot) ||
                              vx::folders::IsUnderFolder(sources.first(), app_.directRecordingFolder));
@@ -80,9 +79,9 @@ void CDictationTreeView::DropFiles(const QMimeData* mime, const QString& target,
       if (hooks_->stop) hooks_->stop();
       if (hooks_->closeDevice) hooks_->closeDevice();
     }
-    vx::ShellMove(doc_.Store(), pathList, target, this);
+    vx::ShellMove(doc_.Store(), sources, target, this);
   } else {
-    vx::ShellCopy(doc_.Store(), pathList, target, this);
+    vx::ShellCopy(doc_.Store(), sources, target, this);
   }
   if (dropHooks_.releaseMonitoring) dropHooks_.releaseMonitoring();
   if (CDictationListView* list = list_.data()) {

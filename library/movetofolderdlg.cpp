@@ -6,7 +6,6 @@
 
 #include "appstate.h"
 #include "datetimetext.h"
-#include "filedrop.h"
 #include "messagebox.h"
 #include "shellfileop.h"
 #include "stringids.h"
@@ -130,5 +129,5 @@ void CMoveToFolderDlg::accept() {
 }
 
 bool CMoveToFolderDlg::MoveFiles(const QStringList& paths, QWidget* owner) {
-  return vx::ShellMove(store_, vx::PathListFromList(paths), destinationPath, owner);
+  return vx::ShellMove(store_, paths, destinationPath, owner);
 }

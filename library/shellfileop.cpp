@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "dssfile.h"
-#include "filedrop.h"
 #include "importtext.h"
 #include "messagebox.h"
 #include "playpositions.h"
@@ -160,9 +159,8 @@ class WindowQuestions final : public FileOperationQuestions {
   qint64 worked_ = 0;  // work time before the last question
 };
 
-bool Run(FileOperationKind kind, const MessageStore& store, const QString& pathList, const QString& destination,
+bool Run(FileOperationKind kind, const MessageStore& store, const QStringList& paths, const QString& destination,
          QWidget* owner) {
-  const QStringList paths = ListFromPathList(pathList);
   if (paths.isEmpty() || (kind != FileOperationKind::Delete && destination.isEmpty())) {
     return false;
   }
@@ -211,16 +209,16 @@ QString ProgressTitle(FileOperationKind kind) {
 
 QWidget* RunningProgressWindow() { return Running().data(); }
 
-bool ShellCopy(const MessageStore& store, const QString& pathList, const QString& destination, QWidget* owner) {
-  return Run(FileOperationKind::Copy, store, pathList, destination, owner);
+bool ShellCopy(const MessageStore& store, const QStringList& paths, const QString& destination, QWidget* owner) {
+  return Run(FileOperationKind::Copy, store, paths, destination, owner);
 }
 
-bool ShellMove(const MessageStore& store, const QString& pathList, const QString& destination, QWidget* owner) {
-  return Run(FileOperationKind::Move, store, pathList, destination, owner);
+bool ShellMove(const MessageStore& store, const QStringList& paths, const QString& destination, QWidget* owner) {
+  return Run(FileOperationKind::Move, store, paths, destination, owner);
 }
 
-bool ShellDelete(const MessageStore& store, const QString& pathList, QWidget* owner) {
-  return Run(FileOperationKind::Delete, store, pathList, QString(), owner);
+bool ShellDelete(const MessageStore& store, const QStringList& paths, QWidget* owner) {
+  return Run(FileOperationKind::Delete, store, paths, QString(), owner);
 }
 
 void SetReplaceResponder(ReplaceResponder responder) { Responder() = std::move(responder); }

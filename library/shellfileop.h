@@ -4,13 +4,14 @@
 // for each file that fails. The work itself is FileOperation's, with all its
 // rules (store only, no links followed, no silent overwrite, no half file).
 //
-// Each function takes a path list (paths each followed by a NUL, one more
-// NUL at the end) and returns true when every file was handled; false at
-// once for an empty list or destination, after a cancel or a failure (already
-// reported to the user). Modal; user-interface thread only.
+// Each function takes the full paths of the files and returns true when every
+// file was handled; false at once for an empty list or destination, after a
+// cancel or a failure (already reported to the user). Modal; user-interface
+// thread only.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "fileoperation.h"
@@ -19,9 +20,9 @@ class QWidget;
 
 namespace vx {
 
-bool ShellCopy(const MessageStore& store, const QString& pathList, const QString& destination, QWidget* owner);
-bool ShellMove(const MessageStore& store, const QString& pathList, const QString& destination, QWidget* owner);
-bool ShellDelete(const MessageStore& store, const QString& pathList, QWidget* owner);
+bool ShellCopy(const MessageStore& store, const QStringList& paths, const QString& destination, QWidget* owner);
+bool ShellMove(const MessageStore& store, const QStringList& paths, const QString& destination, QWidget* owner);
+bool ShellDelete(const MessageStore& store, const QStringList& paths, QWidget* owner);
 
 // While a responder is installed the replace question is not shown: the
 // responder answers it (tests). Pass an empty function to remove it.

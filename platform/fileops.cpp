@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
+
+#include "fileio.h"
 
 namespace vx {
 namespace {
@@ -73,6 +77,8 @@ int EmptyFolder(int fd, const QString& path, QStringList* removedFolders) {
   }
   return firstError;
 }
+
+std::atomic<unsigned> g_tempCounter{0};
 
 class PosixFileOperations final : public FileOperations {
  public:
@@ -182,6 +188,76 @@ class PosixFileOperations final : public FileOperations {
       }
     }
     ::closedir(dir);
+  }
+
+  int CopyThroughTemporary(const QString& source, const QString& folder, const QString& name, bool replace,
+                           const CopyProgress& progress, FileIdentity* copied) override {
+    UniqueFd in(::open(Encode(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in.IsValid()) return errno;
+    struct stat st {};
+    if (::fstat(in.Get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EINVAL;  // swapped for something else since the caller looked
+    if (copied != nullptr) {
+      *copied = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    }
+
+    UniqueFd dir(::open(Encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.IsValid()) return errno;
+
+    // A hidden temporary name in the destination folder: the file gets its
+    // real name only when it is complete.
+    QByteArray temp;
+    UniqueFd out;
+    for (int attempt = 0; attempt < 100 && !out.IsValid(); ++attempt) {
+      temp = QByteArrayLiteral(".vxpart-") + QByteArray::number(static_cast<qlonglong>(::getpid())) + '-' +
+             QByteArray::number(g_tempCounter.fetch_add(1));
+      out = UniqueFd(::openat(dir.Get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              st.st_mode & 0666));
+      if (!out.IsValid() && errno != EEXIST) return errno;
+    }
+    if (!out.IsValid()) return EEXIST;
+    const auto fail = [&dir, &temp, &out](int error) {
+      out.Reset();
+      ::unlinkat(dir.Get(), temp.constData(), 0);
+      return error;
+    };
+
+    std::vector<char> buffer(static_cast<std::size_t>(kCopyChunkSize));
+    std::int64_t done = 0;
+    for (;;) {
+      if (progress && !progress(done, st.st_size)) return fail(ECANCELED);
+      const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return fail(errno);
+      }
+      if (got == 0) break;
+      for (ssize_t written = 0; written < got;) {
+        const ssize_t n = ::write(out.Get(), buffer.data() + written, static_cast<std::size_t>(got - written));
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          return fail(errno);
+        }
+        written += n;
+      }
+      done += got;
+    }
+    // The file times as the source has them, as a copy by a file manager keeps them.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out.Get(), times);
+    int error = ::fsync(out.Get()) == 0 ? 0 : errno;
+    const int closeError = out.Reset() ? 0 : errno;
+    if (error == 0) error = closeError;
+    if (error != 0) return fail(error);
+    const QByteArray finalName = Encode(name);
+    if (replace) {
+      error = ::renameat(dir.Get(), temp.constData(), dir.Get(), finalName.constData()) == 0 ? 0 : errno;
+    } else {
+      error = RenameNoReplaceAt(dir.Get(), temp.constData(), dir.Get(), finalName.constData());
+    }
+    if (error != 0) return fail(error);
+    ::fsync(dir.Get());
+    return 0;
   }
 };
 

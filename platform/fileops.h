@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace vx {
@@ -23,6 +24,12 @@ struct FileIdentity {
 };
 
 enum class EntryType { Missing, File, Folder, Link, Other };
+
+// How far a copy is: `done` of `size` bytes written. False stops the copy.
+using CopyProgress = std::function<bool(std::int64_t done, std::int64_t size)>;
+
+// How many bytes a copy moves at a time (between progress calls).
+inline constexpr std::int64_t kCopyChunkSize = 256 * 1024;
 
 class FileOperations {
  public:
@@ -56,6 +63,19 @@ class FileOperations {
   // wildcard `pattern`, matched without regard to case as the program always
   // has; failures are ignored.
   virtual void RemoveMatchingFiles(const QString& folder, const QString& pattern) = 0;
+
+  // Copies the regular file `source` to `folder`/`name` by way of a hidden
+  // temporary file in `folder`: the copy gets the source's permission bits
+  // and file times, is flushed to the disk and only then given `name`, which
+  // it never takes from an existing entry (EEXIST) unless `replace`. A link
+  // is never followed (ELOOP); anything but a regular file is EINVAL.
+  // `progress` is asked before each piece of kCopyChunkSize bytes and once
+  // more at the end; false stops the copy with ECANCELED. On any failure the
+  // temporary file is removed again: no half copy is left under any name.
+  // `copied` receives the identity of the file that was read, so that a move
+  // removes its source only while it is still that file.
+  virtual int CopyThroughTemporary(const QString& source, const QString& folder, const QString& name, bool replace,
+                                   const CopyProgress& progress, FileIdentity* copied) = 0;
 };
 
 // The program's implementation over POSIX calls.

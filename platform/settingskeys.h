@@ -87,9 +87,9 @@ inline constexpr int kDefaultWindowHeight = 435;
 inline constexpr int kDefaultTreePaneWidth = 140;
 inline constexpr int kDefaultFolderTreeHeight = 120;
 
-// Folders of the message store, created under the installation folder.
+// The message store's folder, created under the installation folder (its
+// fixed folders are named by the store, MessageStore::FixedFolderName).
 inline constexpr char kMessageFolder[] = "Message";
-inline constexpr const char* kStoreSubfolders[] = {"Recording", "FolderA", "FolderB", "Schedule"};
 
 // The foot pedal: which input device is the pedal (empty: every known pedal;
 // a path "/dev/input/..."; or a device name).

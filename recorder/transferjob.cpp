@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "messagebox.h"
+#include "messagestore.h"
 #include "recordererror.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -26,9 +27,12 @@ struct Destination {
 // The destination of each folder kind for this transfer.
 std::array<Destination, 3> Destinations(const TransferJobSetup& setup) {
   const QString base = WithSlash(setup.storeRoot);
-  const std::array<Destination, 3> defaults = {{{base + QStringLiteral("FolderA/"), setup.folderAName},
-                                                {base + QStringLiteral("FolderB/"), setup.folderBName},
-                                                {base + QStringLiteral("Schedule/"), setup.folderSName}}};
+  const auto fixed = [&base](vx::StoreFolderKind kind) {
+    return base + vx::MessageStore::FixedFolderName(kind) + QLatin1Char('/');
+  };
+  const std::array<Destination, 3> defaults = {{{fixed(vx::StoreFolderKind::FolderA), setup.folderAName},
+                                                {fixed(vx::StoreFolderKind::FolderB), setup.folderBName},
+                                                {fixed(vx::StoreFolderKind::Schedule), setup.folderSName}}};
   if (setup.folders == TransferFolders::All) {
     return defaults;
   }

@@ -15,7 +15,8 @@ bool RecordingSession::LoadFolder() {
   const QString key = QLatin1String(vx::settings::kInstallSection) + QLatin1Char('/') +
                       QLatin1String(vx::settings::kDownloadPath);
   if (settings == nullptr || !settings->contains(key)) return false;
-  recordingFolder = settings->value(key).toString() + QStringLiteral("/Recording");
+  recordingFolder = settings->value(key).toString() + QLatin1Char('/') +
+                    vx::MessageStore::FixedFolderName(vx::StoreFolderKind::Recording);
   return true;
 }
 

@@ -25,6 +25,7 @@
 #include "fileops.h"
 #include "hdspacedialog.h"
 #include "messagebox.h"
+#include "messagestore.h"
 #include "recordererror.h"
 #include "recorderstate.h"
 #include "recordingrules.h"

@@ -21,6 +21,7 @@
 #include "benchcommon.h"
 #include "dssdevicectrl.h"
 #include "filedownloader.h"
+#include "messagestore.h"
 #include "ratebridge.h"
 #include "runtimelibrary.h"
 #include "sndcore.h"
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
   qputenv("VOXTIDE_CARD", QFile::encodeName(card));
   const QString store = work + QStringLiteral("/Message");
   QDir(store).removeRecursively();
-  for (const char* sub : {"/FolderA", "/FolderB", "/Schedule"}) QDir().mkpath(store + QLatin1String(sub));
+  vx::MessageStore(store).CreateOnDisk();
 
   vx::RuntimeLibrary converter;
   ResamplingFunction resampling = nullptr;

@@ -171,7 +171,7 @@ TEST_F(PlaybackResumeTest, AFileMovedAwayIsForgotten) {
   CDictationDoc* doc = frame_->Document();
   ASSERT_NE(doc, nullptr);
   const QString target = QFileInfo(folder_).path() + QStringLiteral("/FolderB");
-  ASSERT_TRUE(vx::ShellMove(doc->Store(), vx::PathListFromList({b}), target, frame_));
+  ASSERT_TRUE(vx::ShellMove(doc->Store(), QStringList{b}, target, frame_));
   EXPECT_EQ(vx::positions::Recall(b), 0u);
   EXPECT_EQ(vx::positions::Recall(target + QStringLiteral("/b.wav")), 0u) << "a moved file starts afresh";
 }

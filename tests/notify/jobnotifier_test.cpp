@@ -233,7 +233,7 @@ TEST_F(JobNotifierTest, RecordingsImportedByADropGiveAnImportNotice) {
   const QString folderB = app_->messageRoot + QStringLiteral("/FolderB");
   {
     UserElsewhere elsewhere;
-    ASSERT_TRUE(vx::ShellCopy(frame_->Document()->Store(), vx::PathListFromList(recordings), folderB, frame_));
+    ASSERT_TRUE(vx::ShellCopy(frame_->Document()->Store(), recordings, folderB, frame_));
     ASSERT_TRUE(vx::testing::WaitFor([&] { return (notifications_.calls.size()) == (1); }, 5000));
   }
   EXPECT_TRUE(QFile::exists(folderB + QStringLiteral("/DICT1.wav")));
@@ -246,7 +246,7 @@ TEST_F(JobNotifierTest, RecordingsImportedByADropGiveAnImportNotice) {
   {
     UserElsewhere elsewhere;
     ASSERT_TRUE(vx::ShellCopy(frame_->Document()->Store(),
-                              vx::PathListFromList({folderB + QStringLiteral("/DICT1.wav")}), FolderA(), frame_));
+                              QStringList{folderB + QStringLiteral("/DICT1.wav")}, FolderA(), frame_));
   }
   Settle();
   EXPECT_EQ(notifications_.calls.size(), 1);

@@ -1,7 +1,10 @@
 // Renaming without replacing: with the kernel's no-replace rename and with the
-// way taken on file systems that lack it.
+// way taken on file systems that lack it. Copying through a hidden temporary
+// file: the copy takes its name only when complete, and a failure or a cancel
+// leaves no part of it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -95,5 +98,87 @@ TEST_P(RenameNoReplaceTest, AMissingSourceIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(BothWays, RenameNoReplaceTest, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<Way>& way) { return std::string(way.param.name); });
+
+// Every way a copy can end: the destination folder holds the complete copy
+// under its name, or what it held before and nothing more (no temporary file).
+TEST(CopyThroughTemporaryTest, ACopyIsCompleteUnderItsNameOrLeavesNothing) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString from = dir.filePath(QStringLiteral("from"));
+  const QString to = dir.filePath(QStringLiteral("to"));
+  ASSERT_TRUE(QDir().mkpath(from));
+  ASSERT_TRUE(QDir().mkpath(to));
+  QByteArray data(static_cast<int>(vx::kCopyChunkSize * 2 + 3), '\0');
+  for (int i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13);
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+  };
+  const auto read = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  };
+  const QString source = from + QStringLiteral("/rec.wav");
+  ASSERT_TRUE(write(source, data));
+  ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0640), 0);
+  ASSERT_TRUE(QFile::link(source, from + QStringLiteral("/link.wav")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(from + QStringLiteral("/pipe.wav")).constData(), 0600), 0);
+
+  const struct {
+    const char* what;
+    const char* source;
+    const char* folder;
+    bool existing;     // "rec.wav" with "old" in the folder before
+    bool replace;
+    int stopAtCall;    // the progress call that answers false (0: none)
+    int error;
+    QByteArray after;  // "rec.wav" in the folder afterwards
+  } cases[] = {
+      {"a free name", "rec.wav", "to", false, false, 0, 0, data},
+      {"a taken name", "rec.wav", "to", true, false, 0, EEXIST, "old"},
+      {"a taken name, replaced", "rec.wav", "to", true, true, 0, 0, data},
+      {"cancelled in the middle", "rec.wav", "to", false, false, 2, ECANCELED, "<missing>"},
+      {"cancelled at the end", "rec.wav", "to", true, true, 4, ECANCELED, "old"},
+      {"a link as source", "link.wav", "to", false, false, 0, ELOOP, "<missing>"},
+      {"a FIFO as source", "pipe.wav", "to", false, false, 0, EINVAL, "<missing>"},
+      {"a missing source", "gone.wav", "to", false, false, 0, ENOENT, "<missing>"},
+      {"a missing folder", "rec.wav", "nowhere", false, false, 0, ENOENT, "<missing>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(to).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(to));
+    if (c.existing) {
+      ASSERT_TRUE(write(to + QStringLiteral("/rec.wav"), "old"));
+    }
+    int calls = 0;
+    std::int64_t lastDone = -1;
+    const vx::CopyProgress progress = [&](std::int64_t done, std::int64_t size) {
+      EXPECT_EQ(size, data.size());
+      EXPECT_GE(done, lastDone);
+      lastDone = done;
+      return ++calls != c.stopAtCall;
+    };
+    vx::FileIdentity copied;
+    const QString sourcePath = from + QLatin1Char('/') + QLatin1String(c.source);
+    const QString folder = dir.filePath(QLatin1String(c.folder));
+    EXPECT_EQ(vx::SystemFileOperations().CopyThroughTemporary(sourcePath, folder, QStringLiteral("rec.wav"), c.replace,
+                                                              progress, &copied),
+              c.error);
+    EXPECT_EQ(read(to + QStringLiteral("/rec.wav")), c.after);
+    const QStringList entries = QDir(to).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(entries, c.after == "<missing>" ? QStringList() : QStringList{QStringLiteral("rec.wav")});
+    if (c.error == 0) {
+      // Three pieces and the end: four calls, the last with every byte done.
+      EXPECT_EQ(calls, 4);
+      EXPECT_EQ(lastDone, data.size());
+      EXPECT_EQ(copied, vx::SystemFileOperations().IdentityOf(source, false).value());
+      struct stat st {};
+      ASSERT_EQ(::stat(QFile::encodeName(to + QStringLiteral("/rec.wav")).constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
+  }
+  EXPECT_EQ(read(source), data);
+}
 
 }  // namespace

@@ -62,7 +62,8 @@ class MessageStore {
   QString FixedPath(StoreFolderKind kind) const;
   // The kind of a fixed folder path (exact comparison); UserFolder otherwise.
   StoreFolderKind FixedKindOf(const QString& path) const;
-  // The name on disk of a fixed folder ("FolderA" ...); empty otherwise.
+  // The name on disk of a fixed folder (Recording, FolderA, FolderB, Schedule):
+  // the one place those names are spelled. Empty for any other kind.
   static QString FixedFolderName(StoreFolderKind kind);
 
   // Creates the root and the four fixed folders (with missing parents).

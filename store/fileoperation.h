@@ -38,6 +38,7 @@
 #include <cstdint>
 
 #include "dssimport.h"
+#include "fileops.h"
 #include "messagestore.h"
 
 namespace vx {
@@ -96,7 +97,7 @@ class FileOperation {
   static QString KeepBothName(const QString& folder, const QString& fileName);
 
   // How many bytes a copy moves at a time (between progress calls).
-  static constexpr std::int64_t kChunkSize = 256 * 1024;
+  static constexpr std::int64_t kChunkSize = kCopyChunkSize;
 
  private:
   FileOperationResult Transfer(FileOperationKind kind, const QStringList& sources, const QString& destination);

@@ -14,7 +14,7 @@
 // one that carries the same fact is read instead.
 //
 // Path list: full paths, each followed by a NUL, ended by one more NUL (the
-// form the drag source keeps and the file operations take).
+// form the document keeps of the files its own drag carries).
 #pragma once
 
 #include <QString>

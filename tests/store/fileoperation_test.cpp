@@ -316,6 +316,86 @@ TEST_F(FileOperationTest, AMoveAcrossFileSystemsCopiesCompletelyThenRemovesTheSo
   EXPECT_EQ(Entries(a_), QStringList({"far.wav"}));
 }
 
+// The store's file operations with a rename that finds another file system
+// and a copy that can be made to fail; everything else as on the disk.
+class FaultyFiles final : public vx::FileOperations {
+ public:
+  int renameError = EXDEV;  // what a rename reports (0: the real rename)
+  int copyError = 0;        // what a copy reports (0: the real copy)
+  int copies = 0;
+
+  vx::EntryType TypeOf(const QString& path) const override { return Real().TypeOf(path); }
+  std::optional<vx::FileIdentity> IdentityOf(const QString& path, bool follow) const override {
+    return Real().IdentityOf(path, follow);
+  }
+  QString Canonical(const QString& path) const override { return Real().Canonical(path); }
+  QStringList FolderNames(const QString& folder, QStringList* links) const override {
+    return Real().FolderNames(folder, links);
+  }
+  int MakeFolder(const QString& path, const QString& model) override { return Real().MakeFolder(path, model); }
+  int RenameNoReplace(const QString& from, const QString& to) override {
+    return renameError != 0 ? renameError : Real().RenameNoReplace(from, to);
+  }
+  int RemoveTree(const QString& path, QStringList* removed) override { return Real().RemoveTree(path, removed); }
+  int RemoveLink(const QString& path) override { return Real().RemoveLink(path); }
+  void RemoveMatchingFiles(const QString& folder, const QString& pattern) override {
+    Real().RemoveMatchingFiles(folder, pattern);
+  }
+  int CopyThroughTemporary(const QString& source, const QString& folder, const QString& name, bool replace,
+                           const vx::CopyProgress& progress, vx::FileIdentity* copied) override {
+    ++copies;
+    if (copyError != 0) return copyError;
+    return Real().CopyThroughTemporary(source, folder, name, replace, progress, copied);
+  }
+
+ private:
+  static vx::FileOperations& Real() { return vx::SystemFileOperations(); }
+};
+
+// A move whose rename meets another file system goes by a copy: the source
+// goes only after the copy succeeded; a copy that fails keeps every source
+// and reports each file, and the other files are still handled.
+TEST_F(FileOperationTest, AMoveByCopyRemovesTheSourceOnlyAfterTheCopySucceeded) {
+  const struct {
+    const char* what;
+    bool move;
+    int copyError;
+    bool sourcesStay;
+    QStringList arrived;  // names in B afterwards
+  } cases[] = {
+      {"move, the copy works", true, 0, false, {"one.wav", "two.wav"}},
+      {"move, the disk is full", true, ENOSPC, true, {}},
+      {"copy, a read error", false, EIO, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : Entries(a_)) QFile::remove(a_ + QLatin1Char('/') + name);
+    for (const QString& name : Entries(b_)) QFile::remove(b_ + QLatin1Char('/') + name);
+    ASSERT_TRUE(Write(a_ + QStringLiteral("/one.wav"), "one"));
+    ASSERT_TRUE(Write(a_ + QStringLiteral("/two.wav"), "two"));
+    FaultyFiles files;
+    files.copyError = c.copyError;
+    const vx::MessageStore store(root_, files);
+    ScriptedQuestions questions;
+    FileOperation operation(store, questions);
+    const QStringList sources = {a_ + QStringLiteral("/one.wav"), a_ + QStringLiteral("/two.wav")};
+    const FileOperationResult result = c.move ? operation.Move(sources, b_) : operation.Copy(sources, b_);
+    EXPECT_EQ(files.copies, 2);
+    EXPECT_EQ(result.firstError, c.copyError);
+    EXPECT_EQ(result.done, c.copyError == 0 ? 2 : 0);
+    EXPECT_FALSE(result.cancelled);
+    std::vector<std::pair<QString, int>> expectedErrors;
+    if (c.copyError != 0) expectedErrors = {{sources[0], c.copyError}, {sources[1], c.copyError}};
+    EXPECT_EQ(questions.errors, expectedErrors);
+    EXPECT_EQ(Entries(b_), c.arrived);
+    EXPECT_EQ(Read(a_ + QStringLiteral("/one.wav")), c.sourcesStay ? QByteArray("one") : QByteArray("<missing>"));
+    EXPECT_EQ(Read(a_ + QStringLiteral("/two.wav")), c.sourcesStay ? QByteArray("two") : QByteArray("<missing>"));
+    if (c.copyError == 0) {
+      EXPECT_EQ(Read(b_ + QStringLiteral("/two.wav")), "two");
+    }
+  }
+}
+
 // Delete asks first; No keeps all. Yes deletes files and links (as links);
 // folders and anything outside the store stay.
 TEST_F(FileOperationTest, DeleteAsksFirstAndRemovesOnlyFilesAndLinksInTheStore) {

@@ -8,9 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <atomic>
 #include <cerrno>
-#include <vector>
 
 #include "fileio.h"
 #include "fileops.h"
@@ -31,8 +29,6 @@ int CheckSource(const QString& path, struct stat* st) {
   if (!S_ISREG(st->st_mode)) return EINVAL;
   return 0;
 }
-
-std::atomic<unsigned> g_tempCounter{0};
 
 }  // namespace
 
@@ -178,7 +174,7 @@ FileOperationResult FileOperation::Transfer(FileOperationKind kind, const QStrin
       if (replace) {
         error = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
       } else {
-        error = vx::RenameNoReplaceAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
+        error = store_.Files().RenameNoReplace(source, finalPath);
       }
       if (error == EXDEV) {
         error = CopyFile(source, destination, name, replace, index, count, true);
@@ -208,86 +204,17 @@ FileOperationResult FileOperation::Transfer(FileOperationKind kind, const QStrin
 
 int FileOperation::CopyFile(const QString& source, const QString& folder, const QString& name, bool replace,
                             int index, int count, bool removeSource) {
-  UniqueFd in(::open(Encode(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!in.IsValid()) return errno;
-  struct stat st {};
-  if (::fstat(in.Get(), &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return EINVAL;  // swapped for something else since the check
-
-  UniqueFd dir(::open(Encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.IsValid()) return errno;
-
-  // A hidden temporary name in the destination folder: the file gets its
-  // real name only when it is complete.
-  QByteArray temp;
-  UniqueFd out;
-  for (int attempt = 0; attempt < 100 && !out.IsValid(); ++attempt) {
-    temp = QByteArrayLiteral(".vxpart-") + QByteArray::number(static_cast<qlonglong>(::getpid())) + '-' +
-           QByteArray::number(g_tempCounter.fetch_add(1));
-    out = UniqueFd(::openat(dir.Get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            st.st_mode & 0666));
-    if (!out.IsValid() && errno != EEXIST) return errno;
-  }
-  if (!out.IsValid()) return EEXIST;
-  const auto discard = [&dir, &temp] { ::unlinkat(dir.Get(), temp.constData(), 0); };
-
-  std::vector<char> buffer(static_cast<std::size_t>(kChunkSize));
-  std::int64_t done = 0;
-  for (;;) {
-    if (!questions_.Progress(index, count, done, st.st_size)) {
-      out.Reset();
-      discard();
-      return ECANCELED;
-    }
-    const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      out.Reset();
-      discard();
-      return error;
-    }
-    if (got == 0) break;
-    for (ssize_t written = 0; written < got;) {
-      const ssize_t n = ::write(out.Get(), buffer.data() + written, static_cast<std::size_t>(got - written));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
-        out.Reset();
-        discard();
-        return error;
-      }
-      written += n;
-    }
-    done += got;
-  }
-  // The file times as the source has them, as a copy by a file manager keeps them.
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ::futimens(out.Get(), times);
-  int error = ::fsync(out.Get()) == 0 ? 0 : errno;
-  const int closeError = out.Reset() ? 0 : errno;
-  if (error == 0) error = closeError;
-  if (error != 0) {
-    discard();
-    return error;
-  }
-  const QByteArray finalName = Encode(name);
-  if (replace) {
-    error = ::renameat(dir.Get(), temp.constData(), dir.Get(), finalName.constData()) == 0 ? 0 : errno;
-  } else {
-    error = vx::RenameNoReplaceAt(dir.Get(), temp.constData(), dir.Get(), finalName.constData());
-  }
-  if (error != 0) {
-    discard();
-    return error;
-  }
-  ::fsync(dir.Get());
+  FileIdentity copied;
+  const int error = store_.Files().CopyThroughTemporary(
+      source, folder, name, replace,
+      [this, index, count](std::int64_t done, std::int64_t size) { return questions_.Progress(index, count, done, size); },
+      &copied);
+  if (error != 0) return error;
 
   if (removeSource) {
     // The source goes only when it is still the file that was copied.
-    struct stat now {};
     const QByteArray path = Encode(source);
-    if (::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+    if (store_.Files().IdentityOf(source, false) == copied) {
       if (::unlink(path.constData()) != 0) return errno;
       UniqueFd sourceDir(::open(Encode(FolderOf(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (sourceDir.IsValid()) ::fsync(sourceDir.Get());
