@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "fileops.h"
+#include "messagestore.h"
 #include "settings.h"
 #include "settingskeys.h"
 #include "stringids.h"
