@@ -303,7 +303,8 @@ bool CMainFrame::Create() {
   // after its creation starts, and no later than needed.
   CSplashWnd::ShowSplash(this);
   app_.splashTimeElapsed.store(0);
-  QTimer::singleShot(kSplashWaitMs, this, [this] {
+  // Precise: a coarse timer may fire up to 5 % early.
+  QTimer::singleShot(kSplashWaitMs, Qt::PreciseTimer, this, [this] {
     app_.splashTimeElapsed.store(1);
     if (splashWait_ != nullptr) splashWait_->quit();
   });
