@@ -48,27 +48,37 @@ start() {  # prints "ms pid"
   echo "${line#ms=}" | sed 's/ pid=/ /'
 }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-switches() {
-  cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n }'
+# "tid count" for each thread now (voluntary + involuntary switches).
+thread_switches() {
+  for status in /proc/"$1"/task/*/status; do
+    awk '/^Pid:/ { t = $2 } /^(non)?voluntary_ctxt_switches/ { n += $2 } END { if (t) print t, n }' "$status" 2>/dev/null
+  done
+}
+# The switches between two snapshots: each thread's growth, a thread started
+# in between counted whole. A thread that ended in between (Qt's thread pool
+# lets an idle thread go after 30 s) takes its count with it and is left out,
+# which would otherwise make the sum drop below zero.
+switches_between() {
+  awk 'NR == FNR { before[$1] = $2; next } { n += $2 - ($1 in before ? before[$1] : 0) } END { print n + 0 }' "$1" "$2"
 }
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 
 # measure PROGRAM NAME: sets <NAME>_{ms,cpu,ctx,sys,rss}
 measure() {
-  local program=$1 name=$2 ms pid t0 c0 t1 c1 hz
+  local program=$1 name=$2 ms pid t0 t1 hz
   read -r ms pid < <(start "$program")
   pids+=("$pid")
   sleep 5
-  t0=$(ticks "$pid"); c0=$(switches "$pid")
+  t0=$(ticks "$pid"); thread_switches "$pid" >"$work/switches0"
   sleep "$seconds"
-  t1=$(ticks "$pid"); c1=$(switches "$pid")
+  t1=$(ticks "$pid"); thread_switches "$pid" >"$work/switches1"
   hz=$(getconf CLK_TCK)
   timeout -s INT "$seconds" strace -c -f -p "$pid" -o "$work/$name.strace" >/dev/null 2>&1 || true
   local calls
   calls=$(awk '$NF == "total" { print $(NF - 1) }' "$work/$name.strace")
   printf -v "${name}_ms" '%s' "$ms"
   printf -v "${name}_cpu" '%s' "$(awk -v t=$((t1 - t0)) -v h="$hz" 'BEGIN { printf "%.2f", t / h }')"
-  printf -v "${name}_ctx" '%s' $((c1 - c0))
+  printf -v "${name}_ctx" '%s' "$(switches_between "$work/switches0" "$work/switches1")"
   printf -v "${name}_sys" '%s' "${calls:-0}"
   printf -v "${name}_rss" '%s' "$(rss "$pid")"
   kill "$pid" 2>/dev/null || true
