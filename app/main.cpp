@@ -69,7 +69,10 @@ constexpr char kUsage[] =
     "\n"
     "Environment:\n"
     "  VOXTIDE_AUDIO_DEVICE   ALSA output device (default: the setting, else \"default\")\n"
-    "  VOXTIDE_CARD           folder of a virtual recorder card\n";
+    "  VOXTIDE_CARD           folder of a virtual recorder card\n"
+    "  VOXTIDE_DRIVE          folder of a recorder mounted as a USB drive (DSS_FLDA,\n"
+    "                         DSS_FLDB, DSS_FLDC); without it, drives mounted under\n"
+    "                         /media/$USER, /run/media/$USER and /mnt are looked at\n";
 
 // The install is relocatable: the machine-wide settings written by the
 // install step live in <prefix>/etc/xdg, which is put in front of the XDG
