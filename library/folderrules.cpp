@@ -16,6 +16,10 @@ bool ReservedNames::Contains(const QString& name) const {
 }
 
 namespace {
+// What a typed label may not hold: the characters of a new folder's name
+// rule but ';', which renaming has always allowed.
+constexpr char kForbiddenInTypedName[] = "\\/:,*?\"<>|";
+
 // The first of `characters` that `name` holds, refused with `stringId`.
 NameRefusal FirstForbidden(const QString& name, const QString& characters, int stringId) {
   for (const QChar c : characters) {
@@ -34,7 +38,7 @@ NameRefusal NewFolderNameRefusal(const QString& name, const ReservedNames& reser
 
 NameRefusal TypedNameRefusal(const QString& name) {
   if (name.isEmpty()) return NameRefusal{vx::ids::IDS_FOLDER_NAME_EMPTY, QString()};
-  return FirstForbidden(name, QStringLiteral("\\/:,*?\"<>|"), vx::ids::IDS_FOLDER_NAME_BAD_CHAR);
+  return FirstForbidden(name, QString::fromLatin1(kForbiddenInTypedName), vx::ids::IDS_FOLDER_NAME_BAD_CHAR);
 }
 
 NameRefusal RenameRefusal(const QString& name, const ReservedNames& reserved) {
