@@ -41,11 +41,11 @@ QString TransferNoticeFolder(const TransferRequest& request, const QString& stor
     case TransferDestination::GivenPath:
       return request.destinationPath;
     case TransferDestination::FolderA:
-      return QDir::cleanPath(storeRoot + QLatin1Char('/') + vx::MessageStore::FixedFolderName(vx::StoreFolderKind::FolderA));
+      return QDir::cleanPath(vx::MessageStore(storeRoot).FixedPath(vx::StoreFolderKind::FolderA));
     case TransferDestination::FolderB:
-      return QDir::cleanPath(storeRoot + QLatin1Char('/') + vx::MessageStore::FixedFolderName(vx::StoreFolderKind::FolderB));
+      return QDir::cleanPath(vx::MessageStore(storeRoot).FixedPath(vx::StoreFolderKind::FolderB));
     case TransferDestination::Schedule:
-      return QDir::cleanPath(storeRoot + QLatin1Char('/') + vx::MessageStore::FixedFolderName(vx::StoreFolderKind::Schedule));
+      return QDir::cleanPath(vx::MessageStore(storeRoot).FixedPath(vx::StoreFolderKind::Schedule));
   }
   return storeRoot;
 }
