@@ -7,13 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 
 #include "appstate.h"
 #include "dssimport.h"
 #include "importtext.h"
+#include "interrupts.h"
 #include "messagebox.h"
 #include "messagestore.h"
 #include "storesetup.h"
@@ -22,9 +21,6 @@
 
 namespace vx::app {
 namespace {
-
-std::atomic<bool> gInterrupted{false};
-void OnInterrupt(int) { gInterrupted = true; }
 
 // How deep folders given on the command line are searched.
 constexpr int kMaxDepth = 8;
@@ -106,10 +102,6 @@ int RunImportCommandLine(const QStringList& arguments) {
     return 2;
   }
 
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-  std::signal(SIGHUP, OnInterrupt);
-
   QString destination;
   if (!to.isEmpty()) {
     destination = QDir::cleanPath(QFileInfo(to).absoluteFilePath());
@@ -149,11 +141,11 @@ int RunImportCommandLine(const QStringList& arguments) {
   int imported = 0, already = 0, failed = 0;
   const int count = static_cast<int>(files.size());
   const int width = static_cast<int>(QString::number(count).size());
-  for (int i = 0; i < count && !gInterrupted.load(); ++i) {
+  for (int i = 0; i < count && !vx::Interrupted(); ++i) {
     const QString& file = files[i];
     const QString counter = QStringLiteral("[%1/%2] ").arg(i + 1, width).arg(count);
     const dss::ImportOutcome out =
-        importer.Import(file, destination, [](std::int64_t, std::int64_t) { return !gInterrupted.load(); });
+        importer.Import(file, destination, [](std::int64_t, std::int64_t) { return !vx::Interrupted(); });
     switch (out.status) {
       case dss::ImportStatus::Imported:
         ++imported;
@@ -172,7 +164,7 @@ int RunImportCommandLine(const QStringList& arguments) {
   }
   PrintLine(FormatMessage(LoadString(ids::IDS_IMPORT_SUMMARY),
                           {QString::number(imported), QString::number(already), QString::number(failed)}));
-  if (gInterrupted.load()) {
+  if (vx::Interrupted()) {
     PrintError(LoadString(ids::IDS_IMPORT_INTERRUPTED));
     return 1;
   }

@@ -19,6 +19,7 @@
 #include "resources.h"
 #include "startoptions.h"
 #include "importcli.h"
+#include "interrupts.h"
 #include "transfercli.h"
 #include "translations.h"
 
@@ -126,12 +127,14 @@ int main(int argc, char* argv[]) {
 
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--import") == 0) {
+      vx::WatchForInterrupts();
       QCoreApplication core(argc, argv);
       QCoreApplication::setApplicationName(QStringLiteral("Voxtide"));
       QCoreApplication::setOrganizationName(QStringLiteral("Brightwell"));
       return vx::app::RunImportCommandLine(QCoreApplication::arguments().mid(1));
     }
     if (std::strcmp(argv[i], "--transfer") == 0) {
+      vx::WatchForInterrupts();
       QCoreApplication core(argc, argv);
       QCoreApplication::setApplicationName(QStringLiteral("Voxtide"));
       QCoreApplication::setOrganizationName(QStringLiteral("Brightwell"));

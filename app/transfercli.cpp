@@ -5,15 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstring>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 
 #include "appstate.h"
 #include "dssdevicectrl.h"
+#include "interrupts.h"
 #include "messagebox.h"
 #include "messagestore.h"
 #include "ratebridge.h"
@@ -31,10 +30,6 @@ namespace vx::app {
 namespace {
 
 constexpr char kRecorderModel[] = "QL-73";
-
-std::atomic<bool> gInterrupted{false};
-
-void OnInterrupt(int) { gInterrupted = true; }
 
 void PrintError(const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
@@ -72,7 +67,7 @@ class ConsoleContext : public JobContext {
     std::lock_guard guard(lock_);
     progress_ = percent;
   }
-  bool JobCancelled() override { return gInterrupted.load(); }
+  bool JobCancelled() override { return vx::Interrupted(); }
 
   void EndLine() {
     std::lock_guard guard(lock_);
@@ -115,7 +110,7 @@ class QuietContext : public JobContext {
  public:
   void SetLine(Line, const QString&) override {}
   void SetProgress(int) override {}
-  bool JobCancelled() override { return gInterrupted.load(); }
+  bool JobCancelled() override { return vx::Interrupted(); }
 };
 
 struct Options {
@@ -180,12 +175,6 @@ int RunTransferCommandLine(const QStringList& arguments) {
     return 2;
   }
 
-  // Ctrl+C, a closed terminal and a polite kill all stop at the next block,
-  // removing the file being written.
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-  std::signal(SIGHUP, OnInterrupt);
-
   vx::RuntimeLibrary converter;
   ResamplingFunction resampling = nullptr;
   if (!converter.Load(QString(), QStringLiteral("libratebridge.so")) || !converter.Bind("Resampling", resampling)) {
@@ -231,7 +220,7 @@ int RunTransferCommandLine(const QStringList& arguments) {
                  (lock.HolderPid() > 0 ? QStringLiteral(" (pid %1)").arg(lock.HolderPid()) : QString()));
       told = true;
     }
-    if (gInterrupted.load()) {
+    if (vx::Interrupted()) {
       PrintError(vx::LoadString(vx::ids::IDS_CLI_INTERRUPTED_WAITING));
       return 1;
     }
@@ -298,7 +287,7 @@ int RunTransferCommandLine(const QStringList& arguments) {
   // Asked to delete after the transfer: every recording that is on the PC
   // goes, also when this run found them all transferred already (a card
   // left full by an earlier failed delete is emptied this way).
-  if (options.deleteAfter && result == JobResult::Succeeded && outcome.unreachable == 0 && !gInterrupted.load()) {
+  if (options.deleteAfter && result == JobResult::Succeeded && outcome.unreachable == 0 && !vx::Interrupted()) {
     DeleteOutcome deleted;
     QuietContext quiet;  // what was deleted is said per folder below
     const JobResult removed = RunDeleteJob(options.folders, session.usb(), nullptr, outcome, quiet, deleted);

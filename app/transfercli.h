@@ -12,9 +12,10 @@ namespace vx::app {
 // True when the arguments ask for a command-line transfer.
 bool IsTransferCommandLine(const QStringList& arguments);
 
-// Runs it with a QCoreApplication in place; the process's exit status: 0 on
-// success, 1 when the transfer failed or was interrupted, 2 for wrong
-// arguments, 3 when no recorder is connected.
+// Runs it with a QCoreApplication in place and vx::WatchForInterrupts called
+// before it; the process's exit status: 0 on success, 1 when the transfer
+// failed or was interrupted, 2 for wrong arguments, 3 when no recorder is
+// connected.
 int RunTransferCommandLine(const QStringList& arguments);
 
 }  // namespace vx::app
