@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QStyleOptionHeader>
 
 #include "resources.h"
 
@@ -129,6 +130,22 @@ void CHeaderCtrlEx::paintEvent(QPaintEvent* event) {
   painter.setPen(palette().color(QPalette::WindowText));
   const QPolygon triangle({QPoint(edge - 3, bottom - 7), QPoint(edge + 3, bottom - 7), QPoint(edge, bottom)});
   painter.drawPolygon(triangle);
+}
+
+QSize CHeaderCtrlEx::sectionSizeFromContents(int logicalIndex) const {
+  if (model() == nullptr) {
+    return {};
+  }
+  const QVariant hint = model()->headerData(logicalIndex, orientation(), Qt::SizeHintRole);
+  if (hint.isValid() && hint.canConvert<QSize>()) {
+    return hint.toSize();
+  }
+  QStyleOptionHeader option;
+  initStyleOptionForIndex(&option, logicalIndex);
+  option.fontMetrics = QFontMetrics(font());
+  // Room for the sort arrow that any section may get.
+  option.sortIndicator = QStyleOptionHeader::SortDown;
+  return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
 }
 
 void CHeaderCtrlEx::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {

@@ -35,6 +35,11 @@ class CHeaderCtrlEx : public QHeaderView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+  // Measures a title in the header's own font. The base measures every title
+  // in bold, so that a highlighted section would fit; ours are never
+  // highlighted, and for Japanese titles the bold face is a CJK font file of
+  // several megabytes that would be loaded and kept only for that.
+  QSize sectionSizeFromContents(int logicalIndex) const override;
 
  private:
   bool IsOnDivider(int x) const;

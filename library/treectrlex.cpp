@@ -59,6 +59,10 @@ CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent) {
   setIndentation(16);
   header()->setStretchLastSection(false);
   header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  // The hidden header's title takes no room. Without a size of its own the
+  // header would measure it in bold for every resize, loading the bold face
+  // of the interface font (a CJK font file of megabytes) for nothing.
+  headerItem()->setSizeHint(0, QSize(0, 0));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);

@@ -137,6 +137,9 @@ CDictationDeviceTreeView::CDictationDeviceTreeView(AppState& app, CDssDeviceCtrl
   tree_->setExpandsOnDoubleClick(true);
   tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tree_->header()->setStretchLastSection(false);
+  // The hidden header's title takes no room, and is then never measured in
+  // the bold face of the interface font (see CTreeCtrlEx).
+  tree_->headerItem()->setSizeHint(0, QSize(0, 0));
 
   connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CDictationDeviceTreeView::OnSelectionChanged);
   connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
