@@ -4,18 +4,19 @@
 // crashed first instance is removed once it is clear that no one answers on
 // it.
 //
+// A plain Unix stream socket watched by the event loop (no network module).
 // The requests are lines: "OPEN <path>\n" with the path's bytes
 // percent-encoded (a file name may hold a line feed), then "RESTORE\n",
 // answered by "OK\n". A line longer than kMaxRequestLine bytes ends the
 // connection; unknown lines are passed over.
 #pragma once
 
-#include <QLocalSocket>
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace vx {
 
@@ -65,14 +66,20 @@ class SingleInstance : public QObject {
   void openRequested(const QString& path);
 
  private:
+  class Connection;
+  // How asking a running instance ended.
+  enum class Asked { Answered, NoSocket, NoListener, Unreachable };
+
+  bool Listen();
   void OnNewConnection();
-  // Handles the complete lines `socket` has sent; false when it broke the
-  // protocol (the connection is then aborted).
-  bool ReadRequests(QLocalSocket* socket);
-  bool AskRunningInstance(int timeoutMs, QLocalSocket::LocalSocketError* error);
+  // Handles the complete lines in `pending`; false when the peer broke the
+  // protocol (the connection is then closed).
+  bool ReadRequests(QByteArray& pending, int fd);
+  Asked AskRunningInstance(int timeoutMs);
 
   QString serverPath_;
-  QLocalServer* server_ = nullptr;
+  int listenFd_ = -1;
+  QSocketNotifier* listening_ = nullptr;
   QPointer<QObject> restoreTarget_;
   QString fileToHandOver_;
 };

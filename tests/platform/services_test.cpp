@@ -207,6 +207,17 @@ TEST_F(SingleInstanceTest, AStaleSocketIsTakenOver) {
   vx::SingleInstance instance(path);
   EXPECT_EQ(instance.Claim(500), vx::SingleInstance::Result::First);
   EXPECT_TRUE(instance.isListening());
+
+  // A plain file in the socket's place is nobody's socket: it is left alone.
+  const QString filePath = dir.filePath("vx-not-a-socket");
+  QFile file(filePath);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("data");
+  file.close();
+  vx::SingleInstance blocked(filePath);
+  EXPECT_EQ(blocked.Claim(500), vx::SingleInstance::Result::Failed);
+  EXPECT_FALSE(blocked.isListening());
+  EXPECT_EQ(QFileInfo(filePath).size(), 4);
 }
 
 // --- timers ---
