@@ -13,7 +13,9 @@ namespace {
 // Sizes each icon is drawn at: the tree and list icons are used small, the
 // program icon also large (window managers and the about box).
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48};
-constexpr int kProgramIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The window's own icon; the desktop's menus and docks take the installed
+// icon files, up to 256 pixels, and not these.
+constexpr int kProgramIconSizes[] = {16, 22, 24, 32, 48, 64, 128};
 
 bool HaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
@@ -58,7 +60,8 @@ QPixmap Bitmap(int id) {
     return *found;
   }
   const QPixmap pixmap = QPixmap::fromImage(DrawBitmap(id));
-  if (!pixmap.isNull()) {
+  // The splash is shown once per run: its half a megabyte is not kept.
+  if (!pixmap.isNull() && id != res::IDB_SPLASH) {
     cache.insert(id, pixmap);
   }
   return pixmap;
