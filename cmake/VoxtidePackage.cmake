@@ -64,9 +64,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VX_PACKAGE_MAINTAINER})
 # the window needs beyond them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/lib/voxtide")
-# FFmpeg's libraries are opened at run time (dss/libav.h), so the binaries do
-# not name them: the packages of the major versions built against are listed
-# here and merged with the computed ones.
+# FFmpeg's libraries and libsndfile are opened at run time (dss/libav.h,
+# playback/playbackfile.cpp), so the binaries do not name them: the packages
+# of the major versions built against are listed here and merged with the
+# computed ones.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VX_PACKAGE_LIBAV REQUIRED libavformat libavcodec libavutil)
 set(vx_libav_packages "")
@@ -74,6 +75,7 @@ foreach(lib IN ITEMS libavformat libavcodec libavutil)
   string(REGEX MATCH "^[0-9]+" vx_major "${VX_PACKAGE_LIBAV_${lib}_VERSION}")
   list(APPEND vx_libav_packages "${lib}${vx_major}")
 endforeach()
+list(APPEND vx_libav_packages libsndfile1)
 list(JOIN vx_libav_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/data/debian/conffiles")

@@ -1,11 +1,13 @@
 #include "playbackfile.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #if VX_PLAYBACK_DSS
@@ -15,13 +17,43 @@
 namespace vx {
 namespace {
 
+// libsndfile is opened the first time a file is played, not when the program
+// starts: it brings the FLAC, Vorbis, Opus and MPEG libraries with it, which
+// a window that has played nothing yet does not need. The types come from
+// the header the program was built against (the library's ABI version has
+// been 1 throughout).
+struct SndFile {
+  decltype(&::sf_open_fd) open_fd = nullptr;
+  decltype(&::sf_close) close = nullptr;
+  decltype(&::sf_readf_short) readf_short = nullptr;
+  decltype(&::sf_seek) seek = nullptr;
+};
+
+// Loaded once (thread-safe); null when the library or a function is missing.
+const SndFile* LoadSndFile() {
+  static std::once_flag once;
+  static SndFile functions;
+  static const SndFile* loaded = nullptr;
+  std::call_once(once, [] {
+    void* library = ::dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    functions.open_fd = reinterpret_cast<decltype(functions.open_fd)>(::dlsym(library, "sf_open_fd"));
+    functions.close = reinterpret_cast<decltype(functions.close)>(::dlsym(library, "sf_close"));
+    functions.readf_short = reinterpret_cast<decltype(functions.readf_short)>(::dlsym(library, "sf_readf_short"));
+    functions.seek = reinterpret_cast<decltype(functions.seek)>(::dlsym(library, "sf_seek"));
+    if (functions.open_fd && functions.close && functions.readf_short && functions.seek) loaded = &functions;
+  });
+  return loaded;
+}
+
 // Opens libsndfile on `fd` from its start; the descriptor stays ours.
 SNDFILE* OpenAtStart(int fd, SF_INFO& info) {
   info = SF_INFO{};
-  if (::lseek(fd, 0, SEEK_SET) != 0) {
+  const SndFile* sndfile = LoadSndFile();
+  if (sndfile == nullptr || ::lseek(fd, 0, SEEK_SET) != 0) {
     return nullptr;
   }
-  return sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+  return sndfile->open_fd(fd, SFM_READ, &info, SF_FALSE);
 }
 
 }  // namespace
@@ -56,7 +88,7 @@ std::unique_ptr<PlaybackFile> PlaybackFile::Open(const std::filesystem::path& pa
   }
   if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < kMinRate ||
       info.samplerate > kMaxRate || info.frames < 0) {
-    sf_close(file);
+    LoadSndFile()->close(file);
     ::close(fd);
     return nullptr;
   }
@@ -69,7 +101,7 @@ PlaybackFile::PlaybackFile(int fd, SNDFILE* file, int rate, int channels, std::i
 
 PlaybackFile::~PlaybackFile() {
   if (file_ != nullptr) {
-    sf_close(file_);
+    LoadSndFile()->close(file_);
   }
   ::close(fd_);
 }
@@ -84,7 +116,7 @@ std::int64_t PlaybackFile::Decode(short* out, std::int64_t frames) {
   }
 #endif
   if (file_ == nullptr) return 0;
-  return std::max<std::int64_t>(sf_readf_short(file_, out, frames), 0);
+  return std::max<std::int64_t>(LoadSndFile()->readf_short(file_, out, frames), 0);
 }
 
 bool PlaybackFile::Rewind() {
@@ -99,7 +131,7 @@ bool PlaybackFile::Rewind() {
   }
 #endif
   if (file_ != nullptr) {
-    sf_close(file_);
+    LoadSndFile()->close(file_);
   }
   SF_INFO info{};
   file_ = OpenAtStart(fd_, info);
@@ -119,7 +151,7 @@ bool PlaybackFile::Seek(std::int64_t frame) {
     return false;
   }
   if (seekable_) {
-    if (sf_seek(file_, frame, SEEK_SET) != frame) {
+    if (LoadSndFile()->seek(file_, frame, SEEK_SET) != frame) {
       return false;
     }
     position_ = frame;

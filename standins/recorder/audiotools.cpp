@@ -1,9 +1,11 @@
 #include "audiotools.h"
 
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -11,22 +13,62 @@
 #include "cardformat.h"
 #include "sndcore.h"
 
+
+namespace {
+
+// libsndfile (and the FLAC, Vorbis, Opus and MPEG libraries it brings) is
+// opened the first time a wave file is read or written, not when the recorder
+// library is loaded: the recorder needs it only for its microphone stand-in.
+struct SndFile {
+  decltype(&::sf_open) open = nullptr;
+  decltype(&::sf_close) close = nullptr;
+  decltype(&::sf_strerror) strerror = nullptr;
+  decltype(&::sf_readf_float) readf_float = nullptr;
+  decltype(&::sf_writef_float) writef_float = nullptr;
+};
+
+const SndFile* LoadSndFile() {
+  static std::once_flag once;
+  static SndFile functions;
+  static const SndFile* loaded = nullptr;
+  std::call_once(once, [] {
+    void* library = ::dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    functions.open = reinterpret_cast<decltype(functions.open)>(::dlsym(library, "sf_open"));
+    functions.close = reinterpret_cast<decltype(functions.close)>(::dlsym(library, "sf_close"));
+    functions.strerror = reinterpret_cast<decltype(functions.strerror)>(::dlsym(library, "sf_strerror"));
+    functions.readf_float = reinterpret_cast<decltype(functions.readf_float)>(::dlsym(library, "sf_readf_float"));
+    functions.writef_float = reinterpret_cast<decltype(functions.writef_float)>(::dlsym(library, "sf_writef_float"));
+    if (functions.open && functions.close && functions.strerror && functions.readf_float && functions.writef_float) {
+      loaded = &functions;
+    }
+  });
+  return loaded;
+}
+
+}  // namespace
+
 namespace vxcard {
 
 bool LoadMono(const std::filesystem::path& path, std::vector<float>& samples, double& rate, std::string* error) {
+  const SndFile* sf = LoadSndFile();
+  if (sf == nullptr) {
+    if (error) *error = "cannot read " + path.string() + ": libsndfile.so.1 could not be loaded";
+    return false;
+  }
   SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  SNDFILE* f = sf->open(path.c_str(), SFM_READ, &info);
   if (f == nullptr) {
-    if (error) *error = "cannot read " + path.string() + ": " + sf_strerror(nullptr);
+    if (error) *error = "cannot read " + path.string() + ": " + sf->strerror(nullptr);
     return false;
   }
   if (info.channels < 1 || info.frames < 0) {
-    sf_close(f);
+    sf->close(f);
     if (error) *error = "not an audio file: " + path.string();
     return false;
   }
   if (!(info.samplerate >= kMinInputRate && info.samplerate <= kMaxInputRate)) {
-    sf_close(f);
+    sf->close(f);
     if (error) {
       *error = "unsupported sample rate " + std::to_string(info.samplerate) + " Hz (" +
                std::to_string(static_cast<int>(kMinInputRate)) + " to " +
@@ -43,7 +85,7 @@ bool LoadMono(const std::filesystem::path& path, std::vector<float>& samples, do
   std::vector<float> buf(static_cast<size_t>(pieceFrames) * channels);
   sf_count_t got;
   bool finite = true;
-  while (finite && (got = sf_readf_float(f, buf.data(), pieceFrames)) > 0) {
+  while (finite && (got = sf->readf_float(f, buf.data(), pieceFrames)) > 0) {
     for (sf_count_t i = 0; i < got; ++i) {
       float sum = 0;
       for (size_t c = 0; c < channels; ++c) sum += buf[static_cast<size_t>(i) * channels + c];
@@ -55,7 +97,7 @@ bool LoadMono(const std::filesystem::path& path, std::vector<float>& samples, do
       samples.push_back(std::clamp(mono, -1.0f, 1.0f));
     }
   }
-  sf_close(f);
+  sf->close(f);
   if (!finite) {
     samples.clear();
     if (error) *error = "samples that are not numbers (NaN or infinite): " + path.string();
@@ -71,14 +113,19 @@ bool SaveMonoWave(const std::filesystem::path& path, const std::vector<float>& s
   info.samplerate = rate;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (f == nullptr) {
-    if (error) *error = "cannot write " + path.string() + ": " + sf_strerror(nullptr);
+  const SndFile* sf = LoadSndFile();
+  if (sf == nullptr) {
+    if (error) *error = "cannot write " + path.string() + ": libsndfile.so.1 could not be loaded";
     return false;
   }
-  bool ok = sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size())) ==
+  SNDFILE* f = sf->open(path.c_str(), SFM_WRITE, &info);
+  if (f == nullptr) {
+    if (error) *error = "cannot write " + path.string() + ": " + sf->strerror(nullptr);
+    return false;
+  }
+  bool ok = sf->writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size())) ==
             static_cast<sf_count_t>(samples.size());
-  sf_close(f);
+  sf->close(f);
   if (!ok && error) *error = "cannot write " + path.string();
   return ok;
 }
