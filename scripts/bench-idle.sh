@@ -8,7 +8,10 @@
 # resident memory at the end. Prints each figure and vxp's ratio to the bare
 # window's. Goals: CPU and system calls within 10 % of the bare window's
 # (counts of a few per minute are noise of the X server and the toolkit),
-# memory at most 1.5x.
+# memory at most 1.5x. For the memory it also prints the bare window holding
+# one line of Japanese text in the program's interface font
+# (bench_bare_window --japanese-label): the part of the difference that any
+# window showing Japanese pays for its font, which the empty window does not.
 #
 # Fair because both are started by the same waiter (bench_wait_map, which
 # also gives each one's time to its mapped window), in the same X session,
@@ -40,11 +43,11 @@ sleep 1
 "$build/bin/vxcard" demo "$work/card" >/dev/null
 mkdir -p "$work/config" "$work/data" "$work/runtime" && chmod 700 "$work/runtime"
 
-start() {  # prints "ms pid"
+start() {  # start PROGRAM [ARGUMENT...]: prints "ms pid"
   local line
   line=$(DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
     XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_DIRS="$build/etc/xdg" VOXTIDE_AUDIO_DEVICE=null \
-    VOXTIDE_CARD="$work/card" "$waitmap" " - " "$1")
+    VOXTIDE_CARD="$work/card" "$waitmap" " - " "$@")
   echo "${line#ms=}" | sed 's/ pid=/ /'
 }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -86,6 +89,12 @@ measure() {
 
 measure "$bare" bare
 measure "$vxp" vxp
+# The labelled bare window: its memory after the same settling time.
+read -r _ labelled_pid < <(start "$bare" --japanese-label)
+pids+=("$labelled_pid")
+sleep 5
+labelled_rss=$(rss "$labelled_pid")
+kill "$labelled_pid" 2>/dev/null || true
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else if (a > 0) printf "inf"; else printf "1.00" }'; }
 echo "idle for $seconds s with the window open (Xvfb + openbox; vxp with a virtual recorder plugged in):"
 printf '  %-34s %10s %10s %8s\n' "" "bare Qt 6" vxp ratio
@@ -93,5 +102,6 @@ printf '  %-34s %10s %10s %8s\n' "CPU time (s)" "$bare_cpu" "$vxp_cpu" "$(ratio 
 printf '  %-34s %10s %10s %8s\n' "context switches" "$bare_ctx" "$vxp_ctx" "$(ratio "$vxp_ctx" "$bare_ctx")"
 printf '  %-34s %10s %10s %8s\n' "system calls (strace -c -f)" "$bare_sys" "$vxp_sys" "$(ratio "$vxp_sys" "$bare_sys")"
 printf '  %-34s %10s %10s %8s\n' "resident memory (kB)" "$bare_rss" "$vxp_rss" "$(ratio "$vxp_rss" "$bare_rss")"
+printf '  %-34s %10s %10s %8s\n' "  beside a Japanese label (kB)" "$labelled_rss" "$vxp_rss" "$(ratio "$vxp_rss" "$labelled_rss")"
 printf '  %-34s %10s %10s\n' "start to mapped window (ms)" "$bare_ms" "$vxp_ms"
 echo "  (vxp's start includes the 2000 ms splash wait; scripts/bench-startup.sh compares the rest)"
