@@ -168,6 +168,27 @@ class PosixFileOperations final : public FileOperations {
     return Retry(::unlink(bytes.constData()));
   }
 
+  int RemoveFile(const QString& path) override {
+    const QByteArray bytes = Encode(path);
+    struct stat st {};
+    if (::lstat(bytes.constData(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return EINVAL;
+    if (::unlink(bytes.constData()) != 0) return errno;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    UniqueFd folder(::open(Encode(slash > 0 ? path.left(slash) : QStringLiteral("/")).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.IsValid()) ::fsync(folder.Get());
+    return 0;
+  }
+
+  int RenameReplacing(const QString& from, const QString& to) override {
+    const QByteArray target = Encode(to);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+    return Retry(::rename(Encode(from).constData(), target.constData()));
+  }
+
   void RemoveMatchingFiles(const QString& folder, const QString& pattern) override {
     const int fd = ::open(Encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;

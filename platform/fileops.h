@@ -59,6 +59,12 @@ class FileOperations {
   virtual int RemoveTree(const QString& path, QStringList* removedFolders) = 0;
   // Removes the link `path` (never its target); EINVAL when it is no link.
   virtual int RemoveLink(const QString& path) = 0;
+  // Removes the regular file or link `path` (a link as a link) and syncs its
+  // folder; EISDIR for a folder, EINVAL for anything else.
+  virtual int RemoveFile(const QString& path) = 0;
+  // Renames `from` to `to` in place of the file or link there (the one
+  // rename that replaces, once the user said so); EISDIR when `to` is a folder.
+  virtual int RenameReplacing(const QString& from, const QString& to) = 0;
   // Removes the regular files or links in `folder` whose names match the
   // wildcard `pattern`, matched without regard to case as the program always
   // has; failures are ignored.

@@ -169,10 +169,8 @@ FileOperationResult FileOperation::Transfer(FileOperationKind kind, const QStrin
 
     const QString finalPath = destination + QLatin1Char('/') + name;
     if (error == 0 && kind == FileOperationKind::Move) {
-      const QByteArray from = Encode(source);
-      const QByteArray to = Encode(finalPath);
       if (replace) {
-        error = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+        error = store_.Files().RenameReplacing(source, finalPath);
       } else {
         error = store_.Files().RenameNoReplace(source, finalPath);
       }
@@ -213,11 +211,8 @@ int FileOperation::CopyFile(const QString& source, const QString& folder, const 
 
   if (removeSource) {
     // The source goes only when it is still the file that was copied.
-    const QByteArray path = Encode(source);
     if (store_.Files().IdentityOf(source, false) == copied) {
-      if (::unlink(path.constData()) != 0) return errno;
-      UniqueFd sourceDir(::open(Encode(FolderOf(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (sourceDir.IsValid()) ::fsync(sourceDir.Get());
+      return store_.Files().RemoveFile(source);
     }
   }
   return 0;
@@ -242,18 +237,11 @@ FileOperationResult FileOperation::Delete(const QStringList& pathsIn) {
     }
     const QString& path = paths[index];
     int error = 0;
-    struct stat st {};
     if (!path.startsWith(QLatin1Char('/')) || path == store_.Root() || !store_.Contains(FolderOf(path)) ||
         !path.startsWith(store_.Root() + QLatin1Char('/'))) {
       error = EPERM;
-    } else if (::lstat(Encode(path).constData(), &st) != 0) {
-      error = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-      error = EISDIR;
-    } else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-      error = EINVAL;
-    } else if (::unlink(Encode(path).constData()) != 0) {
-      error = errno;
+    } else {
+      error = store_.Files().RemoveFile(path);
     }
     if (error != 0) {
       if (result.firstError == 0) result.firstError = error;

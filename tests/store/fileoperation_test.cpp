@@ -322,6 +322,7 @@ class FaultyFiles final : public vx::FileOperations {
  public:
   int renameError = EXDEV;  // what a rename reports (0: the real rename)
   int copyError = 0;        // what a copy reports (0: the real copy)
+  int removeError = 0;      // what removing a file reports (0: the real removal)
   int copies = 0;
 
   vx::EntryType TypeOf(const QString& path) const override { return Real().TypeOf(path); }
@@ -338,6 +339,10 @@ class FaultyFiles final : public vx::FileOperations {
   }
   int RemoveTree(const QString& path, QStringList* removed) override { return Real().RemoveTree(path, removed); }
   int RemoveLink(const QString& path) override { return Real().RemoveLink(path); }
+  int RemoveFile(const QString& path) override { return removeError != 0 ? removeError : Real().RemoveFile(path); }
+  int RenameReplacing(const QString& from, const QString& to) override {
+    return renameError != 0 ? renameError : Real().RenameReplacing(from, to);
+  }
   void RemoveMatchingFiles(const QString& folder, const QString& pattern) override {
     Real().RemoveMatchingFiles(folder, pattern);
   }
@@ -394,6 +399,26 @@ TEST_F(FileOperationTest, AMoveByCopyRemovesTheSourceOnlyAfterTheCopySucceeded) 
       EXPECT_EQ(Read(b_ + QStringLiteral("/two.wav")), "two");
     }
   }
+}
+
+// A move by copy whose source cannot be removed afterwards (a read-only
+// folder, a pulled card) keeps both files and reports the source: nothing is
+// lost, and the user is told the move did not complete.
+TEST_F(FileOperationTest, AMoveWhoseSourceCannotBeRemovedKeepsBothAndSaysSo) {
+  ASSERT_TRUE(Write(a_ + QStringLiteral("/one.wav"), "one"));
+  FaultyFiles files;
+  files.removeError = EROFS;
+  const vx::MessageStore store(root_, files);
+  ScriptedQuestions questions;
+  FileOperation operation(store, questions);
+  const QString source = a_ + QStringLiteral("/one.wav");
+  const FileOperationResult result = operation.Move({source}, b_);
+  EXPECT_EQ(result.firstError, EROFS);
+  EXPECT_EQ(result.done, 0);
+  const std::vector<std::pair<QString, int>> expectedErrors = {{source, EROFS}};
+  EXPECT_EQ(questions.errors, expectedErrors);
+  EXPECT_EQ(Read(source), "one");
+  EXPECT_EQ(Read(b_ + QStringLiteral("/one.wav")), "one");
 }
 
 // Delete asks first; No keeps all. Yes deletes files and links (as links);
