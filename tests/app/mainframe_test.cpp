@@ -33,6 +33,7 @@
 #include "dictationdevicetreeview.h"
 #include "dictationlistview.h"
 #include "filelistmodel.h"
+#include "guitesttools.h"
 #include "mainframe.h"
 #include "sessionlink.h"
 #include "settingskeys.h"
@@ -95,7 +96,10 @@ TEST(FrameCreation, WindowAppearsNoEarlierThanTwoSeconds) {
     });
     clock.start();
     ASSERT_TRUE(frame->Create());
-    frame->show();
+    bool ready = false;
+    QObject::connect(frame, &CMainFrame::frameReady, [&] { ready = true; });
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return ready; }, 5000));
+    ASSERT_TRUE(frame->isVisible()) << "the window shows by itself";
     const qint64 shownAt = clock.elapsed();
 
     EXPECT_GE(shownAt, CMainFrame::kSplashWaitMs);
@@ -232,6 +236,7 @@ TEST_F(FrameSettingsTest, TheFirstFolderIsListedBehindTheSplash) {
     });
   });
   ASSERT_TRUE(app_->InitInstance());
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return app_->MainFrame() != nullptr && app_->MainFrame()->IsReady(); }, 5000));
   EXPECT_EQ(rowsWhenTheSplashWent, 3);
   EXPECT_FALSE(frameVisibleThen) << "the rows were there before the window showed";
 }
