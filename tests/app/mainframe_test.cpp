@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <QToolBar>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "apptestenv.h"
@@ -31,6 +32,7 @@
 #include "commands.h"
 #include "dictationapp.h"
 #include "dictationdevicetreeview.h"
+#include "dssdevicectrl.h"
 #include "dictationlistview.h"
 #include "filelistmodel.h"
 #include "guitesttools.h"
@@ -472,6 +474,29 @@ TEST_F(FrameTest, DeviceChangesGoToTheRecorderTreeAndTheRecordingWindow) {
   EXPECT_EQ(pane->deviceChanges(), before + 2);
   EXPECT_EQ(recording.count, 1);
   frame_->recordingWindow = nullptr;
+}
+
+// What the jobs, the views and the recorder library report by signals asks
+// for the command states again, as input and device changes do.
+TEST_F(FrameTest, SignalledReportsRefreshTheCommandStates) {
+  CDssDeviceCtrl* session = vx::session::DeviceCtrl();
+  ASSERT_NE(session, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> report;
+  } cases[] = {
+      {"a job's status", [this] { emit frame_->statusUpdate(vx::Status::Transferring); }},
+      {"a view's status",
+       [this] { emit qobject_cast<CDictationListView*>(frame_->FileList())->statusUpdate(vx::Status::FileCount); }},
+      {"a recorder detected", [this] { emit frame_->deviceDetected(); }},
+      {"the recorder library idle", [session] { emit session->state().events.recorderIdle(); }},
+  };
+  vx::CommandRegistry& commands = frame_->Commands();
+  for (const auto& c : cases) {
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return !commands.UpdatePending(); })) << c.what;
+    c.report();
+    EXPECT_TRUE(commands.UpdatePending()) << c.what;
+  }
 }
 
 TEST_F(FrameSettingsTest, CardAppearingReachesTheRecorderTree) {
