@@ -258,11 +258,10 @@ bool CDictationApp::InitInstance() {
   if (environment_.automation) {
     return true;
   }
+  // The window shows by itself once the splash wait is over.
   if (!CreateMainWindow()) {
     return false;
   }
-  frame_->show();
-  frame_->repaint();
 
   // Idle processing: whenever the event loop is about to wait.
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {

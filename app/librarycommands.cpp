@@ -25,7 +25,6 @@
 #include "treectrlex.h"
 #include "views.h"
 #include "waitcursor.h"
-#include "windowmessages.h"
 
 namespace vx::app {
 namespace {
@@ -108,7 +107,7 @@ void RenameFile(CMainFrame& frame, AppState& app) {
     WaitCursor wait;
     list->Refresh();
   }
-  SendWindowMessage(&frame, WM_USER_STATUS_UPDATE, 0, 0);
+  emit frame.statusUpdate(Status::FileCount);
 }
 
 void MoveToFolder(CMainFrame& frame, AppState& app) {
@@ -138,7 +137,7 @@ void Delete(CMainFrame& frame) {
   CDictationDoc* doc = frame.Document();
   CDictationListView* list = ListOf(frame);
   if (doc == nullptr || list == nullptr) return;
-  SendWindowMessage(&frame, WM_USER_STATUS_UPDATE, 0, kStatusDeleting);
+  emit frame.statusUpdate(Status::Deleting);
   StopPlayback(frame);
   CDictationTreeView* tree = TreeOf(frame);
   if (tree != nullptr && ActiveView(frame) == frame.FolderTree()) {
@@ -158,7 +157,7 @@ void Delete(CMainFrame& frame) {
     WaitCursor wait;
     list->Refresh();
   }
-  SendWindowMessage(&frame, WM_USER_STATUS_UPDATE, 0, kStatusFileCount);
+  emit frame.statusUpdate(Status::FileCount);
 }
 
 void FillSortMenu(CMainFrame& frame, AppState& app) {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -88,6 +87,16 @@ CMainFrame::CMainFrame(CDictationApp& app, CDictationDoc* document)
   RegisterCommands();
   RegisterPlaybackCommands();
   qApp->installEventFilter(this);
+  // Queued: the window has been shown and painted before it is raised.
+  connect(this, &CMainFrame::frameReady, this, &CMainFrame::OnFrameReady, Qt::QueuedConnection);
+  connect(this, &CMainFrame::statusUpdate, this, &CMainFrame::OnStatusUpdate);
+  connect(this, &CMainFrame::deviceDetected, this, [this] { OnStatusUpdate(vx::Status::FileCount); });
+  // A job's or a view's report and the window's readiness can change which
+  // commands are enabled.
+  for (const auto signal : {&CMainFrame::frameReady, &CMainFrame::deviceDetected}) {
+    connect(this, signal, &commands_, &vx::CommandRegistry::NoticeChange);
+  }
+  connect(this, &CMainFrame::statusUpdate, &commands_, &vx::CommandRegistry::NoticeChange);
 }
 
 CMainFrame::~CMainFrame() {
@@ -281,8 +290,8 @@ bool CMainFrame::CreateBars() {
   playControlBar_->SetCommandHandler([this](int id) { commands_.Execute(id); });
   // Playback's reports fill the status bar; what playback does changes
   // which playback commands are enabled.
-  connect(transport_.get(), &CPlaybackTransport::statusUpdate, this, [this](vx::StatusCode code) {
-    OnStatusUpdate(code);
+  connect(transport_.get(), &CPlaybackTransport::statusUpdate, this, [this](vx::Status status) {
+    OnStatusUpdate(status);
     FollowPlayback();
   });
   connect(player_.get(), &CPlayCtrl::stateChanged, this, [this] { FollowPlayback(); });
@@ -300,13 +309,16 @@ bool CMainFrame::Create() {
   // The two-second wait starts with the frame's creation, behind the splash
   // screen, so that the menus, the panes and the bars are built while it runs
   // instead of before it: the window never shows earlier than two seconds
-  // after its creation starts, and no later than needed.
+  // after its creation starts, and no later than needed. Create returns
+  // once the frame is built; the timer finishes the start-up.
   CSplashWnd::ShowSplash(this);
   app_.splashTimeElapsed.store(0);
+  built_ = false;
   // Precise: a coarse timer may fire up to 5 % early.
   QTimer::singleShot(kSplashWaitMs, Qt::PreciseTimer, this, [this] {
     app_.splashTimeElapsed.store(1);
-    if (splashWait_ != nullptr) splashWait_->quit();
+    // A frame that could not be built stays behind the splash until it goes.
+    if (built_) FinishCreation();
   });
 
   // The frame itself: menu 128 and its accelerators, then the panes.
@@ -357,20 +369,20 @@ bool CMainFrame::Create() {
   // Command states follow what changes (clipboard, focus, input, the
   // program's notices) rather than a timer, so an idle window stays asleep.
   commands_.FollowChanges();
+  // The recorder library going idle (on a worker thread: queued here).
+  if (CDssDeviceCtrl* session = vx::session::DeviceCtrl()) {
+    connect(&session->state().events, &RecorderEvents::recorderIdle, &commands_,
+            &vx::CommandRegistry::NoticeChange);
+  }
 
   // The wait behind the splash is idle time: the folder tree and the list of
   // its first folder are built now, so that the window shows complete.
   vx::app::PrepareViews(*this);
+  built_ = true;
+  return true;
+}
 
-  // The rest of the wait behind the splash screen: the event loop keeps
-  // running (the splash paints, the single-instance socket answers) until the
-  // timer has fired. Whoever creates the frame gets it complete, as before.
-  if (app_.splashTimeElapsed.load() == 0) {
-    QEventLoop loop;
-    splashWait_ = &loop;
-    loop.exec();
-    splashWait_ = nullptr;
-  }
+void CMainFrame::FinishCreation() {
   CSplashWnd::HideSplash();
   update();
 
@@ -391,8 +403,9 @@ bool CMainFrame::Create() {
   }
 
   created_ = true;
-  vx::PostWindowMessage(this, WM_USER_FRAME_READY, 0, 0);
-  return true;
+  show();
+  repaint();
+  emit frameReady();
 }
 
 void CMainFrame::UpdateWindowTitle() {
@@ -677,18 +690,13 @@ void CMainFrame::OnDeviceChange(QEvent* event) {
   }
 }
 
-void CMainFrame::OnFrameReady(std::uintptr_t wParam) {
-  if (wParam == 0) {
-    raise();
-    activateWindow();
-    // Pedals and the media player on the session bus, once the window shows.
-    vx::app::StartRemoteControl(*this);
-    // Recordings converted by a drop or paste end with a desktop notice.
-    vx::app::WatchImports(*this);
-    return;
-  }
-  vx::WaitCursor wait;
-  vx::app::RebuildFolderTree(*this);
+void CMainFrame::OnFrameReady() {
+  raise();
+  activateWindow();
+  // Pedals and the media player on the session bus, once the window shows.
+  vx::app::StartRemoteControl(*this);
+  // Recordings converted by a drop or paste end with a desktop notice.
+  vx::app::WatchImports(*this);
 }
 
 void CMainFrame::RestoreWindow(bool bringToFront) {
@@ -715,13 +723,13 @@ void CMainFrame::RestoreWindow(bool bringToFront) {
   // keeps or leaves the focus as it had it.
 }
 
-void CMainFrame::OnStatusUpdate(std::intptr_t code) {
+void CMainFrame::OnStatusUpdate(vx::Status status) {
   const auto fileCountText = [](int count) {
     return vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QString::number(count));
   };
   QString text;
-  switch (code) {
-    case vx::kStatusFileCount:
+  switch (status) {
+    case vx::Status::FileCount:
       if (document_ != nullptr) {
         if (!document_->recorderMode) {
           text = fileCountText(document_->fileCount);
@@ -730,31 +738,31 @@ void CMainFrame::OnStatusUpdate(std::intptr_t code) {
         }
       }
       break;
-    case vx::kStatusPlaying:
+    case vx::Status::Playing:
       text = vx::FormatMessage(vx::LoadString(vx::ids::IDS_STATUS_PLAYING), QStringLiteral("WAV"));
       break;
-    case vx::kStatusRewinding:
+    case vx::Status::Rewinding:
       text = vx::LoadString(vx::ids::IDS_STATUS_REWINDING);
       break;
-    case vx::kStatusFastForwarding:
+    case vx::Status::FastForwarding:
       text = vx::LoadString(vx::ids::IDS_STATUS_FAST_FORWARDING);
       break;
-    case vx::kStatusTransferring:
+    case vx::Status::Transferring:
       text = vx::LoadString(vx::ids::IDS_STATUS_TRANSFERRING);
       break;
-    case vx::kStatusDeleting:
+    case vx::Status::Deleting:
       text = vx::LoadString(vx::ids::IDS_STATUS_DELETING);
       break;
-    case vx::kStatusPasteNoVoiceFiles:
+    case vx::Status::PasteNoVoiceFiles:
       text = vx::LoadString(vx::ids::IDS_PASTE_NO_VOICE_FILES);
       break;
-    case vx::kStatusPasteNoFiles:
+    case vx::Status::PasteNoFiles:
       text = vx::LoadString(vx::ids::IDS_PASTE_NO_FILES);
       break;
-    case vx::kStatusPasteNoFolder:
+    case vx::Status::PasteNoFolder:
       text = vx::LoadString(vx::ids::IDS_PASTE_NO_FOLDER);
       break;
-    default:
+    case vx::Status::Empty:
       break;
   }
   app_.statusText = text;
@@ -770,31 +778,13 @@ void CMainFrame::FollowPlayback() {
   }
 }
 
-void CMainFrame::OnDeviceDetected(QEvent* event) {
-  const auto* message = static_cast<vx::WindowMessageEvent*>(event);
-  vx::SendWindowMessage(recorderTree_, WM_USER_DEVICE_DETECTED, message->wParam(), message->lParam());
-  OnStatusUpdate(vx::kStatusFileCount);
-}
-
 bool CMainFrame::event(QEvent* event) {
   if (vx::IsMessage(event, vx::WM_DEVICECHANGE_MSG)) {
     OnDeviceChange(event);
     return true;
   }
-  if (vx::IsMessage(event, WM_USER_FRAME_READY)) {
-    OnFrameReady(static_cast<vx::WindowMessageEvent*>(event)->wParam());
-    return true;
-  }
   if (vx::IsMessage(event, WM_USER_RESTORE_WINDOW)) {
     RestoreWindow(static_cast<vx::WindowMessageEvent*>(event)->wParam() == kRestoreFromSecondStart);
-    return true;
-  }
-  if (vx::IsMessage(event, WM_USER_STATUS_UPDATE)) {
-    OnStatusUpdate(static_cast<vx::WindowMessageEvent*>(event)->lParam());
-    return true;
-  }
-  if (vx::IsMessage(event, WM_USER_DEVICE_DETECTED)) {
-    OnDeviceDetected(event);
     return true;
   }
   return QMainWindow::event(event);

@@ -11,9 +11,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <QEventLoop>
 
 #include "commands.h"
+#include "statusupdate.h"
 #include "transferrequest.h"
 
 class AppState;
@@ -61,11 +61,14 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
 
   void SetPaneFactories(PaneFactories factories) { factories_ = std::move(factories); }
 
-  // Creates the panes, bars and settings, waits behind the splash screen until
-  // two seconds have passed since the call began (the event loop keeps
-  // running meanwhile) and posts WM_USER_FRAME_READY. False when a pane or a
-  // bar cannot be made. Does not show the window.
+  // Creates the panes, bars and settings behind the splash screen and
+  // returns; false when a pane or a bar cannot be made. Two seconds after the
+  // call began the splash goes, the window shows and frameReady is emitted
+  // (the event loop runs meanwhile: the splash paints, the single-instance
+  // socket answers).
   bool Create();
+  // Create's two seconds are over and the window shows.
+  bool IsReady() const { return created_; }
 
   // currentFolderPath + "/" + currentFileName; false (path empty) when the
   // file list has no current row or either part is empty.
@@ -131,6 +134,13 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   // 0 after a device change the frame passed on, 1 when the recorder tree
   // showed an arriving recorder.
   void recorderChanged(int how);
+  // The splash has gone and the window shows (once, from Create's timer).
+  void frameReady();
+  // What the status bar is to say: the views, the transfer and the library
+  // commands report here (playback through its transport).
+  void statusUpdate(vx::Status status);
+  // A recorder was detected: the status bar shows the file count.
+  void deviceDetected();
 
  protected:
   bool event(QEvent* event) override;
@@ -148,15 +158,15 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   void SweepTemporaryFiles();
   void SaveLayout();
   void OnDeviceChange(QEvent* event);
-  void OnFrameReady(std::uintptr_t wParam);
-  // WM_USER_STATUS_UPDATE and playback's statusUpdate: puts the text of a
-  // status code into statusText and the status bar.
-  void OnStatusUpdate(std::intptr_t code);
+  // The rest of Create once the splash wait is over: the splash goes, the
+  // device and power watchers start, the window shows, frameReady follows.
+  void FinishCreation();
+  void OnFrameReady();
+  // statusUpdate and playback's statusUpdate: puts the text of a status into
+  // statusText and the status bar.
+  void OnStatusUpdate(vx::Status status);
   // Playback changed: the command states are brought up to date.
   void FollowPlayback();
-  // WM_USER_DEVICE_DETECTED: the recorder tree's automatic transfer, then
-  // the file count as the status text.
-  void OnDeviceDetected(QEvent* event);
   void RegisterPlaybackCommands();
   void OnApplicationActivated();
   // WM_USER_RESTORE_WINDOW: a minimised window comes back (not while the
@@ -183,11 +193,11 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   std::unique_ptr<CPlaybackTransport> transport_;
   QStatusBar* statusBar_ = nullptr;
   QLabel* statusPane_ = nullptr;
-  QEventLoop* splashWait_ = nullptr;  // the rest of the splash wait, while it runs
   std::unique_ptr<CHelpWindow> help_;
   std::unique_ptr<CPowerWatcher> power_;
   QObject* deviceWatcher_ = nullptr;
-  bool created_ = false;
+  bool built_ = false;    // Create made every part
+  bool created_ = false;  // and its two seconds are over
   bool destroyed_ = false;
   bool f1Down_ = false;
   int restoreCount_ = 0;

@@ -20,7 +20,6 @@
 #include "streamvolume.h"
 #include "stringids.h"
 #include "stringtable.h"
-#include "windowmessages.h"
 
 namespace vx::app {
 
@@ -90,12 +89,12 @@ CRemoteControl::CRemoteControl(CMainFrame& frame) : QObject(&frame), frame_(fram
   player_ = new vx::MediaPlayerService(std::move(hooks), this);
 
   // Playback reports its changes as status updates, and so do the views and
-  // the jobs (as window messages to the frame); a new current file changes
-  // the document's title.
+  // the jobs (through the frame); a new current file changes the document's
+  // title.
   if (CPlaybackTransport* transport = frame_.Transport()) {
     connect(transport, &CPlaybackTransport::statusUpdate, this, [this] { RefreshSoon(); });
   }
-  frame_.installEventFilter(this);
+  connect(&frame_, &CMainFrame::statusUpdate, this, [this] { RefreshSoon(); });
   if (CDictationDoc* document = frame_.Document()) {
     connect(document, &CDictationDoc::titleChanged, player_, &vx::MediaPlayerService::Refresh);
   }
@@ -183,13 +182,6 @@ void CRemoteControl::OnDeviceFailed(const QString& path, const QString& name, bo
   QTimer::singleShot(0, this, [this, text] {
     vx::ShowMessage(&frame_, text, vx::MessageIcon::Warning);
   });
-}
-
-bool CRemoteControl::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &frame_ && vx::IsMessage(event, WM_USER_STATUS_UPDATE)) {
-    RefreshSoon();
-  }
-  return QObject::eventFilter(watched, event);
 }
 
 void CRemoteControl::RefreshSoon() {

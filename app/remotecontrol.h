@@ -59,9 +59,6 @@ class CRemoteControl : public QObject {
   void OnPedalPressed(vx::Pedal pedal);
   void OnPedalReleased(vx::Pedal pedal);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void OnDeviceFailed(const QString& path, const QString& name, bool permission, const QString& reason);
   static int ScanButtonOf(vx::Pedal pedal);

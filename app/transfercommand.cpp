@@ -18,7 +18,6 @@
 #include "stringtable.h"
 #include "transferlock.h"
 #include "views.h"
-#include "windowmessages.h"
 
 namespace vx::app {
 namespace {
@@ -60,7 +59,7 @@ bool TransferAvailable() {
 void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferRequest& request) {
   CDssDeviceCtrl* session = vx::session::DeviceCtrl();
   frame.SuspendDeviceChecks();
-  vx::SendWindowMessage(&frame, WM_USER_STATUS_UPDATE, 0, vx::kStatusTransferring);
+  emit frame.statusUpdate(vx::Status::Transferring);
   if (session == nullptr || (request.sourcePath.isEmpty() && session->state().present == 0)) {
     frame.ResumeDeviceChecks();
     return;
@@ -74,7 +73,7 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   if (lock.TryAcquire(app.messageRoot, recorderId) == vx::TransferLock::Status::Busy) {
     vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_TRANSFER_BUSY), vx::MessageIcon::Warning);
     frame.ResumeDeviceChecks();
-    vx::SendWindowMessage(&frame, WM_USER_STATUS_UPDATE, 0, vx::kStatusFileCount);
+    emit frame.statusUpdate(vx::Status::FileCount);
     return;
   }
 
@@ -192,7 +191,7 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   } else if (IsRecorderFolder(app.currentFolderKind) && deleteSetting) {
     RefreshFileList(frame);
   }
-  vx::SendWindowMessage(&frame, WM_USER_STATUS_UPDATE, 0, vx::kStatusFileCount);
+  emit frame.statusUpdate(vx::Status::FileCount);
 }
 
 }  // namespace vx::app

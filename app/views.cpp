@@ -18,7 +18,6 @@
 #include "sessionlink.h"
 #include "sortdata.h"
 #include "waitcursor.h"
-#include "windowmessages.h"
 
 namespace vx::app {
 
@@ -171,6 +170,8 @@ void ConnectPanes(CMainFrame& frame) {
     tree->SetDropHooks(std::move(hooks));
   }
   if (list != nullptr) {
+    // The list's reports reach the status bar through the frame.
+    QObject::connect(list, &CDictationListView::statusUpdate, &frame, &CMainFrame::statusUpdate);
     list->SetFolderTree(frame.FolderTree());
     list->SetRecorderTree(frame.RecorderTree());
     list->SetActiveViewTracker(tracker);

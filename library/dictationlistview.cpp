@@ -10,10 +10,10 @@
 #include <QMenu>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "activeview.h"
 #include "appstate.h"
-#include "mainwindow.h"
 #include "commandids.h"
 #include "dictationdoc.h"
 #include "filedrop.h"
@@ -25,7 +25,6 @@
 #include "stringids.h"
 #include "stringtable.h"
 #include "waitcursor.h"
-#include "windowmessages.h"
 
 namespace {
 
@@ -298,8 +297,7 @@ void CDictationListView::Refresh() {
   doc_.fileCount = doc_.ScanFolder(pattern);
   FillRows(doc_.fileCount);
 
-  vx::SendWindowMessage(vx::MainWindow(), WM_USER_STATUS_UPDATE, 0,
-                        app_.currentFolderKind == FolderKind::None ? vx::kStatusEmpty : vx::kStatusFileCount);
+  emit statusUpdate(app_.currentFolderKind == FolderKind::None ? vx::Status::Empty : vx::Status::FileCount);
   doc_.SetTitle(doc_.displayPath);
   if (hooks.updatePlayBar) hooks.updatePlayBar();
 
@@ -468,11 +466,11 @@ void CDictationListView::StartDrag() {
 
 void CDictationListView::Paste() {
   const vx::FileDropContents clipboard = vx::ReadClipboardFileDrop();
-  int nothingPasted = 0;  // the status code saying why, when nothing was pasted
+  std::optional<vx::Status> nothingPasted;  // why, when nothing was pasted
   if (app_.currentFolderPath.isEmpty()) {
-    nothingPasted = vx::kStatusPasteNoFolder;
+    nothingPasted = vx::Status::PasteNoFolder;
   } else if (clipboard.files.isEmpty()) {
-    nothingPasted = clipboard.others.isEmpty() ? vx::kStatusPasteNoFiles : vx::kStatusPasteNoVoiceFiles;
+    nothingPasted = clipboard.others.isEmpty() ? vx::Status::PasteNoFiles : vx::Status::PasteNoVoiceFiles;
   } else {
     if ((clipboard.effect & vx::kDropEffectMove) != 0) {
       // Cut files are moved once; the clipboard no longer offers what has
@@ -488,7 +486,7 @@ void CDictationListView::Paste() {
   vx::WaitCursor wait;
   Refresh();
   // After the refresh, whose file count would cover it.
-  if (nothingPasted != 0) vx::SendWindowMessage(vx::MainWindow(), WM_USER_STATUS_UPDATE, 0, nothingPasted);
+  if (nothingPasted) emit statusUpdate(*nothingPasted);
 }
 
 void CDictationListView::SelectAll() {
@@ -530,7 +528,7 @@ void CDictationListView::RemoveMovedRows(const QStringList& movedNames) {
     if (hooks.resetPlayBar) hooks.resetPlayBar();
   }
   RebuildSelectedPaths();
-  vx::SendWindowMessage(vx::MainWindow(), WM_USER_STATUS_UPDATE, 0, vx::kStatusFileCount);
+  emit statusUpdate(vx::Status::FileCount);
 }
 
 // --- commands and menus ---

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "playbackhooks.h"
 #include "sortdata.h"
+#include "statusupdate.h"
 
 class AppState;
 class ActiveViewTracker;
@@ -107,6 +108,10 @@ class CDictationListView : public QWidget, public vx::CommandTarget {
   CListViewEx* listControl() const { return view_; }
   CHeaderCtrlEx* headerControl() const;
   FileListModel* model() const { return model_; }
+
+ signals:
+  // What the status bar is to say after a refresh, a paste or a selection.
+  void statusUpdate(vx::Status status);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -1,6 +1,8 @@
-// Window messages exchanged between the parts of the program, as QEvent types
-// with the program's message numbers (WM_USER = 0x400 based). Any thread may
-// post one; only the user-interface thread sends.
+// The window messages left in the program, as QEvent types with their
+// message numbers (WM_USER = 0x400 based): the device change and the restore
+// request that a second start of the program hands over. Everything else the
+// parts tell each other travels as typed Qt signals. Any thread may post a
+// message; only the user-interface thread sends.
 #pragma once
 
 #include <QCoreApplication>
@@ -18,35 +20,13 @@ constexpr int DBT_DEVNODES_CHANGED = 7;      // the event code "device nodes cha
 
 }  // namespace vx
 
-constexpr int WM_USER_STATUS_UPDATE = 0x1409;
-constexpr int WM_USER_FRAME_READY = 0x140F;
 constexpr int WM_USER_RESTORE_WINDOW = 0x1418;
 // wParam of WM_USER_RESTORE_WINDOW from a second start of the program: the
 // window also comes to the front when it is not minimised. A recorder's
 // arrival posts 0: only a minimised window comes back.
 constexpr std::uintptr_t kRestoreFromSecondStart = 1;
-constexpr int WM_USER_DEVICE_DETECTED = 0x1A01;
-constexpr int WM_USER_DETECTOR_HELLO = 0x1A02;
-constexpr int WM_USER_DETECTOR_GOODBYE = 0x1A03;
-constexpr int WM_USER_RECORDER_IDLE = 0x1A10;
 
 namespace vx {
-
-// Status codes carried in lParam of WM_USER_STATUS_UPDATE and by playback's
-// statusUpdate signals.
-enum StatusCode : int {
-  kStatusFileCount = 0,  // "n items in all" for the listed folder
-  kStatusPlaying = 1,
-  kStatusRewinding = 2,
-  kStatusFastForwarding = 3,
-  kStatusTransferring = 4,
-  kStatusDeleting = 5,
-  // A paste that pasted nothing, by its reason.
-  kStatusPasteNoVoiceFiles = 6,  // the clipboard's files are no voice files
-  kStatusPasteNoFiles = 7,       // no file of this computer could be read from the clipboard
-  kStatusPasteNoFolder = 8,      // no folder is selected to paste into
-  kStatusEmpty = -1,  // any other code clears the text
-};
 
 // QEvent types are the message numbers offset into Qt's user range, so that
 // the numbers stay readable in a debugger: type = QEvent::User + message.

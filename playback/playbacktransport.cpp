@@ -104,7 +104,7 @@ void CPlaybackTransport::RecallPosition(uint32_t length) {
   bar_.ShowPosition(length, at);
 }
 
-void CPlaybackTransport::Report(vx::StatusCode code) { emit statusUpdate(code); }
+void CPlaybackTransport::Report(vx::Status code) { emit statusUpdate(code); }
 
 void CPlaybackTransport::ShowEngine() { bar_.ShowPosition(engine_.state().length, engine_.GetPosition()); }
 
@@ -216,7 +216,7 @@ void CPlaybackTransport::OnScanStart(int direction) {
   scanStep = kFirstScanStepMs;
   if (scanMode != direction) {
     timers_.Kill(direction == kBack ? kFastForwardTimer : kRewindTimer);
-    Report(direction == kBack ? vx::kStatusRewinding : vx::kStatusFastForwarding);
+    Report(direction == kBack ? vx::Status::Rewinding : vx::Status::FastForwarding);
     engine_.Step(direction, kFirstScanStepMs);
     ShowEngine();
     timers_.Start(direction == kBack ? kRewindTimer : kFastForwardTimer, kScanPeriodMs);
@@ -231,7 +231,7 @@ void CPlaybackTransport::OnScanEnd(int direction) {
     scanMode = 0;
   }
   if (!engine_.state().resumeAfterScan || bar_.PositionSlider()->dragging) {
-    Report(vx::kStatusFileCount);
+    Report(vx::Status::FileCount);
   } else {
     engine_.Play();
     engine_.SetResumeAfterScan(false);

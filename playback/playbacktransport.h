@@ -16,7 +16,7 @@
 
 #include "playbackhooks.h"
 #include "timers.h"
-#include "windowmessages.h"
+#include "statusupdate.h"
 
 class AppState;
 class CDictationDialogBar;
@@ -108,11 +108,11 @@ class CPlaybackTransport : public QObject {
  signals:
   void speedChanged(int percent);
   // What the status bar is to say (the engine's reports and the scans').
-  void statusUpdate(vx::StatusCode code);
+  void statusUpdate(vx::Status code);
 
  private:
   void ShowEngine();
-  void Report(vx::StatusCode code);
+  void Report(vx::Status code);
   void MakeHooks();
   // The current file's remembered position, once it is loaded (not in cue play).
   void RecallPosition(uint32_t length);

@@ -82,7 +82,7 @@ bool CPlayCtrl::Play() {
     return false;
   }
   state_.stopped = false;
-  emit statusUpdate(vx::kStatusPlaying);
+  emit statusUpdate(vx::Status::Playing);
   return true;
 }
 
@@ -96,7 +96,7 @@ bool CPlayCtrl::Stop() {
   if (state_.resumeAfterScan) {
     return true;  // the scan or drag starts playback again
   }
-  emit statusUpdate(vx::kStatusFileCount);
+  emit statusUpdate(vx::Status::FileCount);
   return true;
 }
 
@@ -191,7 +191,7 @@ bool CPlayCtrl::CheckEnd() {
   if (state_.cuePlay && timers_) {
     timers_->Start(vx::play::kCueTimer, vx::play::kCueAfterEndMs);
   }
-  emit statusUpdate(vx::kStatusFileCount);
+  emit statusUpdate(vx::Status::FileCount);
   return true;
 }
 

@@ -21,7 +21,7 @@
 
 #include "playbackdevice.h"
 #include "streamvolume.h"
-#include "windowmessages.h"
+#include "statusupdate.h"
 
 class AppState;
 
@@ -116,7 +116,7 @@ class CPlayCtrl : public QObject {
   // Any change of state(), once the call that made it returns.
   void stateChanged(const vx::EngineState& state);
   // What the status bar is to say now: playing, or the folder's file count.
-  void statusUpdate(vx::StatusCode code);
+  void statusUpdate(vx::Status code);
   // The device has played the whole file (for back ends that tell; the end
   // poll finds the end of the others). The transport stops at the end.
   void playReachedEnd();

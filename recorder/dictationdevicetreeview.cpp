@@ -593,8 +593,5 @@ bool CDictationDeviceTreeView::event(QEvent* event) {
     OnDeviceChange(static_cast<int>(static_cast<vx::WindowMessageEvent*>(event)->wParam()));
     return true;
   }
-  if (vx::IsMessage(event, WM_USER_RECORDER_IDLE)) {
-    return true;
-  }
   return QWidget::event(event);
 }

@@ -7,8 +7,8 @@
 // recorder arrives and the option Download/Auto is set.
 //
 // The recorders shown are a RecorderTable (rows and presence rules) that the
-// tree renders. Window messages handled (vx::WindowMessageEvent):
-// WM_DEVICECHANGE_MSG (the presence update), WM_USER_RECORDER_IDLE (nothing).
+// tree renders. Window message handled (vx::WindowMessageEvent):
+// WM_DEVICECHANGE_MSG (the presence update).
 // Signals: treeSelectionMoved when this tree takes the selection (the folder
 // tree drops its own; it calls OnSelectionMovedToFolderTree the other way),
 // recorderChanged when a recorder turned up while a recording window is open.

@@ -11,6 +11,17 @@
 #include <functional>
 #include <mutex>
 
+// What the recorder library reports as signals. Emitted on the thread that
+// made the report (a worker thread too): receivers on the user-interface
+// thread get them queued.
+class RecorderEvents : public QObject {
+  Q_OBJECT
+
+ signals:
+  // An enumeration or a transfer ended: the library is idle again.
+  void recorderIdle();
+};
+
 struct RecorderState {
   // A recorder answered the last poll.
   std::atomic<int32_t> present{0};
@@ -35,7 +46,9 @@ struct RecorderState {
     std::lock_guard lock(notifyLock_);
     busyWatcher_ = std::move(watcher);
   }
-  // The window that receives WM_USER_RECORDER_IDLE (read by worker threads).
+  // The library's idle reports (see RecorderEvents).
+  RecorderEvents events;
+  // The window handed to the library when its port opens (read by worker threads).
   QObject* notifyWindow() const {
     std::lock_guard lock(notifyLock_);
     return notifyWindow_.data();

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "mountedrecorder.h"
-#include "windowmessages.h"
 
 QString CVX90USB::DefaultLibraryFolder() { return vx::ProgramLibraryFolder(); }
 
@@ -74,7 +73,7 @@ std::unique_ptr<vx::dss::DssFile> CVX90USB::OpenDssRecording(uint8_t folder, int
   return file;
 }
 
-void CVX90USB::PostIdle() { vx::PostWindowMessage(state_.notifyWindow(), WM_USER_RECORDER_IDLE, 0, 0); }
+void CVX90USB::ReportIdle() { emit state_.events.recorderIdle(); }
 
 int32_t CVX90USB::GetDeviceInfo(uint32_t* deviceNumber, const char** identifier) {
   if (const auto mounted = Mounted()) return mounted->GetDeviceInfo(deviceNumber, identifier);
@@ -115,7 +114,7 @@ int32_t CVX90USB::GetDSSFileInfoNext(uint8_t folder, vx::RecorderFileInfo* info)
                                            : kLibraryMissing;
   if (rc != kSuccess) {
     state_.SetBusy(false);
-    PostIdle();
+    ReportIdle();
   }
   return rc;
 }
@@ -144,7 +143,7 @@ int32_t CVX90USB::StopKT1() {
   const auto mounted = Mounted();
   const int32_t rc = mounted ? mounted->StopKT1() : stopKT1_ ? stopKT1_() : kLibraryMissing;
   state_.SetBusy(false);
-  PostIdle();
+  ReportIdle();
   return rc;
 }
 

@@ -2,10 +2,10 @@
 // It loads the library from the program's library folder, binds its 13 exports
 // by name and forwards every call, keeping the session's flags up to date:
 //   - a successful GetDSSFileInfoFirst, OpenKT1File or StartDSSRecording sets busy;
-//   - a failing GetDSSFileInfoNext clears busy and posts WM_USER_RECORDER_IDLE
-//     to the session's notify window;
+//   - a failing GetDSSFileInfoNext clears busy and emits the session's
+//     recorderIdle (RecorderState::events);
 //   - StopKT1 is only passed on while busy (else 2 is returned at once), then
-//     clears busy and posts the same message;
+//     clears busy and emits the same signal;
 //   - InitUSBPortEx sets portOpen to (result == 2); CloseUSBPort clears it.
 // Without the library, or when one export is missing (the library is unloaded
 // again then), every operation returns kLibraryMissing without calling anything,
@@ -86,7 +86,7 @@ class CVX90USB {
   void ClearBusy() { state_.SetBusy(false); }
 
  private:
-  void PostIdle();
+  void ReportIdle();
   void Unload();
 
   RecorderState& state_;

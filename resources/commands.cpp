@@ -428,11 +428,11 @@ void CommandRegistry::UpdateMenu(QMenu* menu) {
 
 bool CommandRegistry::MayChangeStates(QObject* watched, const QEvent& event) const {
   const QEvent::Type type = event.type();
-  // The program's window messages say that a device, a job, the player or a
-  // view changed. (Playback, the recording's level and clock ticks and the
-  // views' own changes are signals and no messages.)
+  // The program's window messages say that a device changed or the window
+  // is to come back. (Jobs, playback, the recording's level and clock ticks
+  // and the views' own changes are signals and no messages: see NoticeChange.)
   const int message = vx::MessageOf(type);
-  if (message >= vx::WM_DEVICECHANGE_MSG && message <= WM_USER_RECORDER_IDLE) {
+  if (message == vx::WM_DEVICECHANGE_MSG || message == WM_USER_RESTORE_WINDOW) {
     return true;
   }
   switch (type) {
@@ -452,6 +452,10 @@ bool CommandRegistry::MayChangeStates(QObject* watched, const QEvent& event) con
     default:
       return false;
   }
+}
+
+void CommandRegistry::NoticeChange() {
+  if (following_) RequestUpdateAll();
 }
 
 void CommandRegistry::RequestUpdateAll() {

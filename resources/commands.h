@@ -209,6 +209,10 @@ class CommandRegistry : public QObject {
   // Asks for one UpdateAll on the next pass of the event loop; requests made
   // before it runs are served by that one run. Any thread.
   void RequestUpdateAll();
+  // A change the program reports by a signal (a job's status, the window
+  // becoming ready, the recorder going idle): RequestUpdateAll while
+  // following changes, nothing otherwise. User-interface thread.
+  void NoticeChange();
   // Whether an UpdateAll asked for is still to run.
   bool UpdatePending() const { return updatePending_.load(); }
 

@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <QToolBar>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "apptestenv.h"
@@ -31,8 +32,10 @@
 #include "commands.h"
 #include "dictationapp.h"
 #include "dictationdevicetreeview.h"
+#include "dssdevicectrl.h"
 #include "dictationlistview.h"
 #include "filelistmodel.h"
+#include "guitesttools.h"
 #include "mainframe.h"
 #include "sessionlink.h"
 #include "settingskeys.h"
@@ -95,7 +98,10 @@ TEST(FrameCreation, WindowAppearsNoEarlierThanTwoSeconds) {
     });
     clock.start();
     ASSERT_TRUE(frame->Create());
-    frame->show();
+    bool ready = false;
+    QObject::connect(frame, &CMainFrame::frameReady, [&] { ready = true; });
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return ready; }, 5000));
+    ASSERT_TRUE(frame->isVisible()) << "the window shows by itself";
     const qint64 shownAt = clock.elapsed();
 
     EXPECT_GE(shownAt, CMainFrame::kSplashWaitMs);
@@ -232,6 +238,7 @@ TEST_F(FrameSettingsTest, TheFirstFolderIsListedBehindTheSplash) {
     });
   });
   ASSERT_TRUE(app_->InitInstance());
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return app_->MainFrame() != nullptr && app_->MainFrame()->IsReady(); }, 5000));
   EXPECT_EQ(rowsWhenTheSplashWent, 3);
   EXPECT_FALSE(frameVisibleThen) << "the rows were there before the window showed";
 }
@@ -467,6 +474,29 @@ TEST_F(FrameTest, DeviceChangesGoToTheRecorderTreeAndTheRecordingWindow) {
   EXPECT_EQ(pane->deviceChanges(), before + 2);
   EXPECT_EQ(recording.count, 1);
   frame_->recordingWindow = nullptr;
+}
+
+// What the jobs, the views and the recorder library report by signals asks
+// for the command states again, as input and device changes do.
+TEST_F(FrameTest, SignalledReportsRefreshTheCommandStates) {
+  CDssDeviceCtrl* session = vx::session::DeviceCtrl();
+  ASSERT_NE(session, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> report;
+  } cases[] = {
+      {"a job's status", [this] { emit frame_->statusUpdate(vx::Status::Transferring); }},
+      {"a view's status",
+       [this] { emit qobject_cast<CDictationListView*>(frame_->FileList())->statusUpdate(vx::Status::FileCount); }},
+      {"a recorder detected", [this] { emit frame_->deviceDetected(); }},
+      {"the recorder library idle", [session] { emit session->state().events.recorderIdle(); }},
+  };
+  vx::CommandRegistry& commands = frame_->Commands();
+  for (const auto& c : cases) {
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return !commands.UpdatePending(); })) << c.what;
+    c.report();
+    EXPECT_TRUE(commands.UpdatePending()) << c.what;
+  }
 }
 
 TEST_F(FrameSettingsTest, CardAppearingReachesTheRecorderTree) {

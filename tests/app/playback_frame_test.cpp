@@ -33,7 +33,6 @@
 #include "testaudio.h"
 #include "transportrules.h"
 #include "waveprobe.h"
-#include "windowmessages.h"
 
 namespace {
 
@@ -134,7 +133,7 @@ TEST_F(PlaybackFrameTest, FastForwardAndRewindCommandsScanFromTheList) {
 TEST_F(PlaybackFrameTest, DeviceDetectedShowsTheFileCount) {
   ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
   ASSERT_EQ(frame_->StatusPane()->text(), PlayingText());
-  vx::SendWindowMessage(frame_, WM_USER_DEVICE_DETECTED, 3, 4);
+  emit frame_->deviceDetected();
   EXPECT_EQ(frame_->StatusPane()->text(),
             vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QStringLiteral("2")));
   frame_->Commands().Execute(vx::cmd::ID_STOP);

@@ -267,6 +267,7 @@ TEST(Startup, SecondInstanceMakesTheFirstRestoreAndEnds) {
   ASSERT_TRUE(app.InitInstance());
   CMainFrame* frame = app.MainFrame();
   ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
   frame->showMinimized();
   QCoreApplication::processEvents();
   EXPECT_EQ(frame->restoreCount(), 0);

@@ -443,7 +443,7 @@ TEST_F(Following, EachKindOfChangeRefreshesOnceAndIdlenessRefreshesNothing) {
       {"a command runs", [this] { registry.Execute(32786); }, 1},
       {"a device change is delivered",
        [this] { vx::SendWindowMessage(&window, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0); }, 1},
-      {"a posted job notice", [this] { vx::PostWindowMessage(&window, WM_USER_STATUS_UPDATE, 0, 0); }, 1},
+      {"a job's notice", [this] { registry.NoticeChange(); }, 1},
       {"a queued signal such as the recording's level",
        [this] { QMetaObject::invokeMethod(&window, [] {}, Qt::QueuedConnection); }, 0},
       {"several changes at once",
@@ -459,6 +459,7 @@ TEST_F(Following, EachKindOfChangeRefreshesOnceAndIdlenessRefreshesNothing) {
   }
   registry.FollowChanges(false);
   EXPECT_EQ(AskedAfter([this] { QTest::keyClick(other, Qt::Key_B); }), 0) << "no longer following";
+  EXPECT_EQ(AskedAfter([this] { registry.NoticeChange(); }), 0) << "no longer following a job's notice";
 }
 
 TEST(BusAccess, ABusIsUsedOnlyWhereTheDesktopConfiguredOne) {

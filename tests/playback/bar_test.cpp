@@ -42,10 +42,10 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace {
 
 using namespace vx::play;
-using vx::kStatusFastForwarding;
-using vx::kStatusFileCount;
-using vx::kStatusPlaying;
-using vx::kStatusRewinding;
+constexpr auto kStatusFastForwarding = vx::Status::FastForwarding;
+constexpr auto kStatusFileCount = vx::Status::FileCount;
+constexpr auto kStatusPlaying = vx::Status::Playing;
+constexpr auto kStatusRewinding = vx::Status::Rewinding;
 using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<vx::PlaybackDevice> NullDevice() {
@@ -55,7 +55,7 @@ std::unique_ptr<vx::PlaybackDevice> NullDevice() {
 // Stands for the main window: keeps the status codes the transport reports.
 class FrameStandIn : public QWidget {
  public:
-  std::vector<int> statuses;
+  std::vector<vx::Status> statuses;
 };
 
 class BarTest : public ::testing::Test {
@@ -70,7 +70,7 @@ class BarTest : public ::testing::Test {
     layout->addStretch();
     transport_ = std::make_unique<CPlaybackTransport>(app_, engine_, *bar_);
     QObject::connect(transport_.get(), &CPlaybackTransport::statusUpdate, &frame_,
-                     [this](vx::StatusCode code) { frame_.statuses.push_back(code); });
+                     [this](vx::Status code) { frame_.statuses.push_back(code); });
     vx::SetMainWindow(&frame_);
     frame_.resize(900, 100);
     frame_.show();
@@ -197,7 +197,7 @@ TEST_F(BarTest, HoldingSpaceOnTheFocusedScanButtonScansLikeTheMouse) {
     uint32_t from;
     int direction;
     int timer;
-    int status;
+    vx::Status status;
   } cases[] = {{IDC_FF, 0, kForward, kFastForwardTimer, kStatusFastForwarding},
                {IDC_REW, 50'000, kBack, kRewindTimer, kStatusRewinding}};
   const auto sendRepeat = [](QWidget* to, QEvent::Type type) {

@@ -66,7 +66,7 @@ class ScriptedDevice : public vx::PlaybackDevice {
 
 // Stands for the main window: records the status codes the engine reports.
 struct StatusSink {
-  std::vector<int> codes;
+  std::vector<vx::Status> codes;
 };
 
 class EngineTest : public ::testing::Test {
@@ -76,7 +76,7 @@ class EngineTest : public ::testing::Test {
     app_.currentFileName = QStringLiteral("VX_A0001.wav");
     app_.currentFolderKind = FolderKind::FolderA;
     engine_.SetTimers(&timers_);
-    QObject::connect(&engine_, &CPlayCtrl::statusUpdate, [this](vx::StatusCode code) { sink_.codes.push_back(code); });
+    QObject::connect(&engine_, &CPlayCtrl::statusUpdate, [this](vx::Status code) { sink_.codes.push_back(code); });
   }
   std::shared_ptr<ScriptedDevice::State> device_ = std::make_shared<ScriptedDevice::State>();
   int devicesMade_ = 0;
@@ -148,7 +148,7 @@ TEST_F(EngineTest, PlayOpensAndPlaysFromThePositionAndReportsPlaying) {
   EXPECT_FALSE(engine_.state().stopped);
   EXPECT_FALSE(engine_.state().ended);
   EXPECT_EQ(device_->calls, (std::vector<std::string>{"open VX_A0001.wav", "play 2500"}));
-  EXPECT_EQ(sink_.codes, std::vector<int>{vx::kStatusPlaying});
+  EXPECT_EQ(sink_.codes, std::vector<vx::Status>{vx::Status::Playing});
   EXPECT_TRUE(timers_.IsActive(vx::play::kEndPollTimer)) << "the end poll runs";
 }
 
@@ -157,7 +157,7 @@ TEST_F(EngineTest, PlayAtTheEndStartsAgainFromZero) {
   engine_.SetPosition(10'000);
   ASSERT_TRUE(engine_.Play());
   EXPECT_EQ(device_->calls.back(), "play 0");
-  EXPECT_EQ(sink_.codes.back(), vx::kStatusPlaying);
+  EXPECT_EQ(sink_.codes.back(), vx::Status::Playing);
 }
 
 TEST_F(EngineTest, AFailedOpenOrPlayChangesNothingAndReportsNothing) {
@@ -180,7 +180,7 @@ TEST_F(EngineTest, StopPausesRemembersThePositionAndReportsOnce) {
   EXPECT_TRUE(engine_.state().stopped);
   EXPECT_EQ(engine_.state().position, 4'321u);
   EXPECT_EQ(device_->calls.back(), "seek 4321");
-  EXPECT_EQ(sink_.codes, std::vector<int>{vx::kStatusFileCount});
+  EXPECT_EQ(sink_.codes, std::vector<vx::Status>{vx::Status::FileCount});
   EXPECT_TRUE(engine_.Stop());
   EXPECT_EQ(sink_.codes.size(), 1u) << "Stop on a stopped engine sends no report";
 }
@@ -230,7 +230,7 @@ TEST_F(EngineTest, CheckEndAtTheLengthEndsClosesAndReports) {
   EXPECT_TRUE(engine_.state().ended);
   EXPECT_EQ(engine_.state().position, 10'000u);
   EXPECT_EQ(device_->calls.back(), "close");
-  EXPECT_EQ(sink_.codes, std::vector<int>{vx::kStatusFileCount});
+  EXPECT_EQ(sink_.codes, std::vector<vx::Status>{vx::Status::FileCount});
   EXPECT_TRUE(timers_.IsActive(vx::play::kCueTimer)) << "cue play moves on at once";
 }
 

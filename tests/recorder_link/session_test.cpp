@@ -62,7 +62,8 @@ TEST_F(LinkTest, WrapperKeepsTheBusyAndPortFlags) {
   ctrl.Init(&frame_);
   CVX90USB& usb = ctrl.usb();
   RecorderState& st = ctrl.state();
-  const int idle = WM_USER_RECORDER_IDLE;
+  int idle = 0;  // the recorderIdle reports that reached the frame
+  QObject::connect(&st.events, &RecorderEvents::recorderIdle, &frame_, [&idle] { ++idle; });
 
   Fault("StopKT1 5");  // shows whether StopKT1 reached the library
   EXPECT_EQ(usb.StopKT1(), 2) << "not busy: not passed on";
@@ -77,7 +78,7 @@ TEST_F(LinkTest, WrapperKeepsTheBusyAndPortFlags) {
   EXPECT_NE(usb.GetDSSFileInfoNext(1, &info), 2);  // end of the listing
   EXPECT_EQ(st.busy, 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(frame_.count(idle, 0), 1);
+  EXPECT_EQ(idle, 1);
 
   VxTransferRecord rec{};
   ASSERT_EQ(usb.OpenKT1File(1, 1, 512, &rec), 2);
@@ -85,7 +86,7 @@ TEST_F(LinkTest, WrapperKeepsTheBusyAndPortFlags) {
   EXPECT_EQ(usb.StopKT1(), 5) << "busy: passed on";
   EXPECT_EQ(st.busy, 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(frame_.count(idle, 0), 2);
+  EXPECT_EQ(idle, 2);
 
   EXPECT_EQ(usb.OpenKT1File(1, 9, 512, &rec), 8);
   EXPECT_EQ(st.busy, 0) << "a failed open leaves the flag";
