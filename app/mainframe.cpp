@@ -666,7 +666,7 @@ void CMainFrame::OnApplicationActivated() {
   if (!isEnabled() || !isVisible() || app_.activeTree != ActiveTree::Folders) {
     return;
   }
-  vx::app::CheckListedFiles(*this);
+  vx::app::CheckListedFiles(*this, app_.currentFolderPath);
 }
 
 void CMainFrame::OnDeviceChange(QEvent* event) {

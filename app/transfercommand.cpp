@@ -153,7 +153,8 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
     const QString question = vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_RECORDER_FILES), QString());
     if (vx::ShowMessage(&frame, question, vx::MessageIcon::Question, vx::MessageButtons::YesNo) ==
         vx::MessageResult::Yes) {
-      CDeleteDlg remover(request.folders, session->usb(), frame.RecorderTree(), outcome, &frame);
+      CDeleteDlg remover(request.folders, session->usb(), frame.RecorderTree(), outcome, app.recorderName,
+                         &frame);
       const JobResult removed = remover.DoModal();
       const DeleteOutcome& deleted = remover.Outcome();
       std::vector<RecorderFolder> emptied;

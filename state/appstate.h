@@ -1,9 +1,9 @@
 // The application's shared state and its settings mirrors. CDictationApp (app/)
-// is the one AppState of the process; the subsystems below app/ reach it through
-// vx::App() without depending on the application class itself. It holds values
-// only: the objects the application owns (the recorder session, the voice file
-// writer, the main window) are handed to the subsystems that need them by app/,
-// through narrow interfaces of their own.
+// is the one AppState of the process; app/ hands it, or the narrow values they
+// need, to the subsystems below it. It holds values only: the objects the
+// application owns (the recorder session, the voice file writer, the main
+// window) are handed to the subsystems that need them by app/, through narrow
+// interfaces of their own.
 #pragma once
 
 #include <QString>
@@ -96,10 +96,3 @@ class AppState {
   bool ReadHelpPath();
   bool ReadInstallInfo();
 };
-
-namespace vx {
-// The process's application state; valid between the construction and the
-// destruction of the application object (tests may construct an AppState).
-AppState& App();
-bool HasApp();
-}  // namespace vx
