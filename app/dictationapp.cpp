@@ -132,7 +132,11 @@ void CDictationApp::SplitStartFile(const QString& argument, QString& folder, QSt
 }
 
 void CDictationApp::ParseStartFile(const QString& argument) {
-  SplitStartFile(argument, currentFolderPath, currentFileName);
+  QString folderPath;
+  QString fileName;
+  SplitStartFile(argument, folderPath, fileName);
+  selection.SetFolderPath(folderPath);
+  selection.SetFileName(fileName);
 }
 
 QString CDictationApp::StartFileOf(const QString& argument) {

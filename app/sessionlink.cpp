@@ -38,7 +38,7 @@ OwnedObjectsPtr CreateOwnedObjects(AppState& app) {
   gCurrent.store(owned.get());
   SetReportedSession(&owned->deviceCtrl);
   AppState* state = &app;
-  SetRecorderReportSource({[state] { return state->recorderName; }, [state] { return state->osFamily; }});
+  SetRecorderReportSource({[state] { return state->selection.recorderName(); }, [state] { return state->osFamily; }});
   return owned;
 }
 
