@@ -284,6 +284,10 @@ bool CDictationApp::CreateMainWindow() {
   frame_ = new CMainFrame(*this, owned_->document.get());
   frame_->setAttribute(Qt::WA_DeleteOnClose);
   frame_->SetPaneFactories(vx::app::DefaultPaneFactories(*this));
+  // Another selection may change which commands apply; the registry gathers
+  // the requests into one update.
+  CMainFrame* mainFrame = frame_.data();
+  connect(&selection, &CurrentSelection::changed, mainFrame, [mainFrame] { mainFrame->Commands().RequestUpdateAll(); });
   vx::SetMainWindow(frame_);
   instance_->SetRestoreTarget(frame_);
   // Queued: the later start gets its answer at once, and the folder is
