@@ -132,7 +132,11 @@ void CDictationApp::SplitStartFile(const QString& argument, QString& folder, QSt
 }
 
 void CDictationApp::ParseStartFile(const QString& argument) {
-  SplitStartFile(argument, currentFolderPath, currentFileName);
+  QString folderPath;
+  QString fileName;
+  SplitStartFile(argument, folderPath, fileName);
+  selection.SetFolderPath(folderPath);
+  selection.SetFileName(fileName);
 }
 
 QString CDictationApp::StartFileOf(const QString& argument) {
@@ -279,6 +283,10 @@ bool CDictationApp::CreateMainWindow() {
   frame_ = new CMainFrame(*this, owned_->document.get());
   frame_->setAttribute(Qt::WA_DeleteOnClose);
   frame_->SetPaneFactories(vx::app::DefaultPaneFactories(*this));
+  // Another selection may change which commands apply; the registry gathers
+  // the requests into one update.
+  CMainFrame* mainFrame = frame_.data();
+  connect(&selection, &CurrentSelection::changed, mainFrame, [mainFrame] { mainFrame->Commands().RequestUpdateAll(); });
   vx::SetMainWindow(frame_);
   instance_->SetRestoreTarget(frame_);
   // Queued: the later start gets its answer at once, and the folder is

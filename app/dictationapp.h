@@ -44,7 +44,7 @@ class CDictationApp : public QObject, public AppState, public vx::CommandTarget 
   Q_OBJECT
  public:
   // Builds the application state (every text empty but productName and
-  // versionText, currentRecorderItem 255, timeAxisScale 1) and the owned
+  // versionText, the selection's recorderItem 255, timeAxisScale 1) and the owned
   // recorder session and voice file writer. Needs a QApplication.
   explicit CDictationApp(StartupEnvironment environment = {});
   ~CDictationApp() override;
@@ -67,7 +67,7 @@ class CDictationApp : public QObject, public AppState, public vx::CommandTarget 
   // Asks the kernel for its version; false when it cannot be read.
   bool ReadPlatformVersion();
   // Takes folder and file name of the start argument ("-O" / "-P", a blank and
-  // a double-quoted path) into currentFolderPath and currentFileName.
+  // a double-quoted path) into the selection's folderPath and fileName.
   void ParseStartFile(const QString& argument);
   // The folder and file name ParseStartFile takes from `argument`.
   static void SplitStartFile(const QString& argument, QString& folder, QString& fileName);

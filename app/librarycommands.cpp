@@ -86,15 +86,15 @@ void RenameFile(CMainFrame& frame, AppState& app) {
   if (list == nullptr || !ListIsActive(frame)) return;
   CNewFolderDialog dialog(&frame);
   dialog.fileMode = true;
-  dialog.parentPath = app.currentFolderPath;
-  dialog.name = NameWithoutExtension(app.currentFileName);
+  dialog.parentPath = app.selection.folderPath();
+  dialog.name = NameWithoutExtension(app.selection.fileName());
   if (dialog.exec() == QDialog::Accepted) {
-    const QString oldPath = app.currentFolderPath + QLatin1Char('/') + app.currentFileName;
-    const QString newPath = app.currentFolderPath + QLatin1Char('/') + dialog.name + QStringLiteral(".wav");
+    const QString oldPath = app.selection.folderPath() + QLatin1Char('/') + app.selection.fileName();
+    const QString newPath = app.selection.folderPath() + QLatin1Char('/') + dialog.name + QStringLiteral(".wav");
     CDictationDoc* doc = frame.Document();
     if (oldPath != newPath) {
       // The rename never replaces a file that has the new name.
-      const bool inside = doc != nullptr && doc->Store().Contains(app.currentFolderPath);
+      const bool inside = doc != nullptr && doc->Store().Contains(app.selection.folderPath());
       if (!inside || doc->Store().Files().RenameNoReplace(oldPath, newPath) != 0) {
         ShowMessage(&frame, LoadString(ids::IDS_RENAME_FILE_FAILED), MessageIcon::Error);
       } else {
@@ -202,38 +202,38 @@ void RegisterLibraryCommands(CMainFrame& frame, AppState& app) {
 
   frame.OnCommand(ID_EDIT_SELECT_ALL, [f] { SelectAll(*f); });
   frame.OnUpdate(ID_EDIT_SELECT_ALL, [a, documentFileCount](CommandUpdate& update) {
-    update.Enable(documentFileCount() > 0 && a->activeTree == ActiveTree::Folders);
+    update.Enable(documentFileCount() > 0 && a->selection.activeTree() == ActiveTree::Folders);
   });
 
   frame.OnCommand(ID_EDIT_COPY, [f] { PutFilesOnClipboard(CommandPaths(*f), kDropEffectCopy); });
   frame.OnUpdate(ID_EDIT_COPY, [f, a](CommandUpdate& update) {
-    update.Enable(a->activeTree == ActiveTree::Folders && HasCommandFiles(*f));
+    update.Enable(a->selection.activeTree() == ActiveTree::Folders && HasCommandFiles(*f));
   });
 
   // Paste runs in the file list (the trees forward it); the frame only says
   // when it can.
   frame.OnUpdate(ID_EDIT_PASTE, [a](CommandUpdate& update) {
-    update.Enable(a->activeTree == ActiveTree::Folders && ClipboardHasFiles());
+    update.Enable(a->selection.activeTree() == ActiveTree::Folders && ClipboardHasFiles());
   });
 
   frame.OnCommand(ID_RENAME_FILE, [f, a] { RenameFile(*f, *a); });
   frame.OnUpdate(ID_RENAME_FILE, [f, a](CommandUpdate& update) {
     CDictationListView* list = ListOf(*f);
-    update.Enable(a->activeTree == ActiveTree::Folders && ListIsActive(*f) && list != nullptr &&
+    update.Enable(a->selection.activeTree() == ActiveTree::Folders && ListIsActive(*f) && list != nullptr &&
                   list->HasSingleSelection());
   }, WhileClosing::Run);
 
   frame.OnCommand(ID_MOVE_TO_FOLDER, [f, a] { MoveToFolder(*f, *a); });
   frame.OnUpdate(ID_MOVE_TO_FOLDER, [f, a](CommandUpdate& update) {
-    update.Enable(a->activeTree != ActiveTree::Recorder && HasCommandFiles(*f));
+    update.Enable(a->selection.activeTree() != ActiveTree::Recorder && HasCommandFiles(*f));
   });
 
   frame.OnCommand(ID_EDIT_CLEAR, [f] { Delete(*f); });
   frame.OnUpdate(ID_EDIT_CLEAR, [f, a](CommandUpdate& update) {
     // Only while the list shows a folder of the PC.
     const bool pcFolder = f->Document() != nullptr && !f->Document()->recorderMode &&
-                          !IsRecorderFolder(a->currentFolderKind) && !a->currentFolderPath.isEmpty() &&
-                          a->activeTree != ActiveTree::Recorder;
+                          !IsRecorderFolder(a->selection.folderKind()) && !a->selection.folderPath().isEmpty() &&
+                          a->selection.activeTree() != ActiveTree::Recorder;
     update.Enable(pcFolder);
   }, WhileClosing::Run);
 
@@ -242,7 +242,7 @@ void RegisterLibraryCommands(CMainFrame& frame, AppState& app) {
   frame.OnUpdateRange(ID_SORT_FIRST, ID_SORT_FIRST + ID_SORT_COUNT - 1, [f, a](CommandUpdate& update) {
     const int position = update.id() - ID_SORT_FIRST;
     CDictationListView* list = ListOf(*f);
-    update.Enable(!(IsRecorderFolder(a->currentFolderKind) && a->activeTree == ActiveTree::Recorder) &&
+    update.Enable(!(IsRecorderFolder(a->selection.folderKind()) && a->selection.activeTree() == ActiveTree::Recorder) &&
                   position < a->visibleCount);
     update.SetCheck(list != nullptr && list->SortState().column == position);
   }, WhileClosing::Run);

@@ -420,10 +420,10 @@ void CMainFrame::UpdateWindowTitle() {
 bool CMainFrame::GetCurrentFilePath(QString& path) const {
   path.clear();
   if (vx::app::CurrentListRow(const_cast<CMainFrame&>(*this)) < 0 ||
-      app_.currentFolderPath.isEmpty() || app_.currentFileName.isEmpty()) {
+      app_.selection.folderPath().isEmpty() || app_.selection.fileName().isEmpty()) {
     return false;
   }
-  path = app_.currentFolderPath + QLatin1Char('/') + app_.currentFileName;
+  path = app_.selection.folderPath() + QLatin1Char('/') + app_.selection.fileName();
   return true;
 }
 
@@ -676,10 +676,10 @@ void CMainFrame::changeEvent(QEvent* event) {
 }
 
 void CMainFrame::OnApplicationActivated() {
-  if (!isEnabled() || !isVisible() || app_.activeTree != ActiveTree::Folders) {
+  if (!isEnabled() || !isVisible() || app_.selection.activeTree() != ActiveTree::Folders) {
     return;
   }
-  vx::app::CheckListedFiles(*this);
+  vx::app::CheckListedFiles(*this, app_.selection.folderPath());
 }
 
 void CMainFrame::OnDeviceChange(QEvent* event) {

@@ -70,7 +70,7 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   // Create's two seconds are over and the window shows.
   bool IsReady() const { return created_; }
 
-  // currentFolderPath + "/" + currentFileName; false (path empty) when the
+  // the selection's folder path + "/" + file name; false (path empty) when the
   // file list has no current row or either part is empty.
   bool GetCurrentFilePath(QString& path) const;
   void SuspendDeviceChecks();

@@ -71,13 +71,13 @@ void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
       tracker->SetActive(tree);
     }
     tree->SelectRecording();
-    app.currentFolderPath = app.directRecordingFolder;
+    app.selection.SetFolderPath(app.directRecordingFolder);
     if (list != nullptr) {
       {
         vx::WaitCursor wait;
         list->Refresh();
       }
-      app.currentFileName = dialog.recordingFileName;
+      app.selection.SetFileName(dialog.recordingFileName);
       list->SelectCurrentFile();
     }
   } else if (list != nullptr && rememberedRow >= 0) {

@@ -32,11 +32,13 @@ CDssDeviceCtrl* Ctrl() {
 
 void OwnedObjectsDeleter::operator()(OwnedObjects* owned) const { delete owned; }
 
-OwnedObjectsPtr CreateOwnedObjects(AppState& /*app*/) {
+OwnedObjectsPtr CreateOwnedObjects(AppState& app) {
   OwnedObjectsPtr owned(new OwnedObjects);
   owned->summarySource = MakeSessionSummarySource(&owned->deviceCtrl);
   gCurrent.store(owned.get());
   SetReportedSession(&owned->deviceCtrl);
+  AppState* state = &app;
+  SetRecorderReportSource({[state] { return state->selection.recorderName(); }, [state] { return state->osFamily; }});
   return owned;
 }
 
@@ -44,6 +46,7 @@ void DestroyOwnedObjects(AppState& /*app*/, OwnedObjectsPtr& owned) {
   OwnedObjects* expected = owned.get();
   gCurrent.compare_exchange_strong(expected, nullptr);
   SetReportedSession(nullptr);
+  SetRecorderReportSource({});
   owned.reset();
 }
 

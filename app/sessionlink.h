@@ -19,7 +19,9 @@ namespace vx::session {
 
 // Creates the session objects owned by the application (the recorder session,
 // the voice file writer and the document's recorder summary source over that
-// session); they are the process's current ones until destroyed.
+// session); they are the process's current ones until destroyed. While they
+// live, recorder messages take the recorder's name and the system family
+// from `app`.
 struct OwnedObjects;
 struct OwnedObjectsDeleter {
   void operator()(OwnedObjects* owned) const;

@@ -79,16 +79,16 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
 
   TransferJobSetup setup;
   setup.folders = request.folders;
-  setup.recorderModel = app.recorderName;
+  setup.recorderModel = app.selection.recorderName();
   setup.destination = request.destination;
   setup.destinationPath = request.destinationPath;
   setup.storeRoot = app.messageRoot;
   setup.folderAName = app.folderAName;
   setup.folderBName = app.folderBName;
   setup.folderSName = app.folderSName;
-  const bool listShowsPcFolder = !IsRecorderFolder(app.currentFolderKind) && !app.currentFolderPath.isEmpty();
+  const bool listShowsPcFolder = !IsRecorderFolder(app.selection.folderKind()) && !app.selection.folderPath().isEmpty();
   if (listShowsPcFolder) {
-    setup.listedFolder = app.currentFolderPath;
+    setup.listedFolder = app.selection.folderPath();
   }
 
   CFileDownloader::Services services;
@@ -152,7 +152,8 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
     const QString question = vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_RECORDER_FILES), QString());
     if (vx::ShowMessage(&frame, question, vx::MessageIcon::Question, vx::MessageButtons::YesNo) ==
         vx::MessageResult::Yes) {
-      CDeleteDlg remover(request.folders, session->usb(), frame.RecorderTree(), outcome, &frame);
+      CDeleteDlg remover(request.folders, session->usb(), frame.RecorderTree(), outcome, app.selection.recorderName(),
+                         &frame);
       const JobResult removed = remover.DoModal();
       const DeleteOutcome& deleted = remover.Outcome();
       std::vector<RecorderFolder> emptied;
@@ -188,7 +189,7 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
 
   if (listShowsPcFolder && outcome.wroteIntoListedFolder) {
     RefreshFileList(frame);
-  } else if (IsRecorderFolder(app.currentFolderKind) && deleteSetting) {
+  } else if (IsRecorderFolder(app.selection.folderKind()) && deleteSetting) {
     RefreshFileList(frame);
   }
   emit frame.statusUpdate(vx::Status::FileCount);

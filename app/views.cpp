@@ -238,12 +238,11 @@ int CurrentListRow(CMainFrame& frame) {
   return -1;
 }
 
-void CheckListedFiles(CMainFrame& frame) {
+void CheckListedFiles(CMainFrame& frame, const QString& folderPath) {
   CDictationListView* list = FileListOf(frame);
   if (list == nullptr || list->model() == nullptr) {
     return;
   }
-  const AppState& app = vx::App();
   // The row count is read again for every row: the list may change meanwhile.
   for (int row = 0; row < list->model()->rowCount(); ++row) {
     const int column = list->model()->PositionOf(COL_NAME);
@@ -251,7 +250,7 @@ void CheckListedFiles(CMainFrame& frame) {
       return;
     }
     const QString name = list->model()->CellText(row, column);
-    if (!QFileInfo::exists(app.currentFolderPath + QLatin1Char('/') + name)) {
+    if (!QFileInfo::exists(folderPath + QLatin1Char('/') + name)) {
       list->Refresh();
       return;
     }

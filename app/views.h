@@ -31,8 +31,9 @@ QWidget* ActiveView(CMainFrame& frame);
 // --- what the frame asks of its panes (each does nothing without the view) ---
 // The file list's current row, -1 when there is none.
 int CurrentListRow(CMainFrame& frame);
-// Re-activation check of the file list: rebuilds it when a listed file is gone.
-void CheckListedFiles(CMainFrame& frame);
+// Re-activation check of the file list: rebuilds it when a listed file is no
+// longer in `folderPath` (the folder the list shows).
+void CheckListedFiles(CMainFrame& frame, const QString& folderPath);
 // Rescans the folder the file list shows (with the wait cursor).
 void RefreshFileList(CMainFrame& frame);
 // Rebuilds the folder tree.

@@ -153,11 +153,11 @@ void CDictationDoc::SetTitle(const QString& title) {
 }
 
 int CDictationDoc::ScanFolder(const QString& pattern) {
-  if (pattern.isEmpty() || app_.currentFolderPath.isEmpty()) {
+  if (pattern.isEmpty() || app_.selection.folderPath().isEmpty()) {
     return 0;
   }
   strings_.clear();
-  if (IsRecorderFolder(app_.currentFolderKind) && app_.activeTree == ActiveTree::Recorder) {
+  if (IsRecorderFolder(app_.selection.folderKind()) && app_.selection.activeTree() == ActiveTree::Recorder) {
     return BuildRecorderSummary();
   }
 
@@ -250,7 +250,7 @@ int CDictationDoc::BuildRecorderSummary() {
     return -1;
   }
   int folderName = 0;
-  switch (app_.recorderFolderCode) {
+  switch (app_.selection.recorderFolderCode()) {
     case RecorderFolder::A:
       folderName = vx::ids::IDS_FOLDER_A;
       break;
@@ -264,7 +264,7 @@ int CDictationDoc::BuildRecorderSummary() {
       return 0;
   }
   int32_t count = 0;
-  if (!recorderSource_->FileCount(app_.recorderFolderCode, count)) {
+  if (!recorderSource_->FileCount(app_.selection.recorderFolderCode(), count)) {
     return 0;
   }
   CSortData& record = records.GetRecord(0);

@@ -269,7 +269,7 @@ void CDictationListView::FillRows(int count) {
   programmatic_ = true;
   notifiedRow_ = -1;
   if (summary_) {
-    model_->SetRowIcon(vx::Icon(SummaryIconOf(app_.recorderFolderCode)));
+    model_->SetRowIcon(vx::Icon(SummaryIconOf(app_.selection.recorderFolderCode())));
   } else {
     model_->SetRowIcon(vx::Icon(vx::res::IDI_VOICE_FILE));
   }
@@ -286,18 +286,18 @@ void CDictationListView::Refresh() {
   if (!hooks.IsStopped() && hooks.stop) hooks.stop();
   if (hooks.IsCuePlay() && hooks.stopCuePlay) hooks.stopCuePlay();
 
-  const QString pattern = app_.currentFolderPath + QStringLiteral("/*") + doc_.fileExtension;
+  const QString pattern = app_.selection.folderPath() + QStringLiteral("/*") + doc_.fileExtension;
   if (tracker_ != nullptr && tracker_->Active() != nullptr) {
     if (tracker_->Active() == folderTree_) {
-      app_.activeTree = ActiveTree::Folders;
+      app_.selection.SetActiveTree(ActiveTree::Folders);
     } else if (tracker_->Active() == recorderTree_) {
-      app_.activeTree = ActiveTree::Recorder;
+      app_.selection.SetActiveTree(ActiveTree::Recorder);
     }
   }
   doc_.fileCount = doc_.ScanFolder(pattern);
   FillRows(doc_.fileCount);
 
-  emit statusUpdate(app_.currentFolderKind == FolderKind::None ? vx::Status::Empty : vx::Status::FileCount);
+  emit statusUpdate(app_.selection.folderKind() == FolderKind::None ? vx::Status::Empty : vx::Status::FileCount);
   doc_.SetTitle(doc_.displayPath);
   if (hooks.updatePlayBar) hooks.updatePlayBar();
 
@@ -353,7 +353,7 @@ void CDictationListView::OnRowStateChanged() {
 
 QString CDictationListView::PathOfRow(int row) const {
   const CSortData* record = model_->RecordAt(row);
-  return record != nullptr ? app_.currentFolderPath + QLatin1Char('/') + record->FileNameText() : QString();
+  return record != nullptr ? app_.selection.folderPath() + QLatin1Char('/') + record->FileNameText() : QString();
 }
 
 // Runs the steps that make `row` the current file. `full` adds what a
@@ -373,9 +373,9 @@ void CDictationListView::RowSelected(int row, bool full) {
   const CSortData* record = model_->RecordAt(row);
   if (row >= 0 && record != nullptr) {
     const QString name = record->FileNameText();
-    app_.currentFileName = name;
-    app_.currentFileNumber = static_cast<uint8_t>(doc_.FindRecord(name));
-    title = app_.currentFolderPath + QLatin1Char('/') + name;
+    app_.selection.SetFileName(name);
+    app_.selection.SetFileNumber(static_cast<uint8_t>(doc_.FindRecord(name)));
+    title = app_.selection.folderPath() + QLatin1Char('/') + name;
     RebuildSelectedPaths();
     const uint32_t ms = hooks.loadLength ? hooks.loadLength(title) : 0;
     QString length;
@@ -390,15 +390,15 @@ void CDictationListView::RowSelected(int row, bool full) {
     if (wasPlaying && hooks.play) hooks.play();
   } else {
     selectedPaths_.clear();
-    app_.currentFileName.clear();
-    app_.currentFileNumber = 0;
+    app_.selection.SetFileName(QString());
+    app_.selection.SetFileNumber(0);
     title = doc_.displayPath;
   }
   doc_.SetTitle(title);
 }
 
 void CDictationListView::SelectCurrentFile() {
-  const int row = model_->RowOfName(app_.currentFileName, Qt::CaseInsensitive);
+  const int row = model_->RowOfName(app_.selection.fileName(), Qt::CaseInsensitive);
   SelectRowQuietly(row);
   if (row >= 0) {
     view_->setFocus();
@@ -467,7 +467,7 @@ void CDictationListView::StartDrag() {
 void CDictationListView::Paste() {
   const vx::FileDropContents clipboard = vx::ReadClipboardFileDrop();
   std::optional<vx::Status> nothingPasted;  // why, when nothing was pasted
-  if (app_.currentFolderPath.isEmpty()) {
+  if (app_.selection.folderPath().isEmpty()) {
     nothingPasted = vx::Status::PasteNoFolder;
   } else if (clipboard.files.isEmpty()) {
     nothingPasted = clipboard.others.isEmpty() ? vx::Status::PasteNoFiles : vx::Status::PasteNoVoiceFiles;
@@ -476,11 +476,11 @@ void CDictationListView::Paste() {
       // Cut files are moved once; the clipboard no longer offers what has
       // gone. Only the clipboard's owner can clear it: while the file manager
       // owns it, taking it over with nothing is what empties it.
-      if (vx::ShellMove(doc_.Store(), clipboard.files, app_.currentFolderPath, this)) {
+      if (vx::ShellMove(doc_.Store(), clipboard.files, app_.selection.folderPath(), this)) {
         QGuiApplication::clipboard()->setMimeData(new QMimeData);
       }
     } else {
-      vx::ShellCopy(doc_.Store(), clipboard.files, app_.currentFolderPath, this);
+      vx::ShellCopy(doc_.Store(), clipboard.files, app_.selection.folderPath(), this);
     }
   }
   vx::WaitCursor wait;

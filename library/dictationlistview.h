@@ -28,7 +28,7 @@ class QMimeData;
 // their headers.
 //
 // Wiring (by the main window): SetFolderTree and SetRecorderTree (the views
-// whose activity decides `activeTree` on a refresh), SetActiveViewTracker (the
+// whose activity decides the selection's activeTree on a refresh), SetActiveViewTracker (the
 // main window's notion of the active view; without one the list keeps a
 // tracker of its own over the registered views), SetCommandRegistry (the
 // context menu 1034 uses its actions; transport keys and double-click run
@@ -59,7 +59,7 @@ class CDictationListView : public QWidget, public vx::CommandTarget {
   void Refresh();
   // Makes `row`'s file the current file (-1: none).
   void SelectRow(int row);
-  // Selects the row of `currentFileName` (without regard to case) without
+  // Selects the row of the selection's fileName (without regard to case) without
   // touching playback beyond closing the device.
   void SelectCurrentFile();
   // Switches to the summary layout while the document's recorderMode is set,

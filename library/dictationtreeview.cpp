@@ -132,10 +132,10 @@ void CDictationTreeView::InitialSelection() {
     tree_->setCurrentItem(folderA_);
     tree_->setFocus();
   } else {
-    QTreeWidgetItem* item = ItemForPath(app_.currentFolderPath);
-    const QString fileName = app_.currentFileName;
+    QTreeWidgetItem* item = ItemForPath(app_.selection.folderPath());
+    const QString fileName = app_.selection.fileName();
     tree_->setCurrentItem(item);
-    app_.currentFileName = fileName;
+    app_.selection.SetFileName(fileName);
     if (CDictationListView* list = list_.data()) {
       list->SelectCurrentFile();
     }
@@ -150,11 +150,11 @@ void CDictationTreeView::SelectFile(const QString& folder, const QString& fileNa
   // As at a start with "-O ": the folder stays the current folder also under
   // the top item, and the list leaves the row to be selected here.
   app_.openOnStart = 1;
-  app_.currentFolderPath = folder;
+  app_.selection.SetFolderPath(folder);
   QTreeWidgetItem* item = ItemForPath(folder);
   SelectItemQuietly(item);
   SelectionChanged(item);  // also when the item was selected already: the file may be new
-  app_.currentFileName = fileName;
+  app_.selection.SetFileName(fileName);
   if (CDictationListView* list = list_.data()) {
     list->SelectCurrentFile();
   }
@@ -192,25 +192,25 @@ void CDictationTreeView::SelectionChanged(QTreeWidgetItem* item) {
     case ItemKind::Top:
     case ItemKind::Tray:
       if (app_.openOnStart == 0 && app_.playOnStart == 0) {
-        app_.currentFolderPath.clear();
+        app_.selection.SetFolderPath(QString());
       }
-      app_.currentFolderKind = FolderKind::None;
+      app_.selection.SetFolderKind(FolderKind::None);
       break;
     case ItemKind::FolderA:
-      app_.currentFolderPath = app_.folderAPath;
-      app_.currentFolderKind = FolderKind::FolderA;
+      app_.selection.SetFolderPath(app_.folderAPath);
+      app_.selection.SetFolderKind(FolderKind::FolderA);
       break;
     case ItemKind::FolderB:
-      app_.currentFolderPath = app_.folderBPath;
-      app_.currentFolderKind = FolderKind::FolderB;
+      app_.selection.SetFolderPath(app_.folderBPath);
+      app_.selection.SetFolderKind(FolderKind::FolderB);
       break;
     case ItemKind::Schedule:
-      app_.currentFolderPath = app_.folderSPath;
-      app_.currentFolderKind = FolderKind::Schedule;
+      app_.selection.SetFolderPath(app_.folderSPath);
+      app_.selection.SetFolderKind(FolderKind::Schedule);
       break;
     default:
-      app_.currentFolderPath = ItemPath(item);
-      app_.currentFolderKind = app_.currentFolderPath.isEmpty() ? FolderKind::NoPath : FolderKind::Other;
+      app_.selection.SetFolderPath(ItemPath(item));
+      app_.selection.SetFolderKind(app_.selection.folderPath().isEmpty() ? FolderKind::NoPath : FolderKind::Other);
       break;
   }
   const QString display = DisplayPathOf(item);
@@ -224,7 +224,7 @@ void CDictationTreeView::SelectionChanged(QTreeWidgetItem* item) {
     }
   }
   emit treeSelectionMoved();
-  emit folderSelected(app_.currentFolderPath);
+  emit folderSelected(app_.selection.folderPath());
 }
 
 void CDictationTreeView::OnSelectionMovedToRecorder() {
@@ -252,7 +252,7 @@ void CDictationTreeView::SelectRecording() {
     emit treeSelectionMoved();
   }
   SelectItemQuietly(recording_);
-  app_.currentFolderKind = FolderKind::Other;
+  app_.selection.SetFolderKind(FolderKind::Other);
   doc_.displayPath = VoiceFoldersText() + kDisplaySep + recording_->text(0);
   currentItem_ = recording_;
   firstSelection_ = false;

@@ -179,8 +179,8 @@ bool CDictationTreeView::RenameUserFolder(QTreeWidgetItem* item, const QString& 
   }
   MovePaths(item, oldPath, newPath);
   // The folder being listed may lie inside the renamed one.
-  if (app_.currentFolderPath == oldPath || app_.currentFolderPath.startsWith(oldPath + kSep)) {
-    app_.currentFolderPath = newPath + app_.currentFolderPath.mid(oldPath.size());
+  if (app_.selection.folderPath() == oldPath || app_.selection.folderPath().startsWith(oldPath + kSep)) {
+    app_.selection.SetFolderPath(newPath + app_.selection.folderPath().mid(oldPath.size()));
   }
   return true;
 }

@@ -78,8 +78,8 @@ void CPlaybackTransport::OnSpeedFaster() { setSpeed(vx::play::StepSpeed(speed(),
 void CPlaybackTransport::OnSpeedNormal() { setSpeed(vx::play::kNormalSpeed); }
 
 void CPlaybackTransport::RememberPosition() {
-  if (app_.currentFileName.isEmpty() || app_.currentFolderPath.isEmpty() || engine_.state().length == 0 ||
-      app_.currentFolderKind == FolderKind::None || IsRecorderFolder(app_.currentFolderKind)) {
+  if (app_.selection.fileName().isEmpty() || app_.selection.folderPath().isEmpty() || engine_.state().length == 0 ||
+      app_.selection.folderKind() == FolderKind::None || IsRecorderFolder(app_.selection.folderKind())) {
     return;
   }
   if (!engine_.state().stopped && (engine_.Device() == nullptr || !engine_.Device()->IsOpen())) {
@@ -91,8 +91,8 @@ void CPlaybackTransport::RememberPosition() {
 
 void CPlaybackTransport::RecallPosition(uint32_t length) {
   rewindOnResume = false;
-  if (engine_.state().cuePlay || length == 0 || app_.currentFileName.isEmpty() ||
-      IsRecorderFolder(app_.currentFolderKind)) {
+  if (engine_.state().cuePlay || length == 0 || app_.selection.fileName().isEmpty() ||
+      IsRecorderFolder(app_.selection.folderKind())) {
     return;
   }
   const uint32_t at = vx::positions::Recall(engine_.CurrentPath());

@@ -41,7 +41,9 @@ bool CPlayCtrl::CreateDevice() {
   return media_ != nullptr;
 }
 
-QString CPlayCtrl::CurrentPath() const { return app_.currentFolderPath + QLatin1Char('/') + app_.currentFileName; }
+QString CPlayCtrl::CurrentPath() const {
+  return app_.selection.folderPath() + QLatin1Char('/') + app_.selection.fileName();
+}
 
 uint32_t CPlayCtrl::MeasureLength(const QString& path) {
   if (!CreateDevice()) {
@@ -61,11 +63,11 @@ void CPlayCtrl::SetLength(uint32_t ms) {
 }
 
 bool CPlayCtrl::Play() {
-  if (app_.currentFolderPath.isEmpty() || app_.currentFileName.isEmpty()) {
+  if (app_.selection.folderPath().isEmpty() || app_.selection.fileName().isEmpty()) {
     return false;
   }
-  if (app_.currentFolderKind == FolderKind::None ||
-      (app_.currentFolderKind == FolderKind::Recorder && app_.currentRecorderItem == 255)) {
+  if (app_.selection.folderKind() == FolderKind::None ||
+      (app_.selection.folderKind() == FolderKind::Recorder && app_.selection.recorderItem() == 255)) {
     return false;
   }
   const Change change(*this);

@@ -1,5 +1,5 @@
 // The playback engine: plays the application's current file
-// (currentFolderPath + "/" + currentFileName) through a PlaybackDevice, keeps
+// (the selection's folderPath + "/" + fileName) through a PlaybackDevice, keeps
 // a stored position in ms, and offers what the transport needs: play from
 // the stored position, stop remembering where, set the position, step it
 // back or forward, and notice the end of the file (only by CheckEnd polling).

@@ -244,7 +244,7 @@ void CDictationDeviceTreeView::InsertRecorderItems(int index) {
   const QString drive = session_->MountedDriveName();
   const QString model = drive.isEmpty() ? QLatin1String(kRecorderModelName)
                                         : vx::FormatMessage(vx::LoadString(vx::ids::IDS_DRIVE_RECORDER_NAME), drive);
-  app_.recorderName = model;  // the name the recorder error messages use
+  app_.selection.SetRecorderName(model);  // the name the recorder error messages use
   entry.recorderItem = InsertItem(root_, model, vx::res::IDI_RECORDER, ItemKind::Recorder, index);
   for (std::size_t i = 0; i < kFolders.size(); ++i) {
     folderNames_[i] = vx::LoadString(kFolders[i].nameId);
@@ -434,17 +434,17 @@ void CDictationDeviceTreeView::SelectionChanged(QTreeWidgetItem* item) {
 
   const ItemKind kind = KindOf(item);
   if (const FolderRow* row = FolderRowOf(kind)) {
-    app_.currentFolderKind = FolderKind::Recorder;
-    app_.currentRecorderItem = static_cast<int16_t>(row->code);
-    app_.recorderFolderCode = row->code;
-    app_.currentFolderPath = SourcePathOf(item);
+    app_.selection.SetFolderKind(FolderKind::Recorder);
+    app_.selection.SetRecorderItem(static_cast<int16_t>(row->code));
+    app_.selection.SetRecorderFolderCode(row->code);
+    app_.selection.SetFolderPath(SourcePathOf(item));
   } else {
-    app_.currentFolderKind = kind == ItemKind::Recorder ? FolderKind::Recorder : FolderKind::None;
-    app_.currentRecorderItem = 255;
-    app_.recorderFolderCode = RecorderFolder::None;
-    app_.currentFolderPath.clear();
+    app_.selection.SetFolderKind(kind == ItemKind::Recorder ? FolderKind::Recorder : FolderKind::None);
+    app_.selection.SetRecorderItem(255);
+    app_.selection.SetRecorderFolderCode(RecorderFolder::None);
+    app_.selection.SetFolderPath(QString());
   }
-  app_.activeTree = ActiveTree::Recorder;
+  app_.selection.SetActiveTree(ActiveTree::Recorder);
   if (host_ != nullptr) {
     host_->BecomeActiveView(this);
     host_->SetDocumentPath(DisplayPathOf(item));

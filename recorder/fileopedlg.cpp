@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "appstate.h"
 #include "stringids.h"
 #include "stringtable.h"
 
@@ -195,12 +194,13 @@ CDownloadDlg::CDownloadDlg(const TransferJobSetup& setup, CFileDownloader::Servi
 }
 
 CDeleteDlg::CDeleteDlg(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
+                       const QString& recorderModel,
                        QWidget* parent)
     : CFileOpeDlg(parent) {
   setWindowTitle(vx::LoadString(vx::ids::IDS_SHELL_DELETING));
   SetCancelEnabled(false);
-  // The recorder's name for the messages, read here on the user-interface thread.
-  const QString model = vx::HasApp() ? vx::App().recorderName : QString();
+  // The recorder's name for the messages, copied here on the user-interface thread.
+  const QString model = recorderModel;
   job = [this, folders, &usb, window, &verified, model](JobSignals& context) {
     const JobResult result = RunDeleteJob(folders, usb, window, verified, context, outcome_);
     if (result == JobResult::Failed && outcome_.errorCode != VX_OK) {

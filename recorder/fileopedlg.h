@@ -90,8 +90,9 @@ class CDownloadDlg : public CFileOpeDlg {
 class CDeleteDlg : public CFileOpeDlg {
   Q_OBJECT
  public:
+  // `recorderModel` is the recorder's name in the job's messages.
   CDeleteDlg(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
-             QWidget* parent = nullptr);
+             const QString& recorderModel, QWidget* parent = nullptr);
   const DeleteOutcome& Outcome() const { return outcome_; }
 
  private:

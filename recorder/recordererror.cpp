@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <atomic>
 
-#include "appstate.h"
 #include "dssdevicectrl.h"
 #include "mainwindow.h"
 #include "messagebox.h"
@@ -63,9 +62,16 @@ RecorderErrorEntry RecorderErrorFor(uint16_t kind, int32_t code) {
 
 namespace {
 std::atomic<CDssDeviceCtrl*> gReportedSession{nullptr};
+
+RecorderReportSource& ReportSource() {
+  static RecorderReportSource source;
+  return source;
+}
 }  // namespace
 
 void SetReportedSession(CDssDeviceCtrl* session) { gReportedSession.store(session); }
+
+void SetRecorderReportSource(RecorderReportSource source) { ReportSource() = std::move(source); }
 
 bool ReportRecorderError(uint16_t kind, int32_t code, const QString& text) {
   QCoreApplication* app = QCoreApplication::instance();
@@ -80,12 +86,12 @@ bool ReportRecorderError(uint16_t kind, int32_t code, const QString& text) {
   if (entry.stringId == 0) {
     return false;
   }
-  AppState* state = vx::HasApp() ? &vx::App() : nullptr;
+  const RecorderReportSource& source = ReportSource();
   QWidget* frame = vx::MainWindow();
 
   bool shown = false;
   if (vx::HasString(entry.stringId)) {
-    const QString arg = !text.isEmpty() ? text : (state != nullptr ? state->recorderName : QString());
+    const QString arg = !text.isEmpty() ? text : (source.recorderName ? source.recorderName() : QString());
     vx::ShowMessage(frame, vx::FormatMessage(vx::LoadString(entry.stringId), arg), vx::MessageIcon::Warning);
     shown = true;
   } else if (text.isEmpty()) {
@@ -96,7 +102,7 @@ bool ReportRecorderError(uint16_t kind, int32_t code, const QString& text) {
   }
 
   if (entry.rescan && frame != nullptr) {
-    const int32_t family = state != nullptr ? state->osFamily : -1;
+    const int32_t family = source.osFamily ? source.osFamily() : -1;
     if (family >= 0x300 || family < 0) {
       vx::PostWindowMessage(frame, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
     } else {

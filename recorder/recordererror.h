@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // The kind of a result: 1 for results of the recorder library; any other kind
 // uses the second message of each code.
@@ -11,7 +12,7 @@ constexpr uint16_t kRecorderResultKind = 1;
 // Shows the message for (kind, code) in a warning box and, for codes that call
 // for it, afterwards asks the main frame for a new device check (device change,
 // event 7). `text` replaces the message's "%s"; without it the recorder name of
-// the application state is used. Codes 6, 8, 13 and 14 show nothing. Codes whose
+// the report source is used. Codes 6, 8, 13 and 14 show nothing. Codes whose
 // string is missing from the table show an empty box without a text and nothing
 // with one. Returns whether a box was shown.
 // From another thread the report is handed to the user-interface thread and
@@ -25,6 +26,16 @@ struct RecorderErrorEntry {
   bool rescan = false;
 };
 RecorderErrorEntry RecorderErrorFor(uint16_t kind, int32_t code);
+
+// What a report reads from the application when it is shown: the recorder's
+// name (the "%s" when no text is given) and the system family (how a rescan
+// is asked for). Read on the user-interface thread only. An unset part reads
+// as an empty name and family -1.
+struct RecorderReportSource {
+  std::function<QString()> recorderName;
+  std::function<int32_t()> osFamily;
+};
+void SetRecorderReportSource(RecorderReportSource source);
 
 class CDssDeviceCtrl;
 // The recorder session whose device-check suspension a report lifts before

@@ -22,7 +22,8 @@ namespace s = vx::settings;
 
 namespace {
 
-std::atomic<AppState*> gApp{nullptr};
+// The state whose closing flag the commands read (the last one made).
+std::atomic<AppState*> gClosingSourceOwner{nullptr};
 
 QString Key(const char* group, const QString& key) {
   return QLatin1String(group) + QLatin1Char('/') + key;
@@ -65,13 +66,13 @@ QString StoredName(const QString& shown, std::initializer_list<int> ids) {
 }  // namespace
 
 AppState::AppState() {
-  gApp.store(this);
+  gClosingSourceOwner.store(this);
   vx::CommandRegistry::SetClosingSource([this] { return closing != 0; });
 }
 
 AppState::~AppState() {
   AppState* self = this;
-  if (gApp.compare_exchange_strong(self, nullptr)) {
+  if (gClosingSourceOwner.compare_exchange_strong(self, nullptr)) {
     vx::CommandRegistry::SetClosingSource({});
   }
 }
@@ -273,17 +274,3 @@ void AppState::SaveLayoutSettings() {
   settings->setValue(Key(s::kAnotherSection, s::kSplitterWidth), treePaneWidth);
   settings->setValue(Key(s::kAnotherSection, s::kSplitterHeight), folderTreeHeight);
 }
-
-namespace vx {
-
-AppState& App() {
-  AppState* app = gApp.load();
-  if (app == nullptr) {
-    qFatal("vx::App() used without an application state");
-  }
-  return *app;
-}
-
-bool HasApp() { return gApp.load() != nullptr; }
-
-}  // namespace vx

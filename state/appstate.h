@@ -1,9 +1,9 @@
 // The application's shared state and its settings mirrors. CDictationApp (app/)
-// is the one AppState of the process; the subsystems below app/ reach it through
-// vx::App() without depending on the application class itself. It holds values
-// only: the objects the application owns (the recorder session, the voice file
-// writer, the main window) are handed to the subsystems that need them by app/,
-// through narrow interfaces of their own.
+// is the one AppState of the process; app/ hands it, or the narrow values they
+// need, to the subsystems below it. It holds values only: the objects the
+// application owns (the recorder session, the voice file writer, the main
+// window) are handed to the subsystems that need them by app/, through narrow
+// interfaces of their own.
 #pragma once
 
 #include <QString>
@@ -11,26 +11,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "currentselection.h"
+
 class QWidget;
-
-// What the file list shows (currentFolderKind).
-enum class FolderKind : int16_t {
-  None = 0,       // the top item or the tray: no folder of its own
-  FolderA = 1,
-  FolderB = 2,
-  Schedule = 3,
-  Other = 10,     // any other folder of the store
-  Recorder = 16,  // a recorder folder or the recorder (bit 0x10)
-  NoPath = 255,   // a folder whose path is empty
-};
-// Whether `kind` stands for the recorder's side (bit 0x10).
-constexpr bool IsRecorderFolder(FolderKind kind) { return (static_cast<int>(kind) & 0x10) != 0; }
-
-// Which tree made the current selection (activeTree).
-enum class ActiveTree : int32_t { None = 0, Folders = 1, Recorder = 2 };
-
-// The selected recorder folder (recorderFolderCode).
-enum class RecorderFolder : uint8_t { None = 0, A = 10, B = 11, S = 12 };
 
 class AppState {
  public:
@@ -63,14 +46,8 @@ class AppState {
   int32_t treePaneWidth = 140, folderTreeHeight = 120;
 
   // --- shared application state, not saved ---
-  QString currentFolderPath;
-  QString currentFileName;
-  uint8_t currentFileNumber = 0;
-  FolderKind currentFolderKind = FolderKind::None;
-  int16_t currentRecorderItem = 255;
-  ActiveTree activeTree = ActiveTree::None;
-  RecorderFolder recorderFolderCode = RecorderFolder::None;
-  QString recorderName;
+  // What is selected now; the views and commands read and change it here.
+  CurrentSelection selection;
   std::array<int32_t, 5> columnFields{};
   QString statusText;
   int32_t closing = 0;
@@ -96,10 +73,3 @@ class AppState {
   bool ReadHelpPath();
   bool ReadInstallInfo();
 };
-
-namespace vx {
-// The process's application state; valid between the construction and the
-// destruction of the application object (tests may construct an AppState).
-AppState& App();
-bool HasApp();
-}  // namespace vx

@@ -128,15 +128,15 @@ int main(int argc, char** argv) {
 
   if (scanOnce) {
     AppState app;
-    app.currentFolderPath = folder;
-    app.currentFolderKind = FolderKind::FolderA;
+    app.selection.SetFolderPath(folder);
+    app.selection.SetFolderKind(FolderKind::FolderA);
     CDictationDoc doc(app);
     return doc.ScanFolder(folder + QStringLiteral("/*.wav")) == count ? 0 : 1;
   }
 
   AppState app;
-  app.currentFolderPath = folder;
-  app.currentFolderKind = FolderKind::FolderA;
+  app.selection.SetFolderPath(folder);
+  app.selection.SetFolderKind(FolderKind::FolderA);
   CDictationDoc doc(app);
   CDictationListView list(app, doc);
   list.resize(700, 500);

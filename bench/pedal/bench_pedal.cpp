@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
   const std::string work = argv[1];
   const QString deviceName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("null");
   AppState app;
-  app.currentFolderPath = QString::fromStdString(work);
-  app.currentFolderKind = FolderKind::Other;
+  app.selection.SetFolderPath(QString::fromStdString(work));
+  app.selection.SetFolderKind(FolderKind::Other);
   vx::AlsaPlaybackDevice* alsa = nullptr;
   CPlayCtrl engine(app, [&]() -> std::unique_ptr<vx::PlaybackDevice> {
     auto made = std::make_unique<vx::AlsaPlaybackDevice>(deviceName);
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     return made;
   });
   if (!playtest::WriteVoiceFile(work + "/voice.wav", 60.0)) return 1;
-  app.currentFileName = QStringLiteral("voice.wav");
+  app.selection.SetFileName(QStringLiteral("voice.wav"));
   engine.LoadCurrentLength();
   CDictationDialogBar bar(app, engine, nullptr);
   bar.LoadFile(engine.state().length);

@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
   const std::string work = argv[1];
   const QString device = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("null");
   AppState app;
-  app.currentFolderPath = QString::fromStdString(work);
-  app.currentFolderKind = FolderKind::Other;
+  app.selection.SetFolderPath(QString::fromStdString(work));
+  app.selection.SetFolderKind(FolderKind::Other);
   vx::AlsaPlaybackDevice* alsa = nullptr;
   CPlayCtrl engine(app, [&]() -> std::unique_ptr<vx::PlaybackDevice> {
     auto made = std::make_unique<vx::AlsaPlaybackDevice>(device);
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   // --- Play to the first sample ---
   const std::string voice = work + "/voice.wav";
   if (!playtest::WriteVoiceFile(voice, 30.0)) return 1;
-  app.currentFileName = QStringLiteral("voice.wav");
+  app.selection.SetFileName(QStringLiteral("voice.wav"));
   engine.LoadCurrentLength();
   constexpr int kRuns = 40;
   std::vector<double> play;
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
   const Clock::time_point made = Clock::now();
   if (!playtest::WriteVoiceFile(longFile, 2 * 3600.0)) return 1;
   std::printf("(two-hour voice file written in %.1f s)\n", Ms(Clock::now() - made) / 1000);
-  app.currentFileName = QStringLiteral("two_hours.wav");
+  app.selection.SetFileName(QStringLiteral("two_hours.wav"));
   engine.SetPosition(0, true);
   engine.LoadCurrentLength();
   std::mt19937 random(5);

@@ -149,9 +149,9 @@ TEST_F(RecorderFrameTest, ARecorderFolderShowsItsCountInTheListAndTakesTheComman
   frame_->resize(720, 420);
   tree_->RecorderItem(0)->setExpanded(true);
   ClickRecorderItem(tree_->FolderItem(RecorderFolder::B));
-  EXPECT_EQ(app_->activeTree, ActiveTree::Recorder);
+  EXPECT_EQ(app_->selection.activeTree(), ActiveTree::Recorder);
   EXPECT_EQ(vx::app::ActiveView(*frame_), tree_);
-  EXPECT_EQ(app_->currentFolderPath, QStringLiteral("QL7300A1/DSS_FLDB"));
+  EXPECT_EQ(app_->selection.folderPath(), QStringLiteral("QL7300A1/DSS_FLDB"));
   EXPECT_EQ(folderTree->CurrentItem(), nullptr) << "the folder tree gave up its selection";
   EXPECT_TRUE(list_->IsSummaryLayout());
   ASSERT_EQ(list_->model()->rowCount(), 1);
@@ -174,7 +174,7 @@ TEST_F(RecorderFrameTest, ARecorderFolderShowsItsCountInTheListAndTakesTheComman
   QTreeWidgetItem* folderA = folderTree->FixedItem(CDictationTreeView::ItemKind::FolderA);
   pcTree->scrollToItem(folderA);
   QTest::mouseClick(pcTree->viewport(), Qt::LeftButton, {}, pcTree->visualItemRect(folderA).center());
-  EXPECT_EQ(app_->activeTree, ActiveTree::Folders);
+  EXPECT_EQ(app_->selection.activeTree(), ActiveTree::Folders);
   EXPECT_FALSE(list_->IsSummaryLayout());
   EXPECT_TRUE(tree_->tree()->selectedItems().isEmpty());
   EXPECT_EQ(tree_->SelectedItem(), nullptr);

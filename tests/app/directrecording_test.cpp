@@ -101,9 +101,9 @@ TEST_F(DirectRecordingFrameTest, RecordsIntoTheRecordingFolderAndSelectsTheNewFi
   EXPECT_EQ(frame_->recordingWindow, nullptr);
   EXPECT_FALSE(vx::session::Busy(*app_));
   EXPECT_TRUE(QFileInfo(recording + QStringLiteral("/VX_R0001.wav")).isFile());
-  EXPECT_EQ(app_->currentFolderPath, recording);
+  EXPECT_EQ(app_->selection.folderPath(), recording);
   EXPECT_EQ(app_->directRecordingFolder, recording);
-  EXPECT_EQ(app_->currentFileName, QStringLiteral("VX_R0001.wav"));
+  EXPECT_EQ(app_->selection.fileName(), QStringLiteral("VX_R0001.wav"));
   auto* tree = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
   ASSERT_NE(tree, nullptr);
   ASSERT_NE(tree->CurrentItem(), nullptr);
@@ -123,7 +123,7 @@ TEST_F(DirectRecordingFrameTest, RecordsIntoTheRecordingFolderAndSelectsTheNewFi
   };
   ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_DIRECT_RECORDING));
   EXPECT_FALSE(frame_->isMinimized());
-  EXPECT_EQ(app_->currentFileName, QStringLiteral("VX_R0001.wav"));
+  EXPECT_EQ(app_->selection.fileName(), QStringLiteral("VX_R0001.wav"));
 
   // A maximised main window comes back maximised.
   frame_->showMaximized();

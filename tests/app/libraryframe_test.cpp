@@ -224,7 +224,7 @@ TEST_F(LibraryFrameTest, CopyPasteAndCutFilesFromAFileManager) {
   frame_->Commands().Execute(vx::cmd::ID_EDIT_COPY);
 
   SelectFolder(tree_->FixedItem(Kind::FolderB));
-  ASSERT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
+  ASSERT_EQ(app_->selection.folderPath(), root_ + QStringLiteral("/FolderB"));
   frame_->Commands().Execute(vx::cmd::ID_EDIT_PASTE);  // routed through the tree to the list
   EXPECT_EQ(Files("/FolderB"), QStringList({QStringLiteral("a.wav"), QStringLiteral("c.wav")}));
   EXPECT_EQ(Files("/FolderA").size(), 3);
@@ -248,14 +248,14 @@ TEST_F(LibraryFrameTest, CopyPasteAndCutFilesFromAFileManager) {
   vx::PutFilesOnClipboard({root_ + QStringLiteral("/FolderA/a.wav")}, vx::kDropEffectCopy);
   SelectFolder(tree_->FixedItem(Kind::FolderA));
   ASSERT_EQ(list_->model()->rowCount(), 3);
-  app_->currentFolderPath.clear();  // as the top item leaves it
+  app_->selection.SetFolderPath(QString());  // as the top item leaves it
   list_->Paste();
   EXPECT_EQ(list_->model()->rowCount(), 0) << "the list was rebuilt";
   EXPECT_EQ(Files("/FolderA").size(), 3);
   EXPECT_EQ(QDir(root_).entryList(QDir::Files).size(), 0);
 
   // Not while the recorder tree made the selection.
-  app_->activeTree = ActiveTree::Recorder;
+  app_->selection.SetActiveTree(ActiveTree::Recorder);
   EXPECT_FALSE(Enabled(vx::cmd::ID_EDIT_PASTE));
   EXPECT_FALSE(Enabled(vx::cmd::ID_EDIT_COPY));
   EXPECT_FALSE(Enabled(vx::cmd::ID_MOVE_TO_FOLDER));
@@ -284,7 +284,7 @@ TEST_F(LibraryFrameTest, ACutWhoseKdeFormCannotBeReadIsMovedByKeyAndByMenu) {
   frame_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
   SelectFolder(tree_->FixedItem(Kind::FolderB));
-  ASSERT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
+  ASSERT_EQ(app_->selection.folderPath(), root_ + QStringLiteral("/FolderB"));
   tree_->tree()->setFocus();
 
   // By key: the clipboard had nothing at the last update.
@@ -339,7 +339,7 @@ TEST_F(LibraryFrameTest, APasteThatPastesNothingSaysWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SelectFolder(tree_->FixedItem(Kind::FolderB));
-    if (!c.folder) app_->currentFolderPath.clear();  // as the top item leaves it
+    if (!c.folder) app_->selection.SetFolderPath(QString());  // as the top item leaves it
     QGuiApplication::clipboard()->setMimeData(new Owner(c.clipboard));
     ASSERT_TRUE(Enabled(vx::cmd::ID_EDIT_PASTE));
     frame_->Commands().Execute(vx::cmd::ID_EDIT_PASTE);
@@ -351,7 +351,7 @@ TEST_F(LibraryFrameTest, APasteThatPastesNothingSaysWhy) {
   // A voice file among them: it is pasted and the count shows.
   SelectFolder(tree_->FixedItem(Kind::FolderA));
   SelectFolder(tree_->FixedItem(Kind::FolderB));
-  ASSERT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
+  ASSERT_EQ(app_->selection.folderPath(), root_ + QStringLiteral("/FolderB"));
   QGuiApplication::clipboard()->setMimeData(new Owner({{"text/uri-list", dir + "/notes.txt\r\n" + dir + "/memo.wav\r\n"}}));
   frame_->Commands().Execute(vx::cmd::ID_EDIT_PASTE);
   QTest::qWait(20);
@@ -394,7 +394,7 @@ TEST_F(LibraryFrameTest, TheReadmeSaysWhatTheListsContextMenuDoes) {
 TEST_F(LibraryFrameTest, AFileHandedOverByALaterStartIsShownAndSelected) {
   WriteFile(QStringLiteral("/FolderB/x.wav"), "x");
   WriteFile(QStringLiteral("/FolderB/y.wav"), "y");
-  ASSERT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderA"));
+  ASSERT_EQ(app_->selection.folderPath(), root_ + QStringLiteral("/FolderA"));
 
   QProcess second;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -408,9 +408,9 @@ TEST_F(LibraryFrameTest, AFileHandedOverByALaterStartIsShownAndSelected) {
   while (second.state() != QProcess::NotRunning && clock.elapsed() < 10000) QTest::qWait(20);
   ASSERT_EQ(second.state(), QProcess::NotRunning);
   EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return app_->currentFileName == QStringLiteral("y.wav"); }, 3000))
+  EXPECT_TRUE(QTest::qWaitFor([this] { return app_->selection.fileName() == QStringLiteral("y.wav"); }, 3000))
       << "the running window did not take the file";
-  EXPECT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
+  EXPECT_EQ(app_->selection.folderPath(), root_ + QStringLiteral("/FolderB"));
   EXPECT_EQ(tree_->tree()->currentItem(), tree_->FixedItem(Kind::FolderB));
   EXPECT_EQ(list_->model()->rowCount(), 2);
   EXPECT_EQ(list_->SelectedPathList(), QStringList({root_ + QStringLiteral("/FolderB/y.wav")}));
@@ -442,8 +442,8 @@ TEST_F(LibraryFrameTest, AFileHandedOverByALaterStartIsShownAndSelected) {
   for (const auto& r : refused) {
     SCOPED_TRACE(r.what);
     EXPECT_FALSE(vx::app::OpenHandedOverFile(*frame_, *app_, r.path));
-    EXPECT_EQ(app_->currentFolderPath, root_ + QStringLiteral("/FolderB"));
-    EXPECT_EQ(app_->currentFileName, QStringLiteral("y.wav"));
+    EXPECT_EQ(app_->selection.folderPath(), root_ + QStringLiteral("/FolderB"));
+    EXPECT_EQ(app_->selection.fileName(), QStringLiteral("y.wav"));
   }
 
   // A file of the selected folder made since it was listed is found too.
@@ -453,7 +453,7 @@ TEST_F(LibraryFrameTest, AFileHandedOverByALaterStartIsShownAndSelected) {
 
   // Outside the store: the folder is listed, as a first start shows it.
   EXPECT_TRUE(vx::app::OpenHandedOverFile(*frame_, *app_, outside + QStringLiteral("/o.wav")));
-  EXPECT_EQ(app_->currentFolderPath, outside);
+  EXPECT_EQ(app_->selection.folderPath(), outside);
   EXPECT_EQ(list_->SelectedPathList(), QStringList({outside + QStringLiteral("/o.wav")}));
 
   // Not while a modal window is open: the user is in the middle of something.
@@ -463,7 +463,7 @@ TEST_F(LibraryFrameTest, AFileHandedOverByALaterStartIsShownAndSelected) {
     modal.reject();
   });
   modal.exec();
-  EXPECT_EQ(app_->currentFileName, QStringLiteral("o.wav"));
+  EXPECT_EQ(app_->selection.fileName(), QStringLiteral("o.wav"));
 }
 
 // The delete command: with the tree focused its folder goes (after the
@@ -568,19 +568,20 @@ TEST_F(LibraryFrameTest, MoveToFolderMovesTheSelectedFilesAndDropsTheirRows) {
 TEST_F(LibraryFrameTest, MovingTheLoadedFileAwayLoadsWhatIsLeftAndCountsIt) {
   tracker_->SetActive(list_);
   list_->SelectRow(list_->model()->RowOfName(QStringLiteral("b.wav"), Qt::CaseSensitive));
-  ASSERT_EQ(app_->currentFileName, QStringLiteral("b.wav"));
+  ASSERT_EQ(app_->selection.fileName(), QStringLiteral("b.wav"));
   MoveSelectionToFolderB();
   ASSERT_EQ(Files("/FolderB"), QStringList({QStringLiteral("b.wav")}));
-  EXPECT_NE(app_->currentFileName, QStringLiteral("b.wav"));
-  EXPECT_TRUE(app_->currentFileName == QStringLiteral("a.wav") || app_->currentFileName == QStringLiteral("c.wav"));
+  EXPECT_NE(app_->selection.fileName(), QStringLiteral("b.wav"));
+  EXPECT_TRUE(app_->selection.fileName() == QStringLiteral("a.wav") ||
+              app_->selection.fileName() == QStringLiteral("c.wav"));
   EXPECT_FALSE(frame_->windowTitle().contains(QStringLiteral("b.wav"))) << frame_->windowTitle().toStdString();
-  EXPECT_TRUE(frame_->windowTitle().contains(app_->currentFileName)) << frame_->windowTitle().toStdString();
+  EXPECT_TRUE(frame_->windowTitle().contains(app_->selection.fileName())) << frame_->windowTitle().toStdString();
   EXPECT_EQ(app_->statusText, QStringLiteral("全部で2件あります。"));
 
   SelectRows({QStringLiteral("a.wav"), QStringLiteral("c.wav")});
   MoveSelectionToFolderB();
   EXPECT_EQ(list_->model()->rowCount(), 0);
-  EXPECT_TRUE(app_->currentFileName.isEmpty());
+  EXPECT_TRUE(app_->selection.fileName().isEmpty());
   EXPECT_EQ(app_->statusText, QStringLiteral("全部で0件あります。"));
 }
 
@@ -612,7 +613,7 @@ TEST_F(LibraryFrameTest, EnablingWhileClosingFollowsEachCommandsRule) {
                   {vx::cmd::ID_EDIT_PASTE, true},      {vx::cmd::ID_MOVE_TO_FOLDER, true},
                   {vx::cmd::ID_RENAME_FILE, false},    {vx::cmd::ID_EDIT_CLEAR, false}};
   SelectRows({QStringLiteral("a.wav")});
-  app_->activeTree = ActiveTree::Recorder;  // every rule says "disabled" now
+  app_->selection.SetActiveTree(ActiveTree::Recorder);  // every rule says "disabled" now
   app_->closing = 1;
   for (const auto& c : commands) {
     SCOPED_TRACE(c.id);
@@ -621,7 +622,7 @@ TEST_F(LibraryFrameTest, EnablingWhileClosingFollowsEachCommandsRule) {
   }
   app_->closing = 0;
   for (const auto& c : commands) EXPECT_FALSE(Enabled(c.id)) << c.id;
-  app_->activeTree = ActiveTree::Folders;
+  app_->selection.SetActiveTree(ActiveTree::Folders);
 }
 
 // The sort submenu: in the view menu at position 4, one item per visible
@@ -653,8 +654,8 @@ TEST_F(LibraryFrameTest, SortSubmenuMatchesTheColumns) {
   EXPECT_EQ(sort->actions().size(), 3);
   app_->visibleCount = 5;
 
-  app_->currentFolderKind = FolderKind::Recorder;
-  app_->activeTree = ActiveTree::Recorder;
+  app_->selection.SetFolderKind(FolderKind::Recorder);
+  app_->selection.SetActiveTree(ActiveTree::Recorder);
   emit view->aboutToShow();
   for (QAction* item : sort->actions()) EXPECT_FALSE(item->isEnabled());
 }

@@ -534,7 +534,7 @@ TEST_F(FrameSettingsTest, ReactivationRebuildsTheListOnlyWhenAListedFileIsGone) 
     QTest::qWait(20);
   }
   ASSERT_EQ(list->model()->rowCount(), 3);
-  ASSERT_EQ(app_->activeTree, ActiveTree::Folders);
+  ASSERT_EQ(app_->selection.activeTree(), ActiveTree::Folders);
   frame_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
   // The program comes back from another program.
@@ -562,7 +562,7 @@ TEST_F(FrameSettingsTest, ReactivationRebuildsTheListOnlyWhenAListedFileIsGone) 
   EXPECT_EQ(list->model()->RowOfName(QStringLiteral("b.wav"), Qt::CaseSensitive), -1);
 
   // Nothing is checked when the recorder tree made the last selection.
-  app_->activeTree = ActiveTree::Recorder;
+  app_->selection.SetActiveTree(ActiveTree::Recorder);
   ASSERT_TRUE(QFile::remove(folderA + QStringLiteral("/c.wav")));
   activate();
   EXPECT_NE(list->model()->RowOfName(QStringLiteral("c.wav"), Qt::CaseSensitive), -1);
@@ -628,8 +628,8 @@ TEST_F(FrameTest, GetCurrentFilePathNeedsFolderAndFile) {
   };
   for (const Case& c : {Case{"/store/FolderA", "a.wav", true}, Case{"", "a.wav", false},
                         Case{"/store/FolderA", "", false}}) {
-    app_->currentFolderPath = QString::fromUtf8(c.folder);
-    app_->currentFileName = QString::fromUtf8(c.file);
+    app_->selection.SetFolderPath(QString::fromUtf8(c.folder));
+    app_->selection.SetFileName(QString::fromUtf8(c.file));
     QString path = QStringLiteral("stale");
     EXPECT_EQ(frame_->GetCurrentFilePath(path), c.found);
     EXPECT_EQ(path, c.found ? QStringLiteral("/store/FolderA/a.wav") : QString());

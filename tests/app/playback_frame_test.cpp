@@ -75,7 +75,7 @@ TEST_F(PlaybackFrameTest, TheBarSitsInThePlayBarPlace) {
 TEST_F(PlaybackFrameTest, SelectionLoadsTheFileAndTheCommandsPlayAndStop) {
   vx::CommandRegistry& commands = frame_->Commands();
   // The refresh selected the first row: the engine knows its length and the bar shows it.
-  const QString first = app_->currentFileName;
+  const QString first = app_->selection.fileName();
   ASSERT_FALSE(first.isEmpty());
   const uint32_t length = vx::WaveLength(Path(first.toUtf8().constData()));
   EXPECT_EQ(player_->state().length, length);
@@ -94,8 +94,8 @@ TEST_F(PlaybackFrameTest, SelectionLoadsTheFileAndTheCommandsPlayAndStop) {
   const int other = first == QLatin1String("a.wav") ? Row("b.wav") : Row("a.wav");
   list_->listControl()->setFocus();
   QTest::keyClick(list_->listControl(), other > list_->listControl()->currentIndex().row() ? Qt::Key_Down : Qt::Key_Up);
-  EXPECT_NE(app_->currentFileName, first);
-  EXPECT_EQ(player_->state().length, vx::WaveLength(Path(app_->currentFileName.toUtf8().constData())));
+  EXPECT_NE(app_->selection.fileName(), first);
+  EXPECT_EQ(player_->state().length, vx::WaveLength(Path(app_->selection.fileName().toUtf8().constData())));
   EXPECT_FALSE(player_->state().stopped) << "the list restarts playback on the new file";
 
   ASSERT_TRUE(commands.Execute(vx::cmd::ID_STOP));
@@ -109,7 +109,7 @@ TEST_F(PlaybackFrameTest, SelectionLoadsTheFileAndTheCommandsPlayAndStop) {
   const QRect rect = list_->listControl()->visualRect(list_->model()->index(Row("a.wav"), 0));
   QTest::mouseClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
   QTest::mouseDClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
-  EXPECT_EQ(app_->currentFileName, QStringLiteral("a.wav"));
+  EXPECT_EQ(app_->selection.fileName(), QStringLiteral("a.wav"));
   EXPECT_FALSE(player_->state().stopped) << player_->state().position << "/" << player_->state().length << " "
                                  << frame_->StatusPane()->text().toStdString() << " row " << rect.y();
   commands.Execute(vx::cmd::ID_STOP);
@@ -142,10 +142,10 @@ TEST_F(PlaybackFrameTest, DeviceDetectedShowsTheFileCount) {
 TEST_F(PlaybackFrameTest, DoubleClickWhilePlayingDoesNotRestart) {
   ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
   QTest::qWait(300);
-  const QString playing = app_->currentFileName;
+  const QString playing = app_->selection.fileName();
   const QRect rect = list_->listControl()->visualRect(list_->listControl()->currentIndex());
   QTest::mouseDClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
-  EXPECT_EQ(app_->currentFileName, playing);
+  EXPECT_EQ(app_->selection.fileName(), playing);
   EXPECT_FALSE(player_->state().stopped);
   EXPECT_GE(player_->GetPosition(), 200u) << "not started again from 0";
   frame_->Commands().Execute(vx::cmd::ID_STOP);
@@ -195,7 +195,7 @@ TEST_F(PlaybackFrameTest, TheEndOfTheFileShowsTheCountAndEnablesPlay) {
 TEST_F(PlaybackFrameTest, ClosingKillsThePlaybackTimersAndReleasesTheFile) {
   ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
   ASSERT_TRUE(frame_->Transport()->Timers().IsActive(vx::play::kEndPollTimer));
-  const auto path = Path(app_->currentFileName.toUtf8().constData());
+  const auto path = Path(app_->selection.fileName().toUtf8().constData());
   EXPECT_TRUE(playtest::IsOpenInProcess(path));
   frame_->close();
   for (int id = vx::play::kCueTimer; id <= vx::play::kPageTimer; ++id) {

@@ -67,7 +67,7 @@ class PlaybackResumeTest : public FrameTest {
     ASSERT_GE(row, 0);
     const QRect rect = list_->listControl()->visualRect(list_->model()->index(row, 0));
     QTest::mouseClick(list_->listControl()->viewport(), Qt::LeftButton, {}, rect.center());
-    ASSERT_EQ(app_->currentFileName, QLatin1String(name));
+    ASSERT_EQ(app_->selection.fileName(), QLatin1String(name));
   }
   bool Run(int id) { return frame_->Commands().Execute(id); }
   // Plays until the engine's position has passed `ms`, then stops; the position stopped at.

@@ -37,9 +37,9 @@ class RecorderSummaryTest : public ::testing::Test {
     source_ = MakeSessionSummarySource(session_.get());
     doc_.SetRecorderSummarySource(source_.get());
     ASSERT_EQ(session_->Poll(), CDssDeviceCtrl::kPresent);
-    app_.currentFolderKind = FolderKind::Recorder;
-    app_.activeTree = ActiveTree::Recorder;
-    app_.currentFolderPath = QStringLiteral("QL7300A1/DSS_FLDB");
+    app_.selection.SetFolderKind(FolderKind::Recorder);
+    app_.selection.SetActiveTree(ActiveTree::Recorder);
+    app_.selection.SetFolderPath(QStringLiteral("QL7300A1/DSS_FLDB"));
     vx::SetMessageResponder([this](const vx::MessageRequest& request) {
       messages_.push_back(request.text);
       return vx::MessageResult::Ok;
@@ -50,8 +50,8 @@ class RecorderSummaryTest : public ::testing::Test {
     ::unsetenv("VOXTIDE_CARD");
   }
   int Scan(RecorderFolder folder) {
-    app_.recorderFolderCode = folder;
-    return doc_.ScanFolder(app_.currentFolderPath + QStringLiteral("/*.wav"));
+    app_.selection.SetRecorderFolderCode(folder);
+    return doc_.ScanFolder(app_.selection.folderPath() + QStringLiteral("/*.wav"));
   }
 
   QTemporaryDir dir_;
@@ -78,7 +78,7 @@ TEST_F(RecorderSummaryTest, OneRecordWithTheFolderNameAndItsFileCount) {
 
   // The list shows the record in the summary layout with the folder's icon.
   doc_.recorderMode = true;
-  app_.recorderFolderCode = RecorderFolder::B;
+  app_.selection.SetRecorderFolderCode(RecorderFolder::B);
   CDictationListView list(app_, doc_);
   list.SetLayout();
   list.Refresh();

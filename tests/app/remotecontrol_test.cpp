@@ -134,7 +134,7 @@ class RemoteFrameTest : public FrameTest {
     control_ = CRemoteControl::Instance();
     player_ = frame_->Player();
     transport_ = frame_->Transport();
-    ASSERT_FALSE(app_->currentFileName.isEmpty());
+    ASSERT_FALSE(app_->selection.fileName().isEmpty());
     ASSERT_GT(player_->state().length, 5000u);
   }
   virtual void BeforeStart() {}
@@ -474,7 +474,7 @@ TEST_F(MediaPlayerFrameTest, PlayerctlPlaysPausesSeeksAndReadsTheMetadata) {
   ASSERT_TRUE(bus_->connect(service, path, QLatin1String(vx::MediaPlayerService::kPlayerInterface),
                             QStringLiteral("Seeked"), &log, SLOT(Seeked(qlonglong))));
 
-  const QString file = app_->currentFileName;
+  const QString file = app_->selection.fileName();
   EXPECT_EQ(Playerctl({QStringLiteral("metadata"), QStringLiteral("--format"),
                        QStringLiteral("{{xesam:title}}|{{mpris:length}}|{{xesam:url}}")}),
             file + QLatin1Char('|') + QString::number(qint64{player_->state().length} * 1000) + QLatin1Char('|') +
@@ -520,9 +520,9 @@ TEST_F(MediaPlayerFrameTest, PlayerctlPlaysPausesSeeksAndReadsTheMetadata) {
                                              Qt::CaseSensitive);
   list->listControl()->setFocus();
   QTest::keyClick(list->listControl(), other > list->listControl()->currentIndex().row() ? Qt::Key_Down : Qt::Key_Up);
-  ASSERT_NE(app_->currentFileName, file);
-  ASSERT_TRUE(WaitFor([&] { return log.titles.contains(app_->currentFileName); }));
-  EXPECT_EQ(Playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), app_->currentFileName);
+  ASSERT_NE(app_->selection.fileName(), file);
+  ASSERT_TRUE(WaitFor([&] { return log.titles.contains(app_->selection.fileName()); }));
+  EXPECT_EQ(Playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), app_->selection.fileName());
 
   // Stop goes back to the start.
   Playerctl({QStringLiteral("play")});

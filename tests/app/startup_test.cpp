@@ -34,8 +34,8 @@ TEST_P(StartArgumentTest, GivesFolderFileAndOption) {
   CDictationApp app;
   app.openOnStart = 7;  // reset by the start argument step
   app.ApplyStartArgument(QString::fromUtf8(c.argument));
-  EXPECT_EQ(app.currentFolderPath, QString::fromUtf8(c.folder));
-  EXPECT_EQ(app.currentFileName, QString::fromUtf8(c.file));
+  EXPECT_EQ(app.selection.folderPath(), QString::fromUtf8(c.folder));
+  EXPECT_EQ(app.selection.fileName(), QString::fromUtf8(c.file));
   EXPECT_EQ(app.openOnStart, c.openOnStart);
   EXPECT_EQ(app.playOnStart, c.playOnStart);
 }
@@ -147,7 +147,7 @@ TEST(Startup, AutomationStartReadsInstallationAndShowsNoWindow) {
   EXPECT_NE(app.resamplingEntry, nullptr);
   EXPECT_NE(app.VoiceWriter(), nullptr);  // the application's own voice file writer
   EXPECT_EQ(app.playOnStart, 1);
-  EXPECT_EQ(app.currentFileName, QStringLiteral("a.wav"));
+  EXPECT_EQ(app.selection.fileName(), QStringLiteral("a.wav"));
   app.ExitInstance();
 }
 

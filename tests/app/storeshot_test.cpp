@@ -327,7 +327,7 @@ TEST_F(StoreScreenshotTest, FolderAListsEveryVoiceFileWithItsFacts) {
   ChooseFolder(CDictationTreeView::ItemKind::FolderB);
   ASSERT_EQ(list_->model()->rowCount(), 5);
   ChooseFolder(CDictationTreeView::ItemKind::FolderA);
-  EXPECT_TRUE(SameText(app_->currentFolderPath, MessageRoot() + QStringLiteral("/FolderA")));
+  EXPECT_TRUE(SameText(app_->selection.folderPath(), MessageRoot() + QStringLiteral("/FolderA")));
 
   // One row per file, each showing what was written.
   FileListModel* model = list_->model();

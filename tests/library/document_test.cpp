@@ -31,14 +31,14 @@ class DocumentTest : public ::testing::Test {
     savedLocale_ = QLocale();
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     ASSERT_TRUE(dir_.isValid());
-    app_.currentFolderPath = dir_.path();
+    app_.selection.SetFolderPath(dir_.path());
   }
   void TearDown() override { QLocale::setDefault(savedLocale_); }
 
   QString Path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
   void Write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(vx::testing::WriteFile(Path(name), bytes)); }
   int Scan() {
-    doc_.fileCount = doc_.ScanFolder(app_.currentFolderPath + QStringLiteral("/*") + doc_.fileExtension);
+    doc_.fileCount = doc_.ScanFolder(app_.selection.folderPath() + QStringLiteral("/*") + doc_.fileExtension);
     return doc_.fileCount;
   }
   const CSortData* Find(const QString& name) {
@@ -167,10 +167,10 @@ TEST_F(DocumentTest, ScanListsMatchingFilesInDirectoryOrder) {
 TEST_F(DocumentTest, EmptyPatternOrFolderChangesNothing) {
   doc_.GetRecord(0).fileName = "kept";
   EXPECT_EQ(doc_.ScanFolder(QString()), 0);
-  app_.currentFolderPath.clear();
+  app_.selection.SetFolderPath(QString());
   EXPECT_EQ(doc_.ScanFolder(dir_.path() + QStringLiteral("/*.wav")), 0);
   EXPECT_EQ(doc_.GetRecord(0).fileName, "kept");
-  app_.currentFolderPath = dir_.path() + QStringLiteral("/does-not-exist");
+  app_.selection.SetFolderPath(dir_.path() + QStringLiteral("/does-not-exist"));
   EXPECT_EQ(Scan(), 0);
 }
 
@@ -188,7 +188,7 @@ TEST_F(DocumentTest, RescansReuseRecordsAndKeepOverflowRecords) {
   for (int i = 0; i < 10; ++i) {
     ASSERT_TRUE(vx::testing::WriteFile(small.path() + QStringLiteral("/s%1.wav").arg(i), bytes));
   }
-  app_.currentFolderPath = small.path();
+  app_.selection.SetFolderPath(small.path());
   ASSERT_EQ(Scan(), 10);
   EXPECT_EQ(doc_.records.OverflowCount(), 44);
   EXPECT_EQ(doc_.GetRecord(0).fileName[0], 's');
@@ -242,11 +242,11 @@ TEST_F(DocumentTest, QualityAndLengthColumnsSortByTheirValues) {
 }
 
 TEST_F(DocumentTest, RecorderFolderWithoutRecorderSessionScansAsUnusable) {
-  app_.currentFolderKind = FolderKind::Recorder;
-  app_.activeTree = ActiveTree::Recorder;
-  app_.recorderFolderCode = RecorderFolder::A;
+  app_.selection.SetFolderKind(FolderKind::Recorder);
+  app_.selection.SetActiveTree(ActiveTree::Recorder);
+  app_.selection.SetRecorderFolderCode(RecorderFolder::A);
   EXPECT_EQ(Scan(), -1);
-  app_.activeTree = ActiveTree::Folders;  // the PC tree made the selection: an ordinary folder scan
+  app_.selection.SetActiveTree(ActiveTree::Folders);  // the PC tree made the selection: an ordinary folder scan
   EXPECT_EQ(Scan(), 0);
 }
 

@@ -214,12 +214,12 @@ TEST_F(ViewsTest, TreeShowsTheStoreWithFixedFoldersDateFoldersAndUserFolders) {
 TEST_F(ViewsTest, SelectingFoldersSetsTheCurrentFolderAndFillsTheList) {
   // The initial selection is folder A; a saved sort column 0 starts descending.
   EXPECT_EQ(tree_->CurrentItem(), tree_->FixedItem(Kind::FolderA));
-  EXPECT_EQ(app_.currentFolderPath, root_ + QStringLiteral("/FolderA"));
-  EXPECT_EQ(app_.currentFolderKind, FolderKind::FolderA);
+  EXPECT_EQ(app_.selection.folderPath(), root_ + QStringLiteral("/FolderA"));
+  EXPECT_EQ(app_.selection.folderKind(), FolderKind::FolderA);
   EXPECT_EQ(doc_->fileCount, 3);
   EXPECT_EQ(Column(0), QStringList({QStringLiteral("VX_A0003.wav"), QStringLiteral("VX_A0002.wav"),
                                     QStringLiteral("vx_a0001.wav")}));
-  EXPECT_EQ(app_.currentFileName, QStringLiteral("VX_A0003.wav"));  // row 0 selected
+  EXPECT_EQ(app_.selection.fileName(), QStringLiteral("VX_A0003.wav"));  // row 0 selected
   EXPECT_EQ(doc_->GetTitle(), root_ + QStringLiteral("/FolderA/VX_A0003.wav"));
 
   const QString tray = S(vx::ids::IDS_TRANSFER_TRAY);
@@ -247,14 +247,14 @@ TEST_F(ViewsTest, SelectingFoldersSetsTheCurrentFolderAndFillsTheList) {
     recorderTree_->messages.clear();
     Click(c.item);
     EXPECT_EQ(tree_->CurrentItem(), c.item);
-    EXPECT_EQ(app_.currentFolderPath, c.path);
-    EXPECT_EQ(static_cast<int>(app_.currentFolderKind), c.kind);
+    EXPECT_EQ(app_.selection.folderPath(), c.path);
+    EXPECT_EQ(static_cast<int>(app_.selection.folderKind()), c.kind);
     EXPECT_EQ(doc_->displayPath, c.display);
     EXPECT_EQ(list_->model()->rowCount(), c.rows);
     EXPECT_EQ(doc_->fileCount, c.rows);
     EXPECT_EQ(recorderTree_->messages, std::vector<int>({MessageSink::kSelectionMoved}));
     if (c.rows == 0) {
-      EXPECT_TRUE(app_.currentFileName.isEmpty());
+      EXPECT_TRUE(app_.selection.fileName().isEmpty());
       EXPECT_EQ(doc_->GetTitle(), c.display);
     }
   }
@@ -378,12 +378,12 @@ TEST_F(ViewsTest, SummaryLayoutWhileTheRecorderTreeSelectsAndBack) {
   list_->listControl()->setColumnWidth(0, 150);
   list_->listControl()->setColumnWidth(1, 90);
   list_->listControl()->setColumnWidth(4, 70);
-  app_.currentFolderKind = FolderKind::Recorder;  // what the recorder tree sets for folder A of a recorder
-  app_.recorderFolderCode = RecorderFolder::A;
-  app_.currentFolderPath = QStringLiteral("recorder/DSS_FLDA");
+  app_.selection.SetFolderKind(FolderKind::Recorder);  // what the recorder tree sets for folder A of a recorder
+  app_.selection.SetRecorderFolderCode(RecorderFolder::A);
+  app_.selection.SetFolderPath(QStringLiteral("recorder/DSS_FLDA"));
   recorderTree_->setFocus();  // the recorder tree is the active view now
   tree_->OnSelectionMovedToRecorder();  // the recorder tree took the selection
-  EXPECT_EQ(app_.activeTree, ActiveTree::Recorder);
+  EXPECT_EQ(app_.selection.activeTree(), ActiveTree::Recorder);
 
   EXPECT_TRUE(doc_->recorderMode);
   EXPECT_TRUE(list_->IsSummaryLayout());
@@ -399,7 +399,7 @@ TEST_F(ViewsTest, SummaryLayoutWhileTheRecorderTreeSelectsAndBack) {
 
   // Clicking a PC folder again restores the five columns and their widths.
   Click(tree_->FixedItem(Kind::FolderA));
-  EXPECT_EQ(app_.activeTree, ActiveTree::Folders);
+  EXPECT_EQ(app_.selection.activeTree(), ActiveTree::Folders);
   EXPECT_FALSE(doc_->recorderMode);
   EXPECT_FALSE(list_->IsSummaryLayout());
   EXPECT_EQ(Titles().size(), 5);
@@ -417,13 +417,13 @@ TEST_F(ViewsTest, RefreshKeepsTheRememberedRowWithinTheList) {
   ClickHeader(0);  // ascending by name
   CListViewEx* view = list_->listControl();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(list_->model()->index(4, 1)).center());
-  EXPECT_EQ(app_.currentFileName, QStringLiteral("b5.wav"));
+  EXPECT_EQ(app_.selection.fileName(), QStringLiteral("b5.wav"));
   EXPECT_EQ(list_->RememberedRow(), 4);
 
   ASSERT_TRUE(QFile::remove(root_ + QStringLiteral("/FolderB/b5.wav")));
   list_->Refresh();
   EXPECT_EQ(list_->model()->rowCount(), 4);
-  EXPECT_EQ(app_.currentFileName, QStringLiteral("b4.wav"));
+  EXPECT_EQ(app_.selection.fileName(), QStringLiteral("b4.wav"));
   EXPECT_TRUE(view->selectionModel()->isRowSelected(3, QModelIndex()));
 
   for (const char* name : {"b1.wav", "b2.wav", "b3.wav", "b4.wav"}) {
@@ -432,7 +432,7 @@ TEST_F(ViewsTest, RefreshKeepsTheRememberedRowWithinTheList) {
   list_->Refresh();
   EXPECT_EQ(list_->model()->rowCount(), 0);
   EXPECT_FALSE(list_->HasSelection());
-  EXPECT_TRUE(app_.currentFileName.isEmpty());
+  EXPECT_TRUE(app_.selection.fileName().isEmpty());
   EXPECT_EQ(list_->RememberedRow(), 0);
 }
 
@@ -533,7 +533,7 @@ TEST_F(ViewsTest, CreatingAndDeletingFolders) {
   EXPECT_EQ(Child(tree_->FixedItem(Kind::FolderB), QStringLiteral("New")), nullptr);
   EXPECT_EQ(messages_.size(), 2u);  // the question only
   EXPECT_NE(tree_->CurrentItem(), nullptr);
-  EXPECT_TRUE(QFileInfo(app_.currentFolderPath).isDir());
+  EXPECT_TRUE(QFileInfo(app_.selection.folderPath()).isDir());
 
   // Fixed folders are never deleted.
   tree_->SetContextItem(tree_->FixedItem(Kind::FolderA));
@@ -593,7 +593,7 @@ TEST_F(ViewsTest, ARightClickNamesTheContextItemWithoutSelectingIt) {
   QCoreApplication::sendEvent(tree->viewport(), &menu);
   EXPECT_EQ(tree_->ContextItem(), folderB);
   EXPECT_EQ(tree_->CurrentItem(), folderA) << "a right click changed the selection";
-  EXPECT_EQ(app_.currentFolderPath, root_ + QStringLiteral("/FolderA"));
+  EXPECT_EQ(app_.selection.folderPath(), root_ + QStringLiteral("/FolderA"));
   EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{folderA});
 }
 
@@ -696,7 +696,7 @@ TEST_F(StoreSafetyTest, DeletingAFolderNamedLikeTheTopItemOrTheTrayDeletesOnlyTh
     ASSERT_TRUE(vx::testing::WriteFile(root_ + QLatin1Char('/') + name + QStringLiteral("/inside.wav"),
                                      WaveBytes(VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1))));
     Click(item);
-    EXPECT_EQ(app_.currentFolderPath, root_ + QLatin1Char('/') + name);
+    EXPECT_EQ(app_.selection.folderPath(), root_ + QLatin1Char('/') + name);
     Delete(item);
     EXPECT_FALSE(QFileInfo::exists(root_ + QLatin1Char('/') + name));
     EXPECT_EQ(Child(tray, name), nullptr);

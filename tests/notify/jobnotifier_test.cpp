@@ -181,7 +181,7 @@ TEST_F(JobNotifierTest, ATransferEndingWhileTheUserIsElsewhereGivesOneNoticeThat
 
   // Meanwhile the user looked at folder B and minimised the window.
   tree_->tree()->setCurrentItem(tree_->ItemForPath(app_->messageRoot + QStringLiteral("/FolderB")));
-  ASSERT_EQ(app_->currentFolderPath, app_->messageRoot + QStringLiteral("/FolderB"));
+  ASSERT_EQ(app_->selection.folderPath(), app_->messageRoot + QStringLiteral("/FolderB"));
   frame_->showMinimized();
   QApplication::setActiveWindow(nullptr);
   ASSERT_TRUE(vx::testing::WaitFor([&] { return frame_->isMinimized(); }, 5000));
@@ -190,13 +190,13 @@ TEST_F(JobNotifierTest, ATransferEndingWhileTheUserIsElsewhereGivesOneNoticeThat
   emit notifications_.ActionInvoked(call.id + 100, QStringLiteral("default"));
   Settle();
   EXPECT_TRUE(frame_->isMinimized());
-  EXPECT_EQ(app_->currentFolderPath, app_->messageRoot + QStringLiteral("/FolderB"));
+  EXPECT_EQ(app_->selection.folderPath(), app_->messageRoot + QStringLiteral("/FolderB"));
 
   // A click on ours brings the window back with folder A selected.
   emit notifications_.ActionInvoked(call.id, QStringLiteral("default"));
   ASSERT_TRUE(vx::testing::WaitFor([&] { return !frame_->isMinimized(); }, 5000));
   ASSERT_TRUE(vx::testing::WaitFor([&] { return (QApplication::activeWindow()) == (static_cast<QWidget*>(frame_)); }, 5000));
-  EXPECT_EQ(app_->currentFolderPath, FolderA());
+  EXPECT_EQ(app_->selection.folderPath(), FolderA());
   EXPECT_EQ(tree_->CurrentItem(), tree_->ItemForPath(FolderA()));
   EXPECT_EQ(tree_->tree()->currentItem(), tree_->ItemForPath(FolderA()));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "appstate.h"
+#include "commands.h"
 #include "testenv.h"
 
 namespace {
@@ -299,16 +300,17 @@ TEST_F(SettingsTest, AudioDeviceComesFromTheEnvironmentTheSettingOrTheDefault) {
   }
 }
 
-TEST_F(SettingsTest, TheApplicationStateIsReachableWhileItLives) {
+TEST_F(SettingsTest, TheApplicationStateHandsItsClosingFlagOnWhileItLives) {
   {
     AppState app;
-    ASSERT_TRUE(vx::HasApp());
-    EXPECT_EQ(&vx::App(), &app);
+    EXPECT_FALSE(vx::CommandRegistry::IsClosing());
+    app.closing = 1;
+    EXPECT_TRUE(vx::CommandRegistry::IsClosing()) << "the commands read this state's flag";
     EXPECT_EQ(app.versionText, "Version 1.0.0");
-    EXPECT_EQ(app.currentRecorderItem, 255);
+    EXPECT_EQ(app.selection.recorderItem(), 255);
     EXPECT_EQ(app.timeAxisScale, 1);
   }
-  EXPECT_FALSE(vx::HasApp());
+  EXPECT_FALSE(vx::CommandRegistry::IsClosing()) << "nothing is read from a state that is gone";
 }
 
 }  // namespace

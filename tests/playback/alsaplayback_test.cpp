@@ -291,8 +291,8 @@ class EngineOnNullDevice : public NullDeviceTest {
  protected:
   void SetUp() override {
     NullDeviceTest::SetUp();
-    app_.currentFolderPath = dir_.path();
-    app_.currentFolderKind = FolderKind::Other;
+    app_.selection.SetFolderPath(dir_.path());
+    app_.selection.SetFolderKind(FolderKind::Other);
   }
   // Plays the current file through the engine, polling CheckEnd as the end
   // poll does; returns how long it played, -1 when it did not start or end.
@@ -316,7 +316,7 @@ class EngineOnNullDevice : public NullDeviceTest {
 TEST_F(EngineOnNullDevice, AFileCanBeDeletedRightAfterCloseMedia) {
   const auto path = Path("delete.wav");
   ASSERT_TRUE(playtest::WriteVoiceFile(path, 3.0));
-  app_.currentFileName = QStringLiteral("delete.wav");
+  app_.selection.SetFileName(QStringLiteral("delete.wav"));
   engine_.LoadCurrentLength();
   ASSERT_TRUE(engine_.Play());
   std::this_thread::sleep_for(milliseconds(200));
@@ -330,7 +330,7 @@ TEST_F(EngineOnNullDevice, AFileCanBeDeletedRightAfterCloseMedia) {
 TEST_F(EngineOnNullDevice, PlaysToTheEndAndStopsThere) {
   const auto path = Path("short.wav");
   ASSERT_TRUE(playtest::WriteVoiceFile(path, 1.0));
-  app_.currentFileName = QStringLiteral("short.wav");
+  app_.selection.SetFileName(QStringLiteral("short.wav"));
   const int64_t played = PlayToEnd(4000);
   ASSERT_GE(played, 0);
   EXPECT_GE(played, static_cast<int64_t>(engine_.state().length) - 50);
@@ -381,7 +381,7 @@ TEST_F(EngineOnNullDevice, DamagedFilesPlayWhatTheyHoldAndStopAtTheirRealEnd) {
         file.put(static_cast<char>(random()));
       }
     }
-    app_.currentFileName = QStringLiteral("damaged.wav");
+    app_.selection.SetFileName(QStringLiteral("damaged.wav"));
     engine_.Stop();  // a file left playing by the case before stops
     engine_.SetEnded(false);
     maxSeen_ = 0;

@@ -62,8 +62,8 @@ class BarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    app_.currentFolderPath = dir_.path();
-    app_.currentFolderKind = FolderKind::Other;
+    app_.selection.SetFolderPath(dir_.path());
+    app_.selection.SetFolderKind(FolderKind::Other);
     auto* layout = new QVBoxLayout(&frame_);
     bar_ = new CDictationDialogBar(app_, engine_, &frame_);
     layout->addWidget(bar_);
@@ -85,7 +85,7 @@ class BarTest : public ::testing::Test {
   void Load(const char* name, double seconds) {
     const auto path = std::filesystem::path(dir_.path().toStdString()) / name;
     ASSERT_TRUE(playtest::WritePcmSeconds(path, seconds));
-    app_.currentFileName = QLatin1String(name);
+    app_.selection.SetFileName(QLatin1String(name));
     const LibraryPlaybackHooks& hooks = transport_->ListHooks();
     hooks.closeDevice();
     const uint32_t ms = hooks.loadLength(QString());
@@ -589,7 +589,7 @@ TEST_F(BarTest, CuePlayThroughThreeFiles) {
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     for (; seen < frame_.statuses.size(); ++seen) {
-      if (frame_.statuses[seen] == kStatusPlaying) plays.push_back({app_.currentFileName, since()});
+      if (frame_.statuses[seen] == kStatusPlaying) plays.push_back({app_.selection.fileName(), since()});
     }
   });
   watch.start(5);
@@ -599,7 +599,7 @@ TEST_F(BarTest, CuePlayThroughThreeFiles) {
   std::string trace;
   for (const Event& e : plays) trace += e.file.toStdString() + "@" + std::to_string(e.atMs) + " ";
   ASSERT_TRUE(beeped) << "plays: " << trace << " cue " << engine_.state().cuePlay
-                      << " stopped " << engine_.state().stopped << " file " << app_.currentFileName.toStdString();
+                      << " stopped " << engine_.state().stopped << " file " << app_.selection.fileName().toStdString();
   watch.stop();
   ASSERT_EQ(plays.size(), 3u);
   EXPECT_EQ(plays[0].file, QStringLiteral("c1.wav"));

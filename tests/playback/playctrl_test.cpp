@@ -72,9 +72,9 @@ struct StatusSink {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.currentFolderPath = QStringLiteral("/store/FolderA");
-    app_.currentFileName = QStringLiteral("VX_A0001.wav");
-    app_.currentFolderKind = FolderKind::FolderA;
+    app_.selection.SetFolderPath(QStringLiteral("/store/FolderA"));
+    app_.selection.SetFileName(QStringLiteral("VX_A0001.wav"));
+    app_.selection.SetFolderKind(FolderKind::FolderA);
     engine_.SetTimers(&timers_);
     QObject::connect(&engine_, &CPlayCtrl::statusUpdate, [this](vx::Status code) { sink_.codes.push_back(code); });
   }
@@ -124,19 +124,19 @@ TEST_F(EngineTest, PlayIsRefusedWithoutAFileOrFolderAndReportsNothing) {
       {"the recorder root", "/rec", "a.wav", FolderKind::Recorder, 255},
   };
   for (const RefusedPlay& c : cases) {
-    app_.currentFolderPath = QLatin1String(c.folder);
-    app_.currentFileName = QLatin1String(c.file);
-    app_.currentFolderKind = c.kind;
-    app_.currentRecorderItem = c.recorderItem;
+    app_.selection.SetFolderPath(QLatin1String(c.folder));
+    app_.selection.SetFileName(QLatin1String(c.file));
+    app_.selection.SetFolderKind(c.kind);
+    app_.selection.SetRecorderItem(c.recorderItem);
     EXPECT_FALSE(engine_.Play()) << c.what;
     EXPECT_TRUE(engine_.state().stopped) << c.what;
   }
   EXPECT_TRUE(sink_.codes.empty());
   EXPECT_TRUE(device_->calls.empty());
   // A recorder folder with an item selected passes the check.
-  app_.currentFolderPath = QStringLiteral("/rec");
-  app_.currentFileName = QStringLiteral("a.wav");
-  app_.currentRecorderItem = 0;
+  app_.selection.SetFolderPath(QStringLiteral("/rec"));
+  app_.selection.SetFileName(QStringLiteral("a.wav"));
+  app_.selection.SetRecorderItem(0);
   EXPECT_TRUE(engine_.Play());
 }
 

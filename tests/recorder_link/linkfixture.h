@@ -18,6 +18,7 @@
 #include "cardtool.h"
 #include "mainwindow.h"
 #include "messagebox.h"
+#include "recordererror.h"
 #include "speechsignal.h"
 #include "wavebuilder.h"
 #include "windowmessages.h"
@@ -60,7 +61,9 @@ class LinkTest : public ::testing::Test {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(root_ + "/data"));
     qputenv("VOXTIDE_CARD", QByteArray::fromStdString(card_));
     app_ = std::make_unique<AppState>();
-    app_->recorderName = QStringLiteral("QL-73");
+    app_->selection.SetRecorderName(QStringLiteral("QL-73"));
+    AppState* state = app_.get();
+    SetRecorderReportSource({[state] { return state->selection.recorderName(); }, [state] { return state->osFamily; }});
     vx::SetMainWindow(&frame_);
     vx::SetMessageResponder([this](const vx::MessageRequest& r) {
       boxes_.push_back(r);
@@ -69,6 +72,7 @@ class LinkTest : public ::testing::Test {
   }
   void TearDown() override {
     vx::SetMessageResponder({});
+    SetRecorderReportSource({});
     app_.reset();
   }
   void MakeCard() {

@@ -89,7 +89,7 @@ TEST_F(LinkTest, GivenTextReplacesTheRecorderName) {
   EXPECT_FALSE(ReportRecorderError(1, 261, QStringLiteral("XY-1")));
   EXPECT_TRUE(boxes_.empty());
   // Before any recorder was shown the name is empty.
-  app_->recorderName.clear();
+  app_->selection.SetRecorderName(QString());
   ReportRecorderError(1, 3);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, QStringLiteral("Vocanto()から応答がありません。"));

@@ -23,7 +23,7 @@ class DateTimeTest : public RecorderFixture {
  protected:
   void SetUp() override {
     RecorderFixture::SetUp();
-    app_.recorderName = QStringLiteral("QL-73");
+    app_.selection.SetRecorderName(QStringLiteral("QL-73"));
   }
   // The dialog on a clock the test sets.
   std::unique_ptr<CDateTimeDlg> MakeDialog(CDssDeviceCtrl* session) {

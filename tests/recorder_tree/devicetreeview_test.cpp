@@ -105,7 +105,7 @@ TEST_F(DeviceTreeTest, RootAloneThenTheRecorderWithItsFoldersAndIcons) {
   ASSERT_NE(recorder, nullptr);
   EXPECT_EQ(recorder->parent(), view_->RootItem());
   EXPECT_EQ(recorder->text(0), QStringLiteral("QL-73"));
-  EXPECT_EQ(app_.recorderName, QStringLiteral("QL-73"));
+  EXPECT_EQ(app_.selection.recorderName(), QStringLiteral("QL-73"));
   EXPECT_EQ(ChildTexts(recorder), QStringList({QStringLiteral("A ﾌｫﾙﾀﾞｰ"), QStringLiteral("B ﾌｫﾙﾀﾞｰ"),
                                                QStringLiteral("ｽｹｼﾞｭｰﾙ")}));
   const struct {
@@ -176,7 +176,7 @@ TEST_F(DeviceTreeTest, AnotherRecorderReplacesTheShownOneAndTakesTheSelectionToT
   MakeView();
   Expand(view_->RecorderItem(0));
   Click(view_->FolderItem(RecorderFolder::B));
-  ASSERT_EQ(app_.currentFolderPath, QStringLiteral("QL7300A1/DSS_FLDB"));
+  ASSERT_EQ(app_.selection.folderPath(), QStringLiteral("QL7300A1/DSS_FLDB"));
 
   const QString other = dir_.path() + QStringLiteral("/other");
   ASSERT_EQ(RunCardTool({QStringLiteral("create"), other, QStringLiteral("--id"), QStringLiteral("QL7399Z9")}).status(), 0);
@@ -187,8 +187,8 @@ TEST_F(DeviceTreeTest, AnotherRecorderReplacesTheShownOneAndTakesTheSelectionToT
   EXPECT_EQ(view_->IdentifierOf(0), QStringLiteral("QL7399Z9"));
   EXPECT_EQ(view_->SelectedItem(), view_->RootItem());
   EXPECT_TRUE(view_->RootItem()->isSelected());
-  EXPECT_EQ(app_.currentFolderPath, QString());
-  EXPECT_EQ(app_.currentFolderKind, FolderKind::None);
+  EXPECT_EQ(app_.selection.folderPath(), QString());
+  EXPECT_EQ(app_.selection.folderKind(), FolderKind::None);
   EXPECT_EQ(host_.rescans.back(), true);  // the list shows the root's (empty) folder
 }
 
@@ -214,11 +214,11 @@ TEST_F(DeviceTreeTest, SelectingMakesTheRecorderFolderCurrentAndTellsTheFolderTr
     Click(view_->FolderItem(c.folder));
     EXPECT_EQ(view_->SelectedItem(), view_->FolderItem(c.folder));
     EXPECT_FALSE(view_->NoSelectionYet());
-    EXPECT_EQ(app_.currentFolderKind, FolderKind::Recorder);
-    EXPECT_EQ(app_.recorderFolderCode, c.folder);
-    EXPECT_EQ(app_.currentRecorderItem, static_cast<int16_t>(c.folder));
-    EXPECT_EQ(app_.currentFolderPath, QString::fromUtf8(c.path));
-    EXPECT_EQ(app_.activeTree, ActiveTree::Recorder);
+    EXPECT_EQ(app_.selection.folderKind(), FolderKind::Recorder);
+    EXPECT_EQ(app_.selection.recorderFolderCode(), c.folder);
+    EXPECT_EQ(app_.selection.recorderItem(), static_cast<int16_t>(c.folder));
+    EXPECT_EQ(app_.selection.folderPath(), QString::fromUtf8(c.path));
+    EXPECT_EQ(app_.selection.activeTree(), ActiveTree::Recorder);
     EXPECT_EQ(host_.activeView, view_.get());
     EXPECT_EQ(host_.documentPaths.back(), QString::fromUtf8(c.display));
     EXPECT_EQ(host_.forgottenCounts, forgotten + 1);
@@ -230,13 +230,13 @@ TEST_F(DeviceTreeTest, SelectingMakesTheRecorderFolderCurrentAndTellsTheFolderTr
   }
 
   Click(view_->RecorderItem(0));
-  EXPECT_EQ(app_.currentFolderKind, FolderKind::Recorder);
-  EXPECT_EQ(app_.currentRecorderItem, 255);
-  EXPECT_EQ(app_.recorderFolderCode, RecorderFolder::None);
-  EXPECT_TRUE(app_.currentFolderPath.isEmpty());
+  EXPECT_EQ(app_.selection.folderKind(), FolderKind::Recorder);
+  EXPECT_EQ(app_.selection.recorderItem(), 255);
+  EXPECT_EQ(app_.selection.recorderFolderCode(), RecorderFolder::None);
+  EXPECT_TRUE(app_.selection.folderPath().isEmpty());
   Click(view_->RootItem());
-  EXPECT_EQ(app_.currentFolderKind, FolderKind::None);
-  EXPECT_TRUE(app_.currentFolderPath.isEmpty());
+  EXPECT_EQ(app_.selection.folderKind(), FolderKind::None);
+  EXPECT_TRUE(app_.selection.folderPath().isEmpty());
   EXPECT_EQ(host_.documentPaths.back(), QStringLiteral("ﾚｺｰﾀﾞｰのﾌｫﾙﾀﾞｰ"));
 
   // The folder tree takes the selection: the highlight goes and the item is forgotten.
@@ -245,10 +245,10 @@ TEST_F(DeviceTreeTest, SelectingMakesTheRecorderFolderCurrentAndTellsTheFolderTr
   EXPECT_TRUE(Tree()->selectedItems().isEmpty());
   EXPECT_EQ(view_->SelectedItem(), nullptr);
   // Clicking the same item again selects it anew and takes it from the folder tree again.
-  app_.currentFolderPath = QStringLiteral("/store/FolderB");
+  app_.selection.SetFolderPath(QStringLiteral("/store/FolderB"));
   Click(view_->FolderItem(RecorderFolder::A));
   EXPECT_TRUE(view_->FolderItem(RecorderFolder::A)->isSelected());
-  EXPECT_EQ(app_.currentFolderPath, QStringLiteral("QL7300A1/DSS_FLDA"));
+  EXPECT_EQ(app_.selection.folderPath(), QStringLiteral("QL7300A1/DSS_FLDA"));
   EXPECT_EQ(folderTree_.Count(MessageLog::kTreeSelectionMoved), 2);
 }
 
@@ -591,7 +591,7 @@ TEST_F(DeviceTreeTest, ARecorderMountedAsADriveShowsWithItsFoldersAndStartsItsTr
   QTreeWidgetItem* recorder = view_->RecorderItem(0);
   ASSERT_NE(recorder, nullptr);
   EXPECT_EQ(recorder->text(0), QStringLiteral("VOICEDRIVE (USBﾄﾞﾗｲﾌﾞ)"));
-  EXPECT_EQ(app_.recorderName, recorder->text(0));
+  EXPECT_EQ(app_.selection.recorderName(), recorder->text(0));
   EXPECT_EQ(ChildTexts(recorder), QStringList({QStringLiteral("A ﾌｫﾙﾀﾞｰ"), QStringLiteral("B ﾌｫﾙﾀﾞｰ"),
                                                QStringLiteral("ｽｹｼﾞｭｰﾙ")}));
   const QString id = view_->IdentifierOf(0);

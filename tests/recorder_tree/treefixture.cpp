@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mainwindow.h"
+#include "recordererror.h"
 #include "qtwavefiles.h"
 #include "settings.h"
 #include "settingskeys.h"
@@ -53,6 +54,8 @@ void RecorderFixture::SetUp() {
   ASSERT_TRUE(WriteTone(tone_));
   ASSERT_EQ(RunCardTool({QStringLiteral("create"), card_, QStringLiteral("--id"), QLatin1String(kIdentifier)}).status(), 0);
   qputenv("VOXTIDE_CARD", card_.toLocal8Bit());
+  // Recorder messages name the recorder this state holds, as the application's do.
+  SetRecorderReportSource({[this] { return app_.selection.recorderName(); }, [this] { return app_.osFamily; }});
   vx::SetMessageResponder([this](const vx::MessageRequest& request) {
     messages_.push_back(request);
     return vx::MessageResult::Ok;
@@ -65,6 +68,7 @@ void RecorderFixture::TearDown() {
   session_.reset();
   vx::SetMainWindow(nullptr);
   vx::SetMessageResponder({});
+  SetRecorderReportSource({});
   qunsetenv("VOXTIDE_CARD");
 }
 
