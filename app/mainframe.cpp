@@ -306,12 +306,12 @@ bool CMainFrame::CreateBars() {
 }
 
 bool CMainFrame::Create() {
-  // The two-second wait starts with the frame's creation, behind the splash
-  // screen, so that the menus, the panes and the bars are built while it runs
-  // instead of before it: the window never shows earlier than two seconds
-  // after its creation starts, and no later than needed. Create returns
-  // once the frame is built; the timer finishes the start-up.
-  CSplashWnd::ShowSplash(this);
+  // The two-second wait starts with the frame's creation, before the splash
+  // screen is drawn and shown, so that the splash, the menus, the panes and
+  // the bars are made while it runs instead of before it: the window never
+  // shows earlier than two seconds after its creation starts, and no later
+  // than needed. Create returns once the frame is built; the timer finishes
+  // the start-up.
   app_.splashTimeElapsed.store(0);
   built_ = false;
   // Precise: a coarse timer may fire up to 5 % early.
@@ -320,6 +320,7 @@ bool CMainFrame::Create() {
     // A frame that could not be built stays behind the splash until it goes.
     if (built_) FinishCreation();
   });
+  CSplashWnd::ShowSplash(this);
 
   // The frame itself: menu 128 and its accelerators, then the panes.
   commands_.SetFrame(this);
