@@ -91,6 +91,7 @@ CMainFrame::CMainFrame(CDictationApp& app, CDictationDoc* document)
   connect(this, &CMainFrame::frameReady, this, &CMainFrame::OnFrameReady, Qt::QueuedConnection);
   connect(this, &CMainFrame::statusUpdate, this, &CMainFrame::OnStatusUpdate);
   connect(this, &CMainFrame::deviceDetected, this, [this] { OnStatusUpdate(vx::Status::FileCount); });
+  connect(&deviceChecks_, &vx::DeviceCheckRequests::requested, this, &CMainFrame::OnDeviceCheckRequested);
   // A job's or a view's report and the window's readiness can change which
   // commands are enabled.
   for (const auto signal : {&CMainFrame::frameReady, &CMainFrame::deviceDetected}) {
@@ -247,6 +248,7 @@ bool CMainFrame::CreateClient() {
   vx::app::ConnectPanes(*this);
 
   vx::session::SetNotifyWindow(app_, recorderTree_);
+  vx::session::SetDeviceCheckRequests(app_, &deviceChecks_);
 
   app_.LoadSplitterSizes();
   const int treeHeight = std::max(app_.folderTreeHeight, kMinFolderTreeHeight);
@@ -388,7 +390,9 @@ void CMainFrame::FinishCreation() {
   update();
 
   // Device changes and power events.
-  deviceWatcher_ = new vx::DeviceWatcher(this, this);
+  auto* watcher = new vx::DeviceWatcher(this);
+  connect(watcher, &vx::DeviceWatcher::deviceNodesChanged, &deviceChecks_, &vx::DeviceCheckRequests::Send);
+  deviceWatcher_ = watcher;
   power_ = std::make_unique<CPowerWatcher>(
       [this] { return vx::session::Suspended(app_) || vx::session::Busy(app_); },
       [this](bool sleeping) {
@@ -464,7 +468,7 @@ int CMainFrame::OnPowerBroadcast(int event) {
       return 1;
     case PBT_APMRESUMESUSPEND:
       if (!held) {
-        vx::SendWindowMessage(recorderTree_, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
+        emit deviceChange(vx::DBT_DEVNODES_CHANGED);
       }
       return 1;
     default:
@@ -683,12 +687,12 @@ void CMainFrame::OnApplicationActivated() {
   vx::app::CheckListedFiles(*this, app_.selection.folderPath());
 }
 
-void CMainFrame::OnDeviceChange(QEvent* event) {
-  const auto* message = static_cast<vx::WindowMessageEvent*>(event);
-  vx::SendWindowMessage(recorderTree_, vx::WM_DEVICECHANGE_MSG, message->wParam(), message->lParam());
+void CMainFrame::OnDeviceCheckRequested() {
+  emit deviceChange(vx::DBT_DEVNODES_CHANGED);
   if (recordingWindow != nullptr) {
     emit recorderChanged(0);
   }
+  commands_.NoticeChange();
 }
 
 void CMainFrame::OnFrameReady() {
@@ -780,10 +784,6 @@ void CMainFrame::FollowPlayback() {
 }
 
 bool CMainFrame::event(QEvent* event) {
-  if (vx::IsMessage(event, vx::WM_DEVICECHANGE_MSG)) {
-    OnDeviceChange(event);
-    return true;
-  }
   if (vx::IsMessage(event, WM_USER_RESTORE_WINDOW)) {
     RestoreWindow(static_cast<vx::WindowMessageEvent*>(event)->wParam() == kRestoreFromSecondStart);
     return true;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "devicecheck.h"
 #include "statusupdate.h"
 #include "transferrequest.h"
 
@@ -119,6 +120,9 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   QPointer<QWidget> recordingWindow;
   int playBarVisible = 1;
 
+  // Where device checks are asked for (any thread may Post).
+  vx::DeviceCheckRequests& deviceChecks() { return deviceChecks_; }
+
   // The number of WM_USER_RESTORE_WINDOW messages handled (the single-instance
   // hand-over reaches the window through it).
   int restoreCount() const { return restoreCount_; }
@@ -134,6 +138,10 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   // 0 after a device change the frame passed on, 1 when the recorder tree
   // showed an arriving recorder.
   void recorderChanged(int how);
+  // The recorder tree's presence update for a device change (`event`: the
+  // platform's event code); connected directly, so it has run when the
+  // emit returns.
+  void deviceChange(int event);
   // The splash has gone and the window shows (once, from Create's timer).
   void frameReady();
   // What the status bar is to say: the views, the transfer and the library
@@ -157,7 +165,9 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   void RegisterRecordingCommand();
   void SweepTemporaryFiles();
   void SaveLayout();
-  void OnDeviceChange(QEvent* event);
+  // A device check was asked for: the recorder tree checks, an open
+  // recording window hears of it, the command states follow.
+  void OnDeviceCheckRequested();
   // The rest of Create once the splash wait is over: the splash goes, the
   // device and power watchers start, the window shows, frameReady follows.
   void FinishCreation();
@@ -196,6 +206,7 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   std::unique_ptr<CHelpWindow> help_;
   std::unique_ptr<CPowerWatcher> power_;
   QObject* deviceWatcher_ = nullptr;
+  vx::DeviceCheckRequests deviceChecks_;
   bool built_ = false;    // Create made every part
   bool created_ = false;  // and its two seconds are over
   bool destroyed_ = false;

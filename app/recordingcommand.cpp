@@ -43,6 +43,7 @@ void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
   services.writer = vx::session::VoiceWriter();
   services.resampling = app.resamplingEntry;
   services.mainWindow = &frame;
+  services.deviceChecks = &frame.deviceChecks();
   services.help = [&frame] { frame.OnHelpRequest(); };
   JobWatch watch;
   CWaveFileRecDialog dialog(services);

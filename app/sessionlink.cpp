@@ -24,6 +24,11 @@ namespace {
 // The objects of the running application; one application per process.
 std::atomic<OwnedObjects*> gCurrent{nullptr};
 
+RecorderReportSource ReportSourceOf(AppState& app, vx::DeviceCheckRequests* requests) {
+  AppState* state = &app;
+  return {[state] { return state->selection.recorderName(); }, [state] { return state->osFamily; }, requests};
+}
+
 CDssDeviceCtrl* Ctrl() {
   OwnedObjects* owned = gCurrent.load();
   return owned != nullptr ? &owned->deviceCtrl : nullptr;
@@ -37,8 +42,7 @@ OwnedObjectsPtr CreateOwnedObjects(AppState& app) {
   owned->summarySource = MakeSessionSummarySource(&owned->deviceCtrl);
   gCurrent.store(owned.get());
   SetReportedSession(&owned->deviceCtrl);
-  AppState* state = &app;
-  SetRecorderReportSource({[state] { return state->selection.recorderName(); }, [state] { return state->osFamily; }});
+  SetRecorderReportSource(ReportSourceOf(app, nullptr));
   return owned;
 }
 
@@ -73,6 +77,12 @@ void Init(AppState& app) {
 void SetNotifyWindow(AppState& /*app*/, QObject* window) {
   if (CDssDeviceCtrl* ctrl = Ctrl()) {
     ctrl->SetNotifyWindow(window);
+  }
+}
+
+void SetDeviceCheckRequests(AppState& app, vx::DeviceCheckRequests* requests) {
+  if (gCurrent.load() != nullptr) {
+    SetRecorderReportSource(ReportSourceOf(app, requests));
   }
 }
 

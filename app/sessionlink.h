@@ -12,6 +12,7 @@ struct RecorderState;
 class QObject;
 class RecorderSummarySource;
 namespace vx {
+class DeviceCheckRequests;
 class VoiceFileWriter;
 }  // namespace vx
 
@@ -40,6 +41,8 @@ RecorderSummarySource* SummarySource();
 void Init(AppState& app);
 // The frame's panes are known: the recorder tree becomes the notify window.
 void SetNotifyWindow(AppState& app, QObject* window);
+// Where recorder error reports ask for a new device check (null: nowhere).
+void SetDeviceCheckRequests(AppState& app, vx::DeviceCheckRequests* requests);
 
 // Keeps `power`'s sleep inhibitor in step with `state`'s busy flag: every
 // change, made on whichever thread, refreshes it on the user-interface thread

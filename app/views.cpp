@@ -191,6 +191,7 @@ void ConnectPanes(CMainFrame& frame) {
                        &CDictationTreeView::OnSelectionMovedToRecorder);
     }
     QObject::connect(f, &CMainFrame::resumeDeviceCheck, recorderTree, &CDictationDeviceTreeView::OnResumeDeviceCheck);
+    QObject::connect(f, &CMainFrame::deviceChange, recorderTree, &CDictationDeviceTreeView::OnDeviceChange);
     QObject::connect(recorderTree, &CDictationDeviceTreeView::recorderChanged, f, [f] { emit f->recorderChanged(1); });
     // What these say may change which commands apply (the selection moved to
     // the other tree, a recorder came or went, device checks resumed).

@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include "settings.h"
-#include "windowmessages.h"
 
 namespace vx {
 
@@ -46,8 +45,7 @@ QString ConfiguredDrivePath() { return qEnvironmentVariable("VOXTIDE_DRIVE"); }
 
 }  // namespace
 
-DeviceWatcher::DeviceWatcher(QObject* receiver, QObject* parent)
-    : QObject(parent), receiver_(receiver), settle_(new QTimer(this)) {
+DeviceWatcher::DeviceWatcher(QObject* parent) : QObject(parent), settle_(new QTimer(this)) {
   settle_->setSingleShot(true);
   settle_->setInterval(kSettleMs);
   connect(settle_, &QTimer::timeout, this, &DeviceWatcher::Report);
@@ -159,9 +157,6 @@ void DeviceWatcher::OnPathChanged() {
   }
 }
 
-void DeviceWatcher::Report() {
-  PostWindowMessage(receiver_.data(), WM_DEVICECHANGE_MSG, DBT_DEVNODES_CHANGED, 0);
-  emit deviceNodesChanged();
-}
+void DeviceWatcher::Report() { emit deviceNodesChanged(); }
 
 }  // namespace vx

@@ -5,13 +5,11 @@
 // stands for a recorder mounted as a drive (VOXTIDE_DRIVE) appeared,
 // disappeared or had entries of its root come or go.
 //
-// Each report posts vx::WM_DEVICECHANGE_MSG with wParam vx::DBT_DEVNODES_CHANGED
-// to the receiver and emits deviceNodesChanged(). Bursts of changes within
-// kSettleMs are reported once. User-interface thread.
+// Each report emits deviceNodesChanged(). Bursts of changes within kSettleMs
+// are reported once. User-interface thread.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QFileSystemWatcher;
@@ -26,7 +24,7 @@ class DeviceWatcher : public QObject {
  public:
   static constexpr int kSettleMs = 100;
 
-  DeviceWatcher(QObject* receiver, QObject* parent = nullptr);
+  explicit DeviceWatcher(QObject* parent = nullptr);
   ~DeviceWatcher() override;
 
   // The configured card folder being watched (empty when none is configured).
@@ -42,7 +40,6 @@ class DeviceWatcher : public QObject {
   QString CardState() const;
   void Report();
 
-  QPointer<QObject> receiver_;
   int mountFd_ = -1;
   QByteArray mounts_;
   QSocketNotifier* mountNotifier_ = nullptr;

@@ -1,8 +1,8 @@
-// The window messages left in the program, as QEvent types with their
-// message numbers (WM_USER = 0x400 based): the device change and the restore
-// request that a second start of the program hands over. Everything else the
-// parts tell each other travels as typed Qt signals. Any thread may post a
-// message; only the user-interface thread sends.
+// The window message left in the program, as a QEvent type with its message
+// number (WM_USER = 0x400 based): the restore request that a second start of
+// the program hands over through the single-instance socket. Everything else
+// the parts tell each other travels as typed Qt signals. Any thread may post
+// a message; only the user-interface thread sends.
 #pragma once
 
 #include <QCoreApplication>
@@ -10,15 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
-
-namespace vx {
-
-// Platform messages the program reacts to, given numbers of their own above
-// the program's range so that they can travel the same way.
-constexpr int WM_DEVICECHANGE_MSG = 0x0219;  // device change, wParam = event code
-constexpr int DBT_DEVNODES_CHANGED = 7;      // the event code "device nodes changed"
-
-}  // namespace vx
 
 constexpr int WM_USER_RESTORE_WINDOW = 0x1418;
 // wParam of WM_USER_RESTORE_WINDOW from a second start of the program: the

@@ -585,13 +585,3 @@ QMimeData* CDictationDeviceTreeView::CreateDragData(const QTreeWidgetItem* item)
   }
   return vx::MakeRecorderFolderMimeData(SourcePathOf(item));
 }
-
-// --- messages ---
-
-bool CDictationDeviceTreeView::event(QEvent* event) {
-  if (vx::IsMessage(event, vx::WM_DEVICECHANGE_MSG)) {
-    OnDeviceChange(static_cast<int>(static_cast<vx::WindowMessageEvent*>(event)->wParam()));
-    return true;
-  }
-  return QWidget::event(event);
-}

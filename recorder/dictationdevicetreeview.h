@@ -7,8 +7,8 @@
 // recorder arrives and the option Download/Auto is set.
 //
 // The recorders shown are a RecorderTable (rows and presence rules) that the
-// tree renders. Window message handled (vx::WindowMessageEvent):
-// WM_DEVICECHANGE_MSG (the presence update).
+// tree renders. OnDeviceChange is the presence update the main window asks
+// for on every device check.
 // Signals: treeSelectionMoved when this tree takes the selection (the folder
 // tree drops its own; it calls OnSelectionMovedToFolderTree the other way),
 // recorderChanged when a recorder turned up while a recording window is open.
@@ -131,9 +131,6 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   void treeSelectionMoved();
   // A recorder turned up while the host has a recording window open.
   void recorderChanged();
-
- protected:
-  bool event(QEvent* event) override;
 
  private:
   class TreeCtrl;

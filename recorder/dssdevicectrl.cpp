@@ -9,7 +9,7 @@
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "mountedrecorder.h"
-#include "windowmessages.h"
+#include "devicecheck.h"
 
 CDssDeviceCtrl::CDssDeviceCtrl(const QString& libraryFolder)
     : usb_(std::make_unique<CVX90USB>(state_, libraryFolder)) {

@@ -11,7 +11,6 @@
 #include "messagebox.h"
 #include "stringids.h"
 #include "stringtable.h"
-#include "windowmessages.h"
 
 namespace {
 
@@ -101,17 +100,17 @@ bool ReportRecorderError(uint16_t kind, int32_t code, const QString& text) {
     shown = true;
   }
 
-  if (entry.rescan && frame != nullptr) {
+  if (entry.rescan && source.deviceChecks) {
     const int32_t family = source.osFamily ? source.osFamily() : -1;
     if (family >= 0x300 || family < 0) {
-      vx::PostWindowMessage(frame, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
+      source.deviceChecks->Post();
     } else {
       // Older systems: the options dialog's suspension is lifted first and the
       // check runs before the reporter returns.
       if (CDssDeviceCtrl* session = gReportedSession.load()) {
         session->suspended = 0;
       }
-      vx::SendWindowMessage(frame, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
+      source.deviceChecks->Send();
     }
   }
   return shown;

@@ -1,17 +1,19 @@
 // The one place that turns recorder result codes into messages.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
+
+#include "devicecheck.h"
 
 // The kind of a result: 1 for results of the recorder library; any other kind
 // uses the second message of each code.
 constexpr uint16_t kRecorderResultKind = 1;
 
 // Shows the message for (kind, code) in a warning box and, for codes that call
-// for it, afterwards asks the main frame for a new device check (device change,
-// event 7). `text` replaces the message's "%s"; without it the recorder name of
+// for it, afterwards asks for a new device check through the report source. `text` replaces the message's "%s"; without it the recorder name of
 // the report source is used. Codes 6, 8, 13 and 14 show nothing. Codes whose
 // string is missing from the table show an empty box without a text and nothing
 // with one. Returns whether a box was shown.
@@ -28,12 +30,14 @@ struct RecorderErrorEntry {
 RecorderErrorEntry RecorderErrorFor(uint16_t kind, int32_t code);
 
 // What a report reads from the application when it is shown: the recorder's
-// name (the "%s" when no text is given) and the system family (how a rescan
-// is asked for). Read on the user-interface thread only. An unset part reads
-// as an empty name and family -1.
+// name (the "%s" when no text is given), the system family (how a rescan is
+// asked for) and where a rescan is asked for. Read on the user-interface
+// thread only. An unset part reads as an empty name and family -1; without
+// `deviceChecks` no rescan is asked for.
 struct RecorderReportSource {
   std::function<QString()> recorderName;
   std::function<int32_t()> osFamily;
+  QPointer<vx::DeviceCheckRequests> deviceChecks;
 };
 void SetRecorderReportSource(RecorderReportSource source);
 

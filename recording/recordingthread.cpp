@@ -12,7 +12,7 @@
 #include "recordingrules.h"
 #include "voicefilewriter.h"
 #include "vx90usbwrapper.h"
-#include "windowmessages.h"
+#include "devicecheck.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ void CRecordingThread::Run() {
       services_.usb->StopKT1();
     } else {
       if (services_.recorder != nullptr) services_.recorder->SetBusy(false);
-      vx::PostWindowMessage(services_.mainWindow, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
+      if (services_.deviceChecks) services_.deviceChecks->Post();
     }
     // The converter's stream is always ended; its last samples go into the
     // file only when the file is still being written.

@@ -30,6 +30,7 @@
 #include <optional>
 #include <thread>
 
+#include "devicecheck.h"
 #include "ratebridge.h"
 #include "riffwriter.h"
 #include "vx90usb.h"
@@ -86,7 +87,7 @@ class CRecordingThread {
     FreeSpaceQuery freeSpace;       // empty: the platform's query
     QString spacePath;              // whose file system's free space is checked (the message root)
     RecordingThreadEvents* events = nullptr;  // told the level, ticks and failure (may be null)
-    QPointer<QObject> mainWindow;   // receives the device-change notice after a recorder error
+    QPointer<vx::DeviceCheckRequests> deviceChecks;  // asked for a device check after a recorder error
     ErrorReporter reportError;      // empty: ReportRecorderError
   };
 

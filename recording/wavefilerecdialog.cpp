@@ -370,7 +370,7 @@ void CWaveFileRecDialog::OnRec() {
   threadServices.freeSpace = services_.freeSpace;
   threadServices.spacePath = services_.app->messageRoot;
   threadServices.events = &threadEvents_;
-  threadServices.mainWindow = services_.mainWindow;
+  threadServices.deviceChecks = services_.deviceChecks;
   lastOutcome_.reset();
   thread_ = std::make_unique<CRecordingThread>(threadServices, flags_, target_, converterState_, row.msPerGroup);
   thread_->Start();

@@ -70,7 +70,8 @@ class CWaveFileRecDialog : public QDialog, public vx::rec::RecordingSession {
     vx::VoiceFileWriter* writer = nullptr;
     ResamplingFunction resampling = nullptr;
     CRecordingThread::FreeSpaceQuery freeSpace;  // empty: the platform's query
-    QPointer<QObject> mainWindow;          // the recorder port's window; device checks after a failure
+    QPointer<QObject> mainWindow;          // the recorder port's window
+    QPointer<vx::DeviceCheckRequests> deviceChecks;  // asked for a device check after a recorder failure
     std::function<void()> help;            // the main frame's help
   };
 

@@ -428,11 +428,10 @@ void CommandRegistry::UpdateMenu(QMenu* menu) {
 
 bool CommandRegistry::MayChangeStates(QObject* watched, const QEvent& event) const {
   const QEvent::Type type = event.type();
-  // The program's window messages say that a device changed or the window
-  // is to come back. (Jobs, playback, the recording's level and clock ticks
-  // and the views' own changes are signals and no messages: see NoticeChange.)
-  const int message = vx::MessageOf(type);
-  if (message == vx::WM_DEVICECHANGE_MSG || message == WM_USER_RESTORE_WINDOW) {
+  // The restore request of a second start brings the window back. (Device
+  // checks, jobs, playback, the recording's level and clock ticks and the
+  // views' own changes are signals and no messages: see NoticeChange.)
+  if (vx::MessageOf(type) == WM_USER_RESTORE_WINDOW) {
     return true;
   }
   switch (type) {

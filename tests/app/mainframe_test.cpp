@@ -37,6 +37,7 @@
 #include "filelistmodel.h"
 #include "guitesttools.h"
 #include "mainframe.h"
+#include "recordererror.h"
 #include "sessionlink.h"
 #include "settingskeys.h"
 #include "splashwnd.h"
@@ -463,17 +464,22 @@ TEST_F(FrameTest, DeviceChangesGoToTheRecorderTreeAndTheRecordingWindow) {
     recording.lastWParam = static_cast<std::uintptr_t>(how);
   });
 
-  vx::PostWindowMessage(frame_, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
-  QCoreApplication::sendPostedEvents(frame_);
+  frame_->deviceChecks().Post();
+  QCoreApplication::sendPostedEvents(&frame_->deviceChecks());
   EXPECT_EQ(pane->deviceChanges(), before + 1);
   EXPECT_EQ(recording.count, 0);
 
   frame_->recordingWindow = &recording;
-  vx::PostWindowMessage(frame_, vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
-  QCoreApplication::sendPostedEvents(frame_);
+  frame_->deviceChecks().Post();
+  QCoreApplication::sendPostedEvents(&frame_->deviceChecks());
   EXPECT_EQ(pane->deviceChanges(), before + 2);
   EXPECT_EQ(recording.count, 1);
   frame_->recordingWindow = nullptr;
+
+  // A recorder error that calls for a rescan asks this frame for the check.
+  ReportRecorderError(kRecorderResultKind, 3);
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return pane->deviceChanges() == before + 3; }));
+  EXPECT_FALSE(env_.messages.empty());
 }
 
 // What the jobs, the views and the recorder library report by signals asks
@@ -490,6 +496,7 @@ TEST_F(FrameTest, SignalledReportsRefreshTheCommandStates) {
        [this] { emit qobject_cast<CDictationListView*>(frame_->FileList())->statusUpdate(vx::Status::FileCount); }},
       {"a recorder detected", [this] { emit frame_->deviceDetected(); }},
       {"the recorder library idle", [session] { emit session->state().events.recorderIdle(); }},
+      {"a device check", [this] { frame_->deviceChecks().Send(); }},
   };
   vx::CommandRegistry& commands = frame_->Commands();
   for (const auto& c : cases) {

@@ -13,10 +13,10 @@ TEST_F(LinkTest, WatcherReportsCardComingAndGoing) {
   // The card lives two levels below a folder that exists: neither level exists yet.
   card_ = root_ + "/stick/card";
   qputenv("VOXTIDE_CARD", QByteArray::fromStdString(card_));
-  vx::DeviceWatcher watcher(&frame_);
+  vx::DeviceWatcher watcher;
   EXPECT_EQ(watcher.cardLocation(), QString::fromStdString(card_));
   QSignalSpy spy(&watcher, &vx::DeviceWatcher::deviceNodesChanged);
-  auto changes = [&] { return frame_.count(vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED); };
+  auto changes = [&] { return spy.count(); };
 
   std::filesystem::create_directories(root_ + "/stick");
   QTest::qWait(300);
@@ -32,7 +32,6 @@ TEST_F(LinkTest, WatcherReportsCardComingAndGoing) {
 
   std::filesystem::remove_all(root_ + "/stick");
   ASSERT_TRUE(vx::testing::WaitFor([&] { return (changes()) == (4); }, 5000));
-  EXPECT_EQ(spy.count(), 4);
   QTest::qWait(300);
   EXPECT_EQ(changes(), 4) << "one report per change";
 }

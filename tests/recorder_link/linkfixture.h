@@ -1,6 +1,6 @@
 // Shared set-up of the recorder link tests: an application state, a message
-// responder that records every box, a main frame that records posted device
-// changes, and a virtual recorder card made with the vxcard tool.
+// responder that records every box, a main frame, a count of the device checks
+// asked for, and a virtual recorder card made with the vxcard tool.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,39 +16,14 @@
 
 #include "appstate.h"
 #include "cardtool.h"
+#include "devicecheck.h"
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "recordererror.h"
 #include "speechsignal.h"
 #include "wavebuilder.h"
-#include "windowmessages.h"
 
 using vx::test::RunCardTool;
-
-// A widget that records the window messages posted or sent to it.
-class MessageRecorder : public QWidget {
- public:
-  struct Entry {
-    int message;
-    std::uintptr_t wParam;
-  };
-  std::vector<Entry> received;
-  int count(int message, std::uintptr_t wParam) const {
-    int n = 0;
-    for (const auto& e : received) n += (e.message == message && e.wParam == wParam) ? 1 : 0;
-    return n;
-  }
-
- protected:
-  bool event(QEvent* e) override {
-    if (e->type() >= QEvent::User) {
-      auto* m = static_cast<vx::WindowMessageEvent*>(e);
-      received.push_back({m->message(), m->wParam()});
-      return true;
-    }
-    return QWidget::event(e);
-  }
-};
 
 class LinkTest : public ::testing::Test {
  protected:
@@ -63,7 +38,9 @@ class LinkTest : public ::testing::Test {
     app_ = std::make_unique<AppState>();
     app_->selection.SetRecorderName(QStringLiteral("QL-73"));
     AppState* state = app_.get();
-    SetRecorderReportSource({[state] { return state->selection.recorderName(); }, [state] { return state->osFamily; }});
+    SetRecorderReportSource(
+        {[state] { return state->selection.recorderName(); }, [state] { return state->osFamily; }, &checks_});
+    QObject::connect(&checks_, &vx::DeviceCheckRequests::requested, [this] { ++deviceChecks_; });
     vx::SetMainWindow(&frame_);
     vx::SetMessageResponder([this](const vx::MessageRequest& r) {
       boxes_.push_back(r);
@@ -94,6 +71,8 @@ class LinkTest : public ::testing::Test {
   QTemporaryDir tmp_;
   std::string root_, card_;
   std::unique_ptr<AppState> app_;
-  MessageRecorder frame_;
+  QWidget frame_;  // the main window: owner of the message boxes
+  vx::DeviceCheckRequests checks_;
+  int deviceChecks_ = 0;  // device checks asked for through checks_
   std::vector<vx::MessageRequest> boxes_;
 };

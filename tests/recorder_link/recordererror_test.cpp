@@ -59,7 +59,7 @@ TEST_F(LinkTest, InjectedResultsGiveTheirMessagesAndRescans) {
       const int32_t rc = ctrl.usb().InitUSBPortEx(&frame_, 0);
       ASSERT_EQ(rc, e.code);
       boxes_.clear();
-      frame_.received.clear();
+      deviceChecks_ = 0;
       const bool shown = ReportRecorderError(kind, rc);
       QCoreApplication::processEvents();
       const char* expected = kind == 1 ? e.recorderText : e.otherText;
@@ -73,7 +73,7 @@ TEST_F(LinkTest, InjectedResultsGiveTheirMessagesAndRescans) {
         EXPECT_EQ(boxes_[0].icon, vx::MessageIcon::Warning);
         EXPECT_EQ(boxes_[0].owner, &frame_);
       }
-      EXPECT_EQ(frame_.count(vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED), e.rescan ? 1 : 0);
+      EXPECT_EQ(deviceChecks_, e.rescan ? 1 : 0);
     }
   }
   SetReportedSession(nullptr);
@@ -102,7 +102,7 @@ TEST_F(LinkTest, OlderFamiliesCheckAtOnceAfterLiftingTheSuspension) {
   ctrl.suspended = 1;
   ReportRecorderError(1, 3);
   // Sent, not posted: already there without running the event loop.
-  EXPECT_EQ(frame_.count(vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED), 1);
+  EXPECT_EQ(deviceChecks_, 1);
   EXPECT_EQ(ctrl.suspended, 0);
   SetReportedSession(nullptr);
 }
@@ -119,7 +119,7 @@ TEST_F(LinkTest, ReportFromAWorkerThreadIsShownOnTheUserInterfaceThread) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, QStringLiteral("Vocanto(QL-73)との通信でエラーが発生しました。"));
   QCoreApplication::processEvents();
-  EXPECT_EQ(frame_.count(vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED), 1);
+  EXPECT_EQ(deviceChecks_, 1);
 }
 
 TEST_F(LinkTest, FindsOwnTopLevelWindowsByTitlePrefix) {

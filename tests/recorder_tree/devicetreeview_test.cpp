@@ -281,7 +281,7 @@ TEST_F(DeviceTreeTest, ExpandingOpensThePortAndFoldsBackWhenItCannot) {
     EXPECT_EQ(messages_[0].text, MessageText(c.message));
     EXPECT_EQ(messages_[0].icon, vx::MessageIcon::Warning);
     QCoreApplication::processEvents();
-    EXPECT_EQ(mainWindow_.Count(vx::WM_DEVICECHANGE_MSG), c.rescan ? 1 : 0);
+    EXPECT_EQ(mainWindow_.Count(MessageLog::kDeviceCheck), c.rescan ? 1 : 0);
   }
 }
 

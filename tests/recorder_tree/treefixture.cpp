@@ -55,7 +55,10 @@ void RecorderFixture::SetUp() {
   ASSERT_EQ(RunCardTool({QStringLiteral("create"), card_, QStringLiteral("--id"), QLatin1String(kIdentifier)}).status(), 0);
   qputenv("VOXTIDE_CARD", card_.toLocal8Bit());
   // Recorder messages name the recorder this state holds, as the application's do.
-  SetRecorderReportSource({[this] { return app_.selection.recorderName(); }, [this] { return app_.osFamily; }});
+  SetRecorderReportSource(
+      {[this] { return app_.selection.recorderName(); }, [this] { return app_.osFamily; }, &deviceChecks_});
+  QObject::connect(&deviceChecks_, &vx::DeviceCheckRequests::requested, &mainWindow_,
+                   [this] { mainWindow_.Log(MessageLog::kDeviceCheck); });
   vx::SetMessageResponder([this](const vx::MessageRequest& request) {
     messages_.push_back(request);
     return vx::MessageResult::Ok;
@@ -104,7 +107,7 @@ void RecorderFixture::MakeView() {
 }
 
 void RecorderFixture::DeviceChange() {
-  vx::SendWindowMessage(view_.get(), vx::WM_DEVICECHANGE_MSG, vx::DBT_DEVNODES_CHANGED, 0);
+  view_->OnDeviceChange(vx::DBT_DEVNODES_CHANGED);
 }
 
 void RecorderFixture::SetAutoTransfer(int value) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "appstate.h"
+#include "devicecheck.h"
 #include "childprocess.h"
 #include "devicetreehost.h"
 #include "dictationdevicetreeview.h"
@@ -38,6 +39,7 @@ class MessageLog : public QWidget {
  public:
   static constexpr int kTreeSelectionMoved = -1;  // the tree took the selection
   static constexpr int kRecorderChanged = -2;     // a recorder turned up for the recording window
+  static constexpr int kDeviceCheck = -3;         // a device check was asked for
   struct Entry {
     int message;
     std::uintptr_t wParam;
@@ -100,6 +102,7 @@ class RecorderFixture : public ::testing::Test {
   AppState app_;
   std::unique_ptr<CDssDeviceCtrl> session_;
   MessageLog mainWindow_;
+  vx::DeviceCheckRequests deviceChecks_;  // logged in mainWindow_ as kDeviceCheck
   MessageLog folderTree_;
   RecordingHost host_;
   RecordingStarter starter_;

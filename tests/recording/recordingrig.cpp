@@ -9,7 +9,6 @@
 
 #include "audiotools.h"
 #include "childprocess.h"
-#include "windowmessages.h"
 
 int MessageLog::Count(int message) const {
   int n = 0;
@@ -25,20 +24,12 @@ MessageLog::MessageLog() {
           [this](quintptr accumulatorMs) { Log({kRecTick, accumulatorMs, 0}); }, Qt::QueuedConnection);
   connect(&events, &RecordingThreadEvents::recFailed, this, [this] { Log({kRecFailed, 0, 0}); },
           Qt::QueuedConnection);
+  connect(&deviceChecks, &vx::DeviceCheckRequests::requested, this, [this] { Log({kDeviceCheck, 0, 0}); });
 }
 
 void MessageLog::Log(const Entry& entry) {
   entries.push_back(entry);
   if (onMessage) onMessage(entries.back());
-}
-
-bool MessageLog::event(QEvent* event) {
-  if (event->type() > QEvent::User) {
-    const auto* m = static_cast<vx::WindowMessageEvent*>(event);
-    Log({m->message(), m->wParam(), m->lParam()});
-    return true;
-  }
-  return QObject::event(event);
 }
 
 bool RecordingRig::MakeCard(const QString& card, const QString& micWave, double seconds,
@@ -103,7 +94,7 @@ void RecordingRig::RunThread(const std::function<bool(const MessageLog&)>& keepG
   services.freeSpace = freeSpace;
   services.spacePath = QFileInfo(file.filePath).absolutePath();
   services.events = &window.events;
-  services.mainWindow = &mainWindow;
+  services.deviceChecks = &mainWindow.deviceChecks;
   services.reportError = [this](std::uint16_t, std::int32_t code) {
     std::lock_guard guard(errorLock);
     errors.push_back(code);

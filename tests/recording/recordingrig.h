@@ -30,6 +30,7 @@ class MessageLog : public QObject {
   static constexpr int kRecLevel = -1;   // recLevel(low, high)
   static constexpr int kRecTick = -2;    // recTick(accumulatorMs)
   static constexpr int kRecFailed = -3;  // recFailed()
+  static constexpr int kDeviceCheck = -4;  // a device check asked for through deviceChecks
   struct Entry {
     int message;
     std::uintptr_t wParam;
@@ -37,12 +38,10 @@ class MessageLog : public QObject {
   };
   MessageLog();
   RecordingThreadEvents events;  // handed to the thread as its receiver
+  vx::DeviceCheckRequests deviceChecks;
   std::vector<Entry> entries;
   std::function<void(const Entry&)> onMessage;
   int Count(int message) const;
-
- protected:
-  bool event(QEvent* event) override;
 
  private:
   void Log(const Entry& entry);

@@ -275,8 +275,7 @@ TEST_F(RecordingThreadTest, RecorderFailingMidStreamKeepsAndFinalisesTheFile) {
   EXPECT_EQ(rig_->window.entries[rig_->window.entries.size() - 2].message, MessageLog::kRecFailed);
   EXPECT_EQ(rig_->window.entries.back().message, MessageLog::kRecLevel);
   ASSERT_EQ(rig_->mainWindow.entries.size(), 1u);
-  EXPECT_EQ(rig_->mainWindow.entries[0].message, vx::WM_DEVICECHANGE_MSG);
-  EXPECT_EQ(rig_->mainWindow.entries[0].wParam, static_cast<std::uintptr_t>(vx::DBT_DEVNODES_CHANGED));
+  EXPECT_EQ(rig_->mainWindow.entries[0].message, MessageLog::kDeviceCheck);
   EXPECT_EQ(rig_->session().state().busy.load(), 0);
 
   // What came before the failure is kept, whole and finalised.

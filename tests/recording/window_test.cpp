@@ -99,6 +99,7 @@ class RecordingWindowTest : public ::testing::Test {
     services.resampling = rig_->resampling();
     services.freeSpace = freeSpace_;
     services.mainWindow = &mainWindow_;
+    services.deviceChecks = &mainWindow_.deviceChecks;
     return services;
   }
   CWaveFileRecDialog& Open() {
@@ -366,7 +367,7 @@ TEST_F(RecordingWindowTest, RecorderFailureEndsTheRecordingWithItsMessage) {
   EXPECT_TRUE(dialog.NameEdit()->isEnabled());
   EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("VX_R0002"));
   // The main window is asked for a device check.
-  ASSERT_TRUE(vx::testing::WaitFor([&] { return mainWindow_.Count(vx::WM_DEVICECHANGE_MSG) >= 1; }, 2000));
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return mainWindow_.Count(MessageLog::kDeviceCheck) >= 1; }, 2000));
   const vx::WaveSummary summary = vx::ReadWaveSummary(fs::path(QFile::encodeName(path).toStdString()));
   EXPECT_EQ(summary.riffDeclaredSize + 8u, summary.fileLength);
   EXPECT_EQ(summary.recordingInfo.recorderValue, summary.dataDeclaredSize);
