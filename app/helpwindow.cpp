@@ -7,8 +7,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <QApplication>
+
+#include "messagebox.h"
 #include "stringids.h"
 #include "stringtable.h"
+#include "translations.h"
 
 CHelpWindow::CHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("helpWindow"));
@@ -55,4 +59,84 @@ bool CHelpWindow::Show(const QString& path, int command, int contextId) {
   raise();
   activateWindow();
   return shown;
+}
+
+// --- where the requests go ---
+
+namespace {
+
+constexpr char kHelpFileName[] = "VXP.html";
+constexpr char kMissingHelpFormat[] = "Not Exist Html Help File\n\n   File Path [ %s ]";
+
+// The help request's rule: control ids of the framework's own ranges (menu
+// commands 0x7000..0x7FFF and 0xE000..0xEEFF) and 0 show the topic view.
+bool IsContextId(int id) {
+  return id != 0 && !(id >= 0x7000 && id <= 0x7FFF) && !(id >= 0xE000 && id <= 0xEEFF);
+}
+
+// The control id of a widget (the "vxControlId" property), 0 when it has none.
+int ControlIdOf(const QWidget* widget) {
+  return widget != nullptr ? widget->property("vxControlId").toInt() : 0;
+}
+
+}  // namespace
+
+HelpRouting::HelpRouting(QWidget* mainWindow, std::function<QString()> helpFolder)
+    : mainWindow_(mainWindow), helpFolder_(std::move(helpFolder)) {}
+
+HelpRouting::~HelpRouting() = default;
+
+QString HelpRouting::HelpFilePath() const {
+  const QString folder = helpFolder_ ? helpFolder_() : QString();
+  // A translated interface shows the help of its language (VXP.en.html) when
+  // that is installed beside the program's own.
+  const vx::InterfaceLanguage language = vx::InstalledLanguage();
+  if (language != vx::InterfaceLanguage::Japanese) {
+    const QString translated =
+        folder + QStringLiteral("/VXP.") + vx::LanguageCode(language) + QStringLiteral(".html");
+    if (QFileInfo(translated).isFile()) {
+      return translated;
+    }
+  }
+  return folder + QLatin1Char('/') + QLatin1String(kHelpFileName);
+}
+
+CHelpWindow& HelpRouting::MainHelp() {
+  if (!help_) {
+    help_ = std::make_unique<CHelpWindow>(mainWindow_);
+  }
+  return *help_;
+}
+
+void HelpRouting::Open() {
+  const QString path = HelpFilePath();
+  if (!QFileInfo(path).isFile()) {
+    vx::ShowMessage(mainWindow_, vx::FormatMessage(QLatin1String(kMissingHelpFormat), path), vx::MessageIcon::None);
+    return;
+  }
+  MainHelp().Show(path, CHelpWindow::HH_DISPLAY_TOPIC);
+}
+
+void HelpRouting::Request() {
+  const QString path = HelpFilePath();
+  int command = CHelpWindow::HH_DISPLAY_TOPIC;
+  int id = 0;
+  if (QApplication::activeWindow() == mainWindow_) {
+    id = ControlIdOf(QApplication::focusWidget());
+    if (IsContextId(id)) {
+      command = CHelpWindow::HH_HELP_CONTEXT;
+    } else {
+      id = 0;
+    }
+  }
+  MainHelp().Show(path, command, id);
+}
+
+void HelpRouting::RequestFor(QWidget* dialog) {
+  auto* help = dialog->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  if (help == nullptr) {
+    help = new CHelpWindow(dialog);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  help->Show(HelpFilePath(), CHelpWindow::HH_DISPLAY_TOPIC, 0);
 }
