@@ -109,10 +109,10 @@ int RunImportCommandLine(const QStringList& arguments) {
     // Without --to: folder A of the message store, where a recorder's
     // recordings are transferred to.
     AppState app;
-    app.LoadFolderNames();
-    app.LoadInstallSettings();
+    app.folders.LoadNames();
+    app.install.Load();
     CreateProgramMessageStore(app);
-    const vx::MessageStore store(app.messageRoot);
+    const vx::MessageStore store(app.install.messageRoot);
     store.CreateOnDisk();
     destination = store.FixedPath(vx::StoreFolderKind::FolderA);
   }

@@ -173,10 +173,10 @@ void FillSortMenu(CMainFrame& frame, AppState& app) {
   } else {
     sort->clear();
   }
-  for (int i = 0; i < app.visibleCount && i < cmd::ID_SORT_COUNT; ++i) {
+  for (int i = 0; i < app.list.visibleCount && i < cmd::ID_SORT_COUNT; ++i) {
     QAction* action = frame.Commands().Action(cmd::ID_SORT_FIRST + i);
     if (action == nullptr) continue;
-    action->setText(app.columnNames[static_cast<std::size_t>(i)]);
+    action->setText(app.list.columnNames[static_cast<std::size_t>(i)]);
     frame.Commands().Update(cmd::ID_SORT_FIRST + i);
     sort->addAction(action);
   }
@@ -243,9 +243,17 @@ void RegisterLibraryCommands(CMainFrame& frame, AppState& app) {
     const int position = update.id() - ID_SORT_FIRST;
     CDictationListView* list = ListOf(*f);
     update.Enable(!(IsRecorderFolder(a->selection.folderKind()) && a->selection.activeTree() == ActiveTree::Recorder) &&
-                  position < a->visibleCount);
+                  position < a->list.visibleCount);
     update.SetCheck(list != nullptr && list->SortState().column == position);
   }, WhileClosing::Run);
+  // The sort submenu's commands sort the file list by a display position;
+  // the frame takes them before any view does.
+  frame.OnCommandRange(ID_SORT_FIRST, ID_SORT_FIRST + ID_SORT_COUNT - 1, [f, a](int id) {
+    const int position = id - ID_SORT_FIRST;
+    if (position < a->list.visibleCount) {
+      SortFileList(*f, position);
+    }
+  });
 }
 
 void ConnectSortSubmenu(CMainFrame& frame, AppState& app) {

@@ -25,13 +25,14 @@
 #include "dictationdoc.h"
 #include "helpwindow.h"
 #include "librarycommands.h"
-#include "messagebox.h"
 #include "messagestore.h"
 #include "optionsheet.h"
+#include "playbackcommands.h"
 #include "playbackids.h"
 #include "playbacktransport.h"
 #include "playctrl.h"
 #include "powerwatcher.h"
+#include "recordercommands.h"
 #include "recordingcommand.h"
 #include "jobnotifier.h"
 #include "remotecontrol.h"
@@ -40,33 +41,18 @@
 #include "settings.h"
 #include "settingskeys.h"
 #include "splashwnd.h"
+#include "statustext.h"
 #include "storesetup.h"
 #include "stringids.h"
 #include "stringtable.h"
-#include "translations.h"
 #include "transfercommand.h"
 #include "views.h"
-#include "waitcursor.h"
 #include "windowmessages.h"
 
 namespace {
 
 constexpr int kPlayBarId = 103;
-constexpr char kHelpFileName[] = "VXP.html";
 constexpr char kTemporaryPattern[] = "avi*.tmp";
-constexpr char kMissingHelpFormat[] = "Not Exist Html Help File\n\n   File Path [ %s ]";
-
-// The help request's rule: control ids of the framework's own ranges (menu
-// commands 0x7000..0x7FFF and 0xE000..0xEEFF) and 0 show the topic view.
-bool IsContextId(int id) {
-  return id != 0 && !(id >= 0x7000 && id <= 0x7FFF) && !(id >= 0xE000 && id <= 0xEEFF);
-}
-
-// The control id of a widget (the "vxControlId" property), 0 when it has none.
-int ControlIdOf(const QWidget* widget) {
-  return widget != nullptr ? widget->property("vxControlId").toInt() : 0;
-}
-
 bool IsTransferAllKey(const QKeyEvent* key) {
   const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
                                                          Qt::AltModifier | Qt::MetaModifier);
@@ -79,13 +65,13 @@ CMainFrame::CMainFrame(CDictationApp& app, CDictationDoc* document)
     : QMainWindow(nullptr),
       app_(app),
       document_(document),
-      player_(std::make_unique<CPlayCtrl>(app, [device = app.AudioDevice()] {
+      help_(this, [&app] { return app.install.helpPath; }),
+      player_(std::make_unique<CPlayCtrl>(app.selection, [device = app.AudioDevice()] {
         return std::make_unique<vx::AlsaPlaybackDevice>(device);
       })) {
   setObjectName(QLatin1String(kClassName));
   setWindowIcon(vx::Icon(vx::res::IDI_PROGRAM));
   RegisterCommands();
-  RegisterPlaybackCommands();
   qApp->installEventFilter(this);
   // Queued: the window has been shown and painted before it is raised.
   connect(this, &CMainFrame::frameReady, this, &CMainFrame::OnFrameReady, Qt::QueuedConnection);
@@ -128,80 +114,11 @@ void CMainFrame::RegisterCommands() {
   OnUpdate(ID_VIEW_STATUS_BAR, [this](vx::CommandUpdate& update) {
     update.SetCheck(statusBar_ != nullptr && !statusBar_->isHidden());
   }, vx::WhileClosing::Run);
-  OnCommand(ID_TRANSFER_OPTIONS, [this] { OnTransferOptions(); });
-  // The transfers of one or all recorder folders to their default destinations.
-  const struct {
-    int id;
-    TransferFolders folders;
-    TransferDestination destination;
-  } transfers[] = {{ID_TRANSFER_A, TransferFolders::A, TransferDestination::FolderA},
-                   {ID_TRANSFER_B, TransferFolders::B, TransferDestination::FolderB},
-                   {ID_TRANSFER_S, TransferFolders::S, TransferDestination::Schedule},
-                   {ID_TRANSFER_ALL, TransferFolders::All, TransferDestination::FolderA}};
-  for (const auto& t : transfers) {
-    OnCommand(t.id, [this, t] {
-      TransferRequest request;
-      request.folders = t.folders;
-      request.destination = t.destination;
-      StartTransfer(request);
-    });
-    OnUpdate(t.id, [](vx::CommandUpdate& update) { update.Enable(vx::app::TransferAvailable()); });
-  }
-  RegisterDateTimeCommand();
-  RegisterRecordingCommand();
+  vx::app::RegisterRecorderCommands(*this, app_);
+  vx::app::RegisterRecordingCommand(*this, app_);
   OnCommand(ID_HELP_OPEN, [this] { OnHelpOpen(); });
   vx::app::RegisterLibraryCommands(*this, app_);
-  // The sort submenu's commands sort the file list by a display position;
-  // the frame takes them before any view does.
-  OnCommandRange(ID_SORT_FIRST, ID_SORT_FIRST + ID_SORT_COUNT - 1, [this](int id) {
-    const int position = id - ID_SORT_FIRST;
-    if (position < app_.visibleCount) {
-      vx::app::SortFileList(*this, position);
-    }
-  });
-}
-
-void CMainFrame::RegisterPlaybackCommands() {
-  using namespace vx::cmd;
-  // Each handler acts once the transport exists (the bars are made by Create).
-  const auto run = [this](void (CPlaybackTransport::*handler)()) {
-    return [this, handler] {
-      if (transport_) (transport_.get()->*handler)();
-    };
-  };
-  OnCommand(ID_PLAY, run(&CPlaybackTransport::OnPlayCommand));
-  OnCommand(ID_STOP, run(&CPlaybackTransport::OnStopCommand));
-  OnCommand(ID_FAST_FORWARD, run(&CPlaybackTransport::OnFastForwardCommand));
-  OnCommand(ID_REWIND, run(&CPlaybackTransport::OnRewindCommand));
-  OnCommand(ID_CUE_PLAY, run(&CPlaybackTransport::OnCuePlay));
-  OnCommand(ID_SPEED_SLOWER, run(&CPlaybackTransport::OnSpeedSlower));
-  OnCommand(ID_SPEED_FASTER, run(&CPlaybackTransport::OnSpeedFaster));
-  OnCommand(ID_SPEED_NORMAL, run(&CPlaybackTransport::OnSpeedNormal));
-  OnCommand(ID_BAR_STOP, run(&CPlaybackTransport::OnStop));
-  OnCommand(ID_BAR_PLAY, run(&CPlaybackTransport::OnPlay));
-  for (const int id : {ID_PLAY, ID_BAR_PLAY}) {
-    OnUpdate(id, [this](vx::CommandUpdate& update) {
-      update.Enable(transport_ ? transport_->UpdatePlay() : true);
-    });
-  }
-  for (const int id : {ID_STOP, ID_FAST_FORWARD, ID_REWIND, ID_CUE_PLAY, ID_BAR_STOP, ID_SPEED_SLOWER, ID_SPEED_FASTER,
-                       ID_SPEED_NORMAL}) {
-    OnUpdate(id, [](vx::CommandUpdate& update) { update.Enable(true); });
-  }
-  // The play control bar's REW and FF buttons scan while held (through the
-  // bar's scanStart / scanEnd); their clicks do nothing.
-  for (const int id : {ID_BAR_REWIND, ID_BAR_FAST_FORWARD}) {
-    OnCommand(id, [] {});
-    OnUpdate(id, [](vx::CommandUpdate& update) { update.Enable(true); });
-  }
-  OnCommand(ID_VIEW_PLAY_BAR, [this] {
-    if (playBar_ != nullptr) playBar_->setVisible(playBar_->isHidden());
-  });
-  OnUpdate(ID_VIEW_PLAY_BAR, [this](vx::CommandUpdate& update) {
-    playBarVisible = playBar_ != nullptr && !playBar_->isHidden() ? 1 : 0;
-    update.Enable(true);
-    update.SetCheck(playBarVisible != 0);
-  });
+  vx::app::RegisterPlaybackCommands(*this);
 }
 
 QWidget* CMainFrame::MakePane(const std::function<QWidget*(CMainFrame&, QWidget*)>& factory,
@@ -250,11 +167,11 @@ bool CMainFrame::CreateClient() {
   vx::session::SetNotifyWindow(app_, recorderTree_);
   vx::session::SetDeviceCheckRequests(app_, &deviceChecks_);
 
-  app_.LoadSplitterSizes();
-  const int treeHeight = std::max(app_.folderTreeHeight, kMinFolderTreeHeight);
-  const int treeWidth = std::max(app_.treePaneWidth, kMinTreePaneWidth);
-  inner_->setSizes({treeHeight, std::max(app_.windowHeight - treeHeight, 1)});
-  outer_->setSizes({treeWidth, std::max(app_.windowWidth - treeWidth, 1)});
+  app_.layout.LoadSplitterSizes();
+  const int treeHeight = std::max(app_.layout.folderTreeHeight, kMinFolderTreeHeight);
+  const int treeWidth = std::max(app_.layout.treePaneWidth, kMinTreePaneWidth);
+  inner_->setSizes({treeHeight, std::max(app_.layout.windowHeight - treeHeight, 1)});
+  outer_->setSizes({treeWidth, std::max(app_.layout.windowWidth - treeWidth, 1)});
   return true;
 }
 
@@ -339,7 +256,7 @@ bool CMainFrame::Create() {
   });
   // The list takes its column titles, fields and widths from these settings
   // when it is made, so they are read before the views are.
-  app_.LoadListSettings();
+  app_.list.Load();
   vx::app::ConnectSortSubmenu(*this, app_);
   if (!CreateClient()) {
     return false;
@@ -349,18 +266,18 @@ bool CMainFrame::Create() {
   // their plain form.
   app_.ieVersionText.clear();
 
-  app_.LoadFolderNames();
-  app_.LoadInstallSettings();
+  app_.folders.LoadNames();
+  app_.install.Load();
   vx::app::CreateProgramMessageStore(app_);
-  app_.LoadAudioSettings();
-  app_.LoadFrameSize(this);
+  app_.audio.Load();
+  app_.layout.LoadFrameSize(this);
 
   if (!CreateBars()) {
     return false;
   }
   playBarVisible = 1;
 
-  resize(app_.windowWidth, app_.windowHeight);
+  resize(app_.layout.windowWidth, app_.layout.windowHeight);
   if (QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - rect().center());
@@ -486,23 +403,6 @@ void CMainFrame::OnTransferOptions() {
   }
 }
 
-// --- sending the date and time (command 32798) ---
-
-void CMainFrame::RegisterDateTimeCommand() {
-  OnCommand(vx::cmd::ID_SEND_DATE_TIME, [this] { OnSendDateTime(); });
-  // Enabled while a recorder is present, like the transfer commands.
-  OnUpdate(vx::cmd::ID_SEND_DATE_TIME,
-           [this](vx::CommandUpdate& update) { update.Enable(vx::session::RecorderPresent(app_)); });
-}
-
-// --- direct recording (command 32816) ---
-
-void CMainFrame::RegisterRecordingCommand() {
-  OnCommand(vx::cmd::ID_DIRECT_RECORDING, [this] { vx::app::RunDirectRecording(*this, app_); });
-  OnUpdate(vx::cmd::ID_DIRECT_RECORDING,
-           [this](vx::CommandUpdate& update) { update.Enable(vx::session::RecorderPresent(app_)); });
-}
-
 void CMainFrame::OnSendDateTime() {
   SuspendDeviceChecks();
   CDateTimeDlg dialog(vx::session::DeviceCtrl(), this);
@@ -510,65 +410,17 @@ void CMainFrame::OnSendDateTime() {
   ResumeDeviceChecks();
 }
 
-QString CMainFrame::HelpFilePath() const {
-  // A translated interface shows the help of its language (VXP.en.html) when
-  // that is installed beside the program's own.
-  const vx::InterfaceLanguage language = vx::InstalledLanguage();
-  if (language != vx::InterfaceLanguage::Japanese) {
-    const QString translated = app_.helpPath + QStringLiteral("/VXP.") + vx::LanguageCode(language) +
-                               QStringLiteral(".html");
-    if (QFileInfo(translated).isFile()) {
-      return translated;
-    }
-  }
-  return app_.helpPath + QLatin1Char('/') + QLatin1String(kHelpFileName);
-}
+QString CMainFrame::HelpFilePath() const { return help_.HelpFilePath(); }
 
 void CMainFrame::OnHelpOpen() {
-  if (f1Down_) {
-    return;  // the key's own help request serves it
+  if (!f1Down_) {  // else the key's own help request serves it
+    help_.Open();
   }
-  const QString path = HelpFilePath();
-  if (!QFileInfo(path).isFile()) {
-    vx::ShowMessage(this, vx::FormatMessage(QLatin1String(kMissingHelpFormat), path),
-                    vx::MessageIcon::None);
-    return;
-  }
-  if (!help_) {
-    help_ = std::make_unique<CHelpWindow>(this);
-  }
-  help_->Show(path, CHelpWindow::HH_DISPLAY_TOPIC);
 }
 
-void CMainFrame::OnHelpRequest() {
-  const QString path = HelpFilePath();
-  int command = CHelpWindow::HH_DISPLAY_TOPIC;
-  int id = 0;
-  if (QApplication::activeWindow() == this) {
-    id = ControlIdOf(QApplication::focusWidget());
-    if (IsContextId(id)) {
-      command = CHelpWindow::HH_HELP_CONTEXT;
-    } else {
-      id = 0;
-    }
-  }
-  if (!help_) {
-    help_ = std::make_unique<CHelpWindow>(this);
-  }
-  help_->Show(path, command, id);
-}
+void CMainFrame::OnHelpRequest() { help_.Request(); }
 
-void CMainFrame::OnDialogHelpRequest(QWidget* dialog) {
-  // The help opens in a window of the dialog's own: the main window's help
-  // window would sit behind a modal dialog, out of the user's reach. It goes
-  // with the dialog.
-  auto* help = dialog->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
-  if (help == nullptr) {
-    help = new CHelpWindow(dialog);
-    help->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  help->Show(HelpFilePath(), CHelpWindow::HH_DISPLAY_TOPIC, 0);
-}
+void CMainFrame::OnDialogHelpRequest(QWidget* dialog) { help_.RequestFor(dialog); }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
@@ -613,10 +465,10 @@ void CMainFrame::SweepTemporaryFiles() {
   if (!app_.directRecordingFolder.isEmpty()) {
     vx::SystemFileOperations().RemoveMatchingFiles(app_.directRecordingFolder, pattern);
   }
-  if (!app_.messageRoot.isEmpty()) {
+  if (!app_.install.messageRoot.isEmpty()) {
     // Folders A and B, and "FolderC", a name the store never creates, swept
     // as the program always has.
-    vx::MessageStore(app_.messageRoot)
+    vx::MessageStore(app_.install.messageRoot)
         .SweepFiles({vx::MessageStore::FixedFolderName(vx::StoreFolderKind::FolderA),
                      vx::MessageStore::FixedFolderName(vx::StoreFolderKind::FolderB), QStringLiteral("FolderC")},
                     pattern);
@@ -629,15 +481,15 @@ void CMainFrame::SaveLayout() {
   }
   destroyed_ = true;
   commands_.FollowChanges(false);
-  app_.windowWidth = width();
-  app_.windowHeight = height();
+  app_.layout.windowWidth = width();
+  app_.layout.windowHeight = height();
   if (inner_ != nullptr && !inner_->sizes().isEmpty()) {
-    app_.folderTreeHeight = inner_->sizes().at(0);
+    app_.layout.folderTreeHeight = inner_->sizes().at(0);
   }
   if (outer_ != nullptr && !outer_->sizes().isEmpty()) {
-    app_.treePaneWidth = outer_->sizes().at(0);
+    app_.layout.treePaneWidth = outer_->sizes().at(0);
   }
-  app_.SaveLayoutSettings();
+  app_.layout.Save();
   const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
   vx::WriteUserInt(vx::settings::kAnotherSection, vx::settings::kWindowTop, normal.top());
   vx::WriteUserInt(vx::settings::kAnotherSection, vx::settings::kWindowLeft, normal.left());
@@ -657,8 +509,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   SweepTemporaryFiles();
   SaveLayout();
-  if (help_) {
-    help_->close();
+  if (CHelpWindow* help = help_.Window()) {
+    help->close();
   }
   event->accept();
 }
@@ -729,47 +581,7 @@ void CMainFrame::RestoreWindow(bool bringToFront) {
 }
 
 void CMainFrame::OnStatusUpdate(vx::Status status) {
-  const auto fileCountText = [](int count) {
-    return vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QString::number(count));
-  };
-  QString text;
-  switch (status) {
-    case vx::Status::FileCount:
-      if (document_ != nullptr) {
-        if (!document_->recorderMode) {
-          text = fileCountText(document_->fileCount);
-        } else if (document_->recorderFileCount >= 0) {
-          text = fileCountText(document_->recorderFileCount);
-        }
-      }
-      break;
-    case vx::Status::Playing:
-      text = vx::FormatMessage(vx::LoadString(vx::ids::IDS_STATUS_PLAYING), QStringLiteral("WAV"));
-      break;
-    case vx::Status::Rewinding:
-      text = vx::LoadString(vx::ids::IDS_STATUS_REWINDING);
-      break;
-    case vx::Status::FastForwarding:
-      text = vx::LoadString(vx::ids::IDS_STATUS_FAST_FORWARDING);
-      break;
-    case vx::Status::Transferring:
-      text = vx::LoadString(vx::ids::IDS_STATUS_TRANSFERRING);
-      break;
-    case vx::Status::Deleting:
-      text = vx::LoadString(vx::ids::IDS_STATUS_DELETING);
-      break;
-    case vx::Status::PasteNoVoiceFiles:
-      text = vx::LoadString(vx::ids::IDS_PASTE_NO_VOICE_FILES);
-      break;
-    case vx::Status::PasteNoFiles:
-      text = vx::LoadString(vx::ids::IDS_PASTE_NO_FILES);
-      break;
-    case vx::Status::PasteNoFolder:
-      text = vx::LoadString(vx::ids::IDS_PASTE_NO_FOLDER);
-      break;
-    case vx::Status::Empty:
-      break;
-  }
+  const QString text = vx::app::StatusText(status, document_);
   app_.statusText = text;
   if (QLabel* pane = StatusPane()) {
     pane->setText(text);

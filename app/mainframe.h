@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "helpwindow.h"
 #include "devicecheck.h"
 #include "statusupdate.h"
 #include "transferrequest.h"
@@ -23,7 +24,6 @@ class CDictationDialogBar;
 class CPlaybackTransport;
 class CPlayCtrl;
 class CDictationDoc;
-class CHelpWindow;
 class CPowerWatcher;
 class QLabel;
 class QSplitter;
@@ -85,9 +85,9 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   void OnHelpRequest();
   // F1 in another window of ours (a dialog): the help from its start.
   void OnDialogHelpRequest(QWidget* dialog);
-  // The help file: helpPath + "/VXP.html".
+  // The help file (HelpRouting::HelpFilePath).
   QString HelpFilePath() const;
-  CHelpWindow* HelpWindow() const { return help_.get(); }
+  CHelpWindow* HelpWindow() const { return help_.Window(); }
 
   // The transfer options (command 32808).
   void OnTransferOptions();
@@ -161,8 +161,6 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   bool CreateClient();
   bool CreateBars();
   void RegisterCommands();
-  void RegisterDateTimeCommand();
-  void RegisterRecordingCommand();
   void SweepTemporaryFiles();
   void SaveLayout();
   // A device check was asked for: the recorder tree checks, an open
@@ -177,7 +175,6 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   void OnStatusUpdate(vx::Status status);
   // Playback changed: the command states are brought up to date.
   void FollowPlayback();
-  void RegisterPlaybackCommands();
   void OnApplicationActivated();
   // WM_USER_RESTORE_WINDOW: a minimised window comes back (not while the
   // recording window is open); with `bringToFront` (a second start) a window
@@ -189,6 +186,7 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
 
   CDictationApp& app_;
   CDictationDoc* document_ = nullptr;
+  HelpRouting help_;
   PaneFactories factories_;
   vx::CommandRegistry commands_;
   QSplitter* outer_ = nullptr;
@@ -203,7 +201,6 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   std::unique_ptr<CPlaybackTransport> transport_;
   QStatusBar* statusBar_ = nullptr;
   QLabel* statusPane_ = nullptr;
-  std::unique_ptr<CHelpWindow> help_;
   std::unique_ptr<CPowerWatcher> power_;
   QObject* deviceWatcher_ = nullptr;
   vx::DeviceCheckRequests deviceChecks_;

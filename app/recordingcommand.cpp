@@ -1,6 +1,7 @@
 #include "recordingcommand.h"
 
 #include "activeview.h"
+#include "commandids.h"
 #include "dictationapp.h"
 #include "dictationdialogbar.h"
 #include "dictationlistview.h"
@@ -49,15 +50,15 @@ void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
   CWaveFileRecDialog dialog(services);
   frame.recordingWindow = &dialog;
   QObject::connect(&frame, &CMainFrame::recorderChanged, &dialog, &CWaveFileRecDialog::OnRecorderChanged);
-  dialog.SetQuality(app.recordingQuality);
+  dialog.SetQuality(app.audio.recordingQuality);
   if (windowHook != nullptr) windowHook(dialog);
   dialog.exec();
   if (!dialog.recordingFileName.isEmpty()) {
     watch.JobEnded(frame, JobKind::Recording, 1, app.directRecordingFolder);
   }
 
-  app.recordingQuality = dialog.quality();
-  vx::WriteUserInt(vx::settings::kAnotherSection, vx::settings::kRecordingQuality, app.recordingQuality);
+  app.audio.recordingQuality = dialog.quality();
+  vx::WriteUserInt(vx::settings::kAnotherSection, vx::settings::kRecordingQuality, app.audio.recordingQuality);
   frame.recordingWindow = nullptr;
   if (wasMaximized) {
     frame.showMaximized();
@@ -87,6 +88,14 @@ void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
   if (frame.PlayControlBar() != nullptr && frame.Player() != nullptr) {
     frame.PlayControlBar()->LoadFile(frame.Player()->GetLength());
   }
+}
+
+void RegisterRecordingCommand(CMainFrame& frame, CDictationApp& app) {
+  CMainFrame* f = &frame;
+  CDictationApp* a = &app;
+  frame.OnCommand(vx::cmd::ID_DIRECT_RECORDING, [f, a] { RunDirectRecording(*f, *a); });
+  frame.OnUpdate(vx::cmd::ID_DIRECT_RECORDING,
+                 [a](vx::CommandUpdate& update) { update.Enable(vx::session::RecorderPresent(*a)); });
 }
 
 }  // namespace vx::app

@@ -11,6 +11,8 @@ namespace vx::app {
 
 // Runs command 32816 (only while a recorder is present).
 void RunDirectRecording(CMainFrame& frame, CDictationApp& app);
+// Registers command 32816 on `frame`: enabled while a recorder is present.
+void RegisterRecordingCommand(CMainFrame& frame, CDictationApp& app);
 
 // A hook for tests: called with each recording window about to run (null: none).
 using RecordingWindowHook = void (*)(CWaveFileRecDialog&);

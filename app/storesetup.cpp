@@ -7,7 +7,7 @@
 namespace vx::app {
 
 bool CreateProgramMessageStore(const AppState& app) {
-  return vx::MessageStore(app.programPath + QLatin1Char('/') + QLatin1String(vx::settings::kMessageFolder))
+  return vx::MessageStore(app.install.programPath + QLatin1Char('/') + QLatin1String(vx::settings::kMessageFolder))
       .CreateOnDisk();
 }
 

@@ -190,9 +190,9 @@ int RunTransferCommandLine(const QStringList& arguments) {
   }
 
   AppState app;
-  app.LoadFolderNames();
-  app.LoadInstallSettings();
-  QString storeRoot = app.messageRoot;
+  app.folders.LoadNames();
+  app.install.Load();
+  QString storeRoot = app.install.messageRoot;
   if (!options.to.isEmpty()) {
     storeRoot = QDir::cleanPath(QFileInfo(options.to).absoluteFilePath());
   } else {

@@ -70,7 +70,7 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   // transfer: writing into that store will fail and say why.
   vx::TransferLock lock;
   const QString recorderId = QString::fromLatin1(session->state().identifier.data());
-  if (lock.TryAcquire(app.messageRoot, recorderId) == vx::TransferLock::Status::Busy) {
+  if (lock.TryAcquire(app.install.messageRoot, recorderId) == vx::TransferLock::Status::Busy) {
     vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_TRANSFER_BUSY), vx::MessageIcon::Warning);
     frame.ResumeDeviceChecks();
     emit frame.statusUpdate(vx::Status::FileCount);
@@ -82,10 +82,10 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   setup.recorderModel = app.selection.recorderName();
   setup.destination = request.destination;
   setup.destinationPath = request.destinationPath;
-  setup.storeRoot = app.messageRoot;
-  setup.folderAName = app.folderAName;
-  setup.folderBName = app.folderBName;
-  setup.folderSName = app.folderSName;
+  setup.storeRoot = app.install.messageRoot;
+  setup.folderAName = app.folders.folderAName;
+  setup.folderBName = app.folders.folderBName;
+  setup.folderSName = app.folders.folderSName;
   const bool listShowsPcFolder = !IsRecorderFolder(app.selection.folderKind()) && !app.selection.folderPath().isEmpty();
   if (listShowsPcFolder) {
     setup.listedFolder = app.selection.folderPath();
@@ -95,7 +95,7 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   services.usb = &session->usb();
   services.writer = app.VoiceWriter();
   services.resampling = app.resamplingEntry;
-  services.dateFolderParent = vx::MessageStore(app.messageRoot).FixedPath(vx::StoreFolderKind::Schedule);
+  services.dateFolderParent = vx::MessageStore(app.install.messageRoot).FixedPath(vx::StoreFolderKind::Schedule);
   services.window = frame.RecorderTree();
   JobWatch watch;
   CDownloadDlg dialog(setup, services, &frame);
@@ -108,7 +108,7 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   const CFileDownloader& downloader = dialog.Downloader();
   const int counted = outcome.counts[0] + outcome.counts[1] + outcome.counts[2];
   // A user who went elsewhere meanwhile hears of the end (a cancel is theirs).
-  const QString noticeFolder = TransferNoticeFolder(request, app.messageRoot);
+  const QString noticeFolder = TransferNoticeFolder(request, app.install.messageRoot);
   if (!outcome.cancelled) watch.JobEnded(frame, JobKind::Transfer, counted, noticeFolder);
 
   if (result == JobResult::Failed) {

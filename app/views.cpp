@@ -98,7 +98,7 @@ class FrameDeviceTreeHost : public QObject, public DeviceTreeHost {
 CMainFrame::PaneFactories DefaultPaneFactories(AppState& app) {
   CMainFrame::PaneFactories factories;
   factories.recorderTree = [&app](CMainFrame&, QWidget* parent) -> QWidget* {
-    auto* tree = new CDictationDeviceTreeView(app, vx::session::DeviceCtrl(), parent);
+    auto* tree = new CDictationDeviceTreeView(app.selection, vx::session::DeviceCtrl(), parent);
     tree->setObjectName(QLatin1String(kRecorderTreeName));
     return tree;
   };

@@ -140,7 +140,7 @@ void FillFileInfo(CSortData& record, const FileFacts& facts, const DateTimeForma
 }  // namespace
 
 CDictationDoc::CDictationDoc(AppState& app, QObject* parent) : QObject(parent), app_(app) {
-  store_.SetRoot(app_.messageRoot);
+  store_.SetRoot(app_.install.messageRoot);
 }
 
 CDictationDoc::~CDictationDoc() = default;
@@ -239,7 +239,7 @@ int CDictationDoc::FindRecord(const QString& name) const {
 }
 
 int CDictationDoc::CompareRecords(const CSortData& a, const CSortData& b, CSortInfo& sort) const {
-  return ::CompareRecords(a, b, sort, app_.columnFields, app_.columnCount, app_.languageCode);
+  return ::CompareRecords(a, b, sort, app_.columnFields, app_.list.columnCount, app_.languageCode);
 }
 
 int CDictationDoc::BuildRecorderSummary() {

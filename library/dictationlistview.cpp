@@ -55,10 +55,10 @@ CDictationListView::CDictationListView(AppState& app, CDictationDoc& doc, QWidge
 
   // Titles and widths as loaded from the settings; anything missing takes its default.
   for (std::size_t i = 0; i < 5; ++i) {
-    if (app_.columnNames[i].isEmpty()) {
-      app_.columnNames[i] = vx::LoadString(kDefaultTitleIds[i]);
+    if (app_.list.columnNames[i].isEmpty()) {
+      app_.list.columnNames[i] = vx::LoadString(kDefaultTitleIds[i]);
     }
-    widths_[i] = app_.columnWidths[i] != 0 ? app_.columnWidths[i] : kDefaultWidths[i];
+    widths_[i] = app_.list.columnWidths[i] != 0 ? app_.list.columnWidths[i] : kDefaultWidths[i];
   }
   DeriveColumnFields();
 
@@ -158,7 +158,7 @@ void CDictationListView::showEvent(QShowEvent* event) {
 void CDictationListView::Initialize() {
   initialized_ = true;
   doc_.listView = this;
-  SortByColumn(app_.sortColumn);
+  SortByColumn(app_.list.sortColumn);
 }
 
 // --- columns ---
@@ -166,7 +166,7 @@ void CDictationListView::Initialize() {
 void CDictationListView::DeriveColumnFields() {
   for (std::size_t position = 0; position < 5; ++position) {
     for (std::size_t field = 0; field < 5; ++field) {
-      if (app_.columnNames[position] == vx::LoadString(kDefaultTitleIds[field])) {
+      if (app_.list.columnNames[position] == vx::LoadString(kDefaultTitleIds[field])) {
         app_.columnFields[position] = static_cast<int32_t>(field);
         break;
       }
@@ -238,7 +238,7 @@ void CDictationListView::MoveColumn(int source, int target) {
     }
     array[static_cast<std::size_t>(destination)] = moved;
   };
-  rotate(app_.columnNames);
+  rotate(app_.list.columnNames);
   rotate(widths_);
   DeriveColumnFields();
   if (sort_.column == source) {
@@ -248,7 +248,7 @@ void CDictationListView::MoveColumn(int source, int target) {
   } else if (destination < source && sort_.column >= destination && sort_.column < source) {
     ++sort_.column;
   }
-  app_.sortColumn = sort_.column;
+  app_.list.sortColumn = sort_.column;
   model_->EndMoveColumn();
   ApplyWidths();
   ShowSortArrow();
@@ -259,7 +259,7 @@ void CDictationListView::SortByColumn(int position) {
   sort_.descending = position == sort_.column && !sort_.descending;
   sort_.column = position;
   model_->Sort(sort_);
-  app_.sortColumn = sort_.column;
+  app_.list.sortColumn = sort_.column;
   ShowSortArrow();
 }
 
@@ -380,7 +380,7 @@ void CDictationListView::RowSelected(int row, bool full) {
     const uint32_t ms = hooks.loadLength ? hooks.loadLength(title) : 0;
     QString length;
     const int lengthPosition = model_->PositionOf(COL_LENGTH);
-    if (!summary_ && lengthPosition >= 0 && lengthPosition < app_.visibleCount) {
+    if (!summary_ && lengthPosition >= 0 && lengthPosition < app_.list.visibleCount) {
       length = model_->CellText(row, lengthPosition);
     } else {
       length = QString::fromStdString(FormatLength(static_cast<double>(ms / 1000)));
@@ -569,7 +569,7 @@ std::unique_ptr<QMenu> CDictationListView::CreateContextMenu() {
 
 void CDictationListView::SaveSettings() {
   for (std::size_t i = 0; i < 5; ++i) {
-    app_.columnWidths[i] = (summary_ && i < 2) ? summaryWidths_[i] : widths_[i];
+    app_.list.columnWidths[i] = (summary_ && i < 2) ? summaryWidths_[i] : widths_[i];
   }
-  app_.SaveListSettings();
+  app_.list.Save();
 }

@@ -34,7 +34,7 @@ class QMimeData;
 // context menu 1034 uses its actions; transport keys and double-click run
 // its commands), SetPlaybackHooks. The view registers itself with the
 // document when first shown and then sorts by the saved sort column.
-// Widths and titles are saved (AppState::SaveListSettings) when it is
+// Widths and titles are saved (ListSettings::Save) when it is
 // destroyed. User-interface thread only.
 class CDictationListView : public QWidget, public vx::CommandTarget {
   Q_OBJECT

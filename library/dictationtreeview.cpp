@@ -35,7 +35,7 @@ CDictationTreeView::CDictationTreeView(AppState& app, CDictationDoc& doc, QWidge
   prompt_ = [this](QWidget* owner, const QString& parentPath) -> std::optional<QString> {
     CNewFolderDialog dialog(owner);
     dialog.parentPath = parentPath;
-    dialog.reservedNames = {app_.folderAName, app_.folderBName, app_.folderSName, app_.recordingName};
+    dialog.reservedNames = {app_.folders.folderAName, app_.folders.folderBName, app_.folders.folderSName, app_.folders.recordingName};
     dialog.fileMode = false;
     if (dialog.exec() != QDialog::Accepted) {
       return std::nullopt;
@@ -110,10 +110,10 @@ void CDictationTreeView::Build() {
   contextItem_ = nullptr;
 
   vx::MessageStore& store = doc_.Store();
-  store.SetRoot(app_.messageRoot);
-  app_.folderAPath = store.FixedPath(ItemKind::FolderA);
-  app_.folderBPath = store.FixedPath(ItemKind::FolderB);
-  app_.folderSPath = store.FixedPath(ItemKind::Schedule);
+  store.SetRoot(app_.install.messageRoot);
+  app_.folders.folderAPath = store.FixedPath(ItemKind::FolderA);
+  app_.folders.folderBPath = store.FixedPath(ItemKind::FolderB);
+  app_.folders.folderSPath = store.FixedPath(ItemKind::Schedule);
 
   const vx::StoreFolder folders = store.Scan();
   top_ = InsertFolder(folders, nullptr);
@@ -197,15 +197,15 @@ void CDictationTreeView::SelectionChanged(QTreeWidgetItem* item) {
       app_.selection.SetFolderKind(FolderKind::None);
       break;
     case ItemKind::FolderA:
-      app_.selection.SetFolderPath(app_.folderAPath);
+      app_.selection.SetFolderPath(app_.folders.folderAPath);
       app_.selection.SetFolderKind(FolderKind::FolderA);
       break;
     case ItemKind::FolderB:
-      app_.selection.SetFolderPath(app_.folderBPath);
+      app_.selection.SetFolderPath(app_.folders.folderBPath);
       app_.selection.SetFolderKind(FolderKind::FolderB);
       break;
     case ItemKind::Schedule:
-      app_.selection.SetFolderPath(app_.folderSPath);
+      app_.selection.SetFolderPath(app_.folders.folderSPath);
       app_.selection.SetFolderKind(FolderKind::Schedule);
       break;
     default:

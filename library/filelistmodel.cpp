@@ -25,7 +25,7 @@ void FileListModel::Fill(int count) {
 void FileListModel::Sort(CSortInfo& sort) {
   if (rows_.size() < 2) {
     // Still let the comparison settle the sort column as a sort would.
-    if (sort.column < 0 || sort.column >= std::min<int>(app_.columnCount, 5)) sort.column = 0;
+    if (sort.column < 0 || sort.column >= std::min<int>(app_.list.columnCount, 5)) sort.column = 0;
     return;
   }
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -133,7 +133,7 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 
 int FileListModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
-  return summary_ ? 2 : std::clamp(app_.visibleCount, 0, 5);
+  return summary_ ? 2 : std::clamp(app_.list.visibleCount, 0, 5);
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
@@ -159,7 +159,7 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     if (summary_) {
       return vx::LoadString(section == 0 ? vx::ids::IDS_SUMMARY_FOLDER_COLUMN : vx::ids::IDS_SUMMARY_COUNT_COLUMN);
     }
-    return app_.columnNames[static_cast<std::size_t>(section)];
+    return app_.list.columnNames[static_cast<std::size_t>(section)];
   }
   if (role == Qt::TextAlignmentRole) {
     return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));

@@ -38,7 +38,7 @@ bool CDictationTreeView::CanRenameFolder(ItemKind kind) { return vx::folders::Ca
 bool CDictationTreeView::CanDeleteFolder(ItemKind kind) { return vx::folders::CanDeleteFolder(kind); }
 
 vx::folders::ReservedNames CDictationTreeView::Reserved() const {
-  return {app_.folderAName, app_.folderBName, app_.folderSName, app_.recordingName};
+  return {app_.folders.folderAName, app_.folders.folderBName, app_.folders.folderSName, app_.folders.recordingName};
 }
 
 std::unique_ptr<QMenu> CDictationTreeView::CreateContextMenu(QTreeWidgetItem* item) {
@@ -139,16 +139,16 @@ bool CDictationTreeView::EndLabelEdit(QTreeWidgetItem* item, const QString& text
   }
   switch (KindOf(item)) {
     case ItemKind::FolderA:
-      app_.folderAName = text;
+      app_.folders.folderAName = text;
       break;
     case ItemKind::FolderB:
-      app_.folderBName = text;
+      app_.folders.folderBName = text;
       break;
     case ItemKind::Schedule:
-      app_.folderSName = text;
+      app_.folders.folderSName = text;
       break;
     case ItemKind::Recording:
-      app_.recordingName = text;
+      app_.folders.recordingName = text;
       break;
     default:
       if (!RenameUserFolder(item, text)) {
@@ -156,7 +156,7 @@ bool CDictationTreeView::EndLabelEdit(QTreeWidgetItem* item, const QString& text
       }
       break;
   }
-  app_.SaveFolderSettings();
+  app_.folders.Save();
   contextItem_ = item->parent();
   emit folderLabelChanged();
   return true;

@@ -61,19 +61,19 @@ std::pair<QString, int> CDictationTreeView::LabelOf(const vx::StoreFolder& folde
       icon = kIconTray;
       break;
     case ItemKind::Recording:
-      text = app_.recordingName;
+      text = app_.folders.recordingName;
       icon = kIconRecording;
       break;
     case ItemKind::FolderA:
-      text = app_.folderAName;
+      text = app_.folders.folderAName;
       icon = kIconFolderA;
       break;
     case ItemKind::FolderB:
-      text = app_.folderBName;
+      text = app_.folders.folderBName;
       icon = kIconFolderB;
       break;
     case ItemKind::Schedule:
-      text = app_.folderSName;
+      text = app_.folders.folderSName;
       icon = kIconSchedule;
       break;
     case ItemKind::DateFolder:

@@ -76,19 +76,19 @@ QTreeWidgetItem* CMoveToFolderDlg::Insert(const vx::StoreFolder& folder, QTreeWi
       icon = 167;
       break;
     case Kind::Recording:
-      text = app_.recordingName;
+      text = app_.folders.recordingName;
       icon = 166;
       break;
     case Kind::FolderA:
-      text = app_.folderAName;
+      text = app_.folders.folderAName;
       icon = 163;
       break;
     case Kind::FolderB:
-      text = app_.folderBName;
+      text = app_.folders.folderBName;
       icon = 168;
       break;
     case Kind::Schedule:
-      text = app_.folderSName;
+      text = app_.folders.folderSName;
       icon = 1192;
       break;
     case Kind::DateFolder:

@@ -152,7 +152,7 @@ CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidg
   volume.InitMixer();
   {
     const QSignalBlocker block(volumeSlider_);
-    volumeSlider_->setValue(std::clamp(app_.volumeSetting, kVolumeMin, kVolumeMax));
+    volumeSlider_->setValue(std::clamp(app_.audio.volumeSetting, kVolumeMin, kVolumeMax));
   }
   volume.ApplyVolume(volumeSlider_);
   LoadFile(0);
@@ -160,8 +160,8 @@ CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidg
 }
 
 CDictationDialogBar::~CDictationDialogBar() {
-  app_.volumeSetting = volumeSlider_->value();
-  app_.SaveAudioSettings();
+  app_.audio.volumeSetting = volumeSlider_->value();
+  app_.audio.Save();
   volume.ReleaseMixerData();
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "alsaplaybackdevice.h"
-#include "appstate.h"
+#include "currentselection.h"
 #include "playbackids.h"
 #include "settings.h"
 #include "speedsteps.h"
@@ -15,8 +15,8 @@ std::unique_ptr<vx::PlaybackDevice> CPlayCtrl::MakeDefaultDevice() {
   return std::make_unique<vx::AlsaPlaybackDevice>(vx::AudioDeviceName());
 }
 
-CPlayCtrl::CPlayCtrl(AppState& app, DeviceFactory factory, QObject* parent)
-    : QObject(parent), app_(app), factory_(std::move(factory)) {}
+CPlayCtrl::CPlayCtrl(CurrentSelection& selection, DeviceFactory factory, QObject* parent)
+    : QObject(parent), selection_(selection), factory_(std::move(factory)) {}
 
 CPlayCtrl::~CPlayCtrl() = default;
 
@@ -42,7 +42,7 @@ bool CPlayCtrl::CreateDevice() {
 }
 
 QString CPlayCtrl::CurrentPath() const {
-  return app_.selection.folderPath() + QLatin1Char('/') + app_.selection.fileName();
+  return selection_.folderPath() + QLatin1Char('/') + selection_.fileName();
 }
 
 uint32_t CPlayCtrl::MeasureLength(const QString& path) {
@@ -63,11 +63,11 @@ void CPlayCtrl::SetLength(uint32_t ms) {
 }
 
 bool CPlayCtrl::Play() {
-  if (app_.selection.folderPath().isEmpty() || app_.selection.fileName().isEmpty()) {
+  if (selection_.folderPath().isEmpty() || selection_.fileName().isEmpty()) {
     return false;
   }
-  if (app_.selection.folderKind() == FolderKind::None ||
-      (app_.selection.folderKind() == FolderKind::Recorder && app_.selection.recorderItem() == 255)) {
+  if (selection_.folderKind() == FolderKind::None ||
+      (selection_.folderKind() == FolderKind::Recorder && selection_.recorderItem() == 255)) {
     return false;
   }
   const Change change(*this);

@@ -23,7 +23,7 @@
 #include "streamvolume.h"
 #include "statusupdate.h"
 
-class AppState;
+class CurrentSelection;
 
 namespace vx {
 class TimerSet;
@@ -51,7 +51,8 @@ class CPlayCtrl : public QObject {
   // The ALSA back end on vx::AudioDeviceName().
   static std::unique_ptr<vx::PlaybackDevice> MakeDefaultDevice();
 
-  explicit CPlayCtrl(AppState& app, DeviceFactory factory = &CPlayCtrl::MakeDefaultDevice,
+  // The engine plays the file `selection` names.
+  explicit CPlayCtrl(CurrentSelection& selection, DeviceFactory factory = &CPlayCtrl::MakeDefaultDevice,
                      QObject* parent = nullptr);
   ~CPlayCtrl() override;
 
@@ -153,7 +154,7 @@ class CPlayCtrl : public QObject {
 
   bool CreateDevice();
 
-  AppState& app_;
+  CurrentSelection& selection_;
   DeviceFactory factory_;
   vx::EngineState state_;
   int changeDepth_ = 0;

@@ -118,8 +118,9 @@ class CDictationDeviceTreeView::TreeCtrl : public QTreeWidget {
   QPoint pressPos_;
 };
 
-CDictationDeviceTreeView::CDictationDeviceTreeView(AppState& app, CDssDeviceCtrl* session, QWidget* parent)
-    : QWidget(parent), app_(app), session_(session), tree_(new TreeCtrl(this)) {
+CDictationDeviceTreeView::CDictationDeviceTreeView(CurrentSelection& selection, CDssDeviceCtrl* session,
+                                                   QWidget* parent)
+    : QWidget(parent), selection_(selection), session_(session), tree_(new TreeCtrl(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tree_);
@@ -244,7 +245,7 @@ void CDictationDeviceTreeView::InsertRecorderItems(int index) {
   const QString drive = session_->MountedDriveName();
   const QString model = drive.isEmpty() ? QLatin1String(kRecorderModelName)
                                         : vx::FormatMessage(vx::LoadString(vx::ids::IDS_DRIVE_RECORDER_NAME), drive);
-  app_.selection.SetRecorderName(model);  // the name the recorder error messages use
+  selection_.SetRecorderName(model);  // the name the recorder error messages use
   entry.recorderItem = InsertItem(root_, model, vx::res::IDI_RECORDER, ItemKind::Recorder, index);
   for (std::size_t i = 0; i < kFolders.size(); ++i) {
     folderNames_[i] = vx::LoadString(kFolders[i].nameId);
@@ -434,17 +435,17 @@ void CDictationDeviceTreeView::SelectionChanged(QTreeWidgetItem* item) {
 
   const ItemKind kind = KindOf(item);
   if (const FolderRow* row = FolderRowOf(kind)) {
-    app_.selection.SetFolderKind(FolderKind::Recorder);
-    app_.selection.SetRecorderItem(static_cast<int16_t>(row->code));
-    app_.selection.SetRecorderFolderCode(row->code);
-    app_.selection.SetFolderPath(SourcePathOf(item));
+    selection_.SetFolderKind(FolderKind::Recorder);
+    selection_.SetRecorderItem(static_cast<int16_t>(row->code));
+    selection_.SetRecorderFolderCode(row->code);
+    selection_.SetFolderPath(SourcePathOf(item));
   } else {
-    app_.selection.SetFolderKind(kind == ItemKind::Recorder ? FolderKind::Recorder : FolderKind::None);
-    app_.selection.SetRecorderItem(255);
-    app_.selection.SetRecorderFolderCode(RecorderFolder::None);
-    app_.selection.SetFolderPath(QString());
+    selection_.SetFolderKind(kind == ItemKind::Recorder ? FolderKind::Recorder : FolderKind::None);
+    selection_.SetRecorderItem(255);
+    selection_.SetRecorderFolderCode(RecorderFolder::None);
+    selection_.SetFolderPath(QString());
   }
-  app_.selection.SetActiveTree(ActiveTree::Recorder);
+  selection_.SetActiveTree(ActiveTree::Recorder);
   if (host_ != nullptr) {
     host_->BecomeActiveView(this);
     host_->SetDocumentPath(DisplayPathOf(item));

@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "appstate.h"
+#include "currentselection.h"
 #include "commands.h"
 #include "recordertable.h"
 #include "transferrequest.h"
@@ -56,8 +56,9 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   // One recorder of the table.
   using RecorderEntry = RecorderTable::Entry;
 
-  // Builds the tree at once (Rebuild) from what the session knows.
-  CDictationDeviceTreeView(AppState& app, CDssDeviceCtrl* session, QWidget* parent = nullptr);
+  // Builds the tree at once (Rebuild) from what the session knows. The tree
+  // writes what it selects into `selection`.
+  CDictationDeviceTreeView(CurrentSelection& selection, CDssDeviceCtrl* session, QWidget* parent = nullptr);
   // Closes the recorder port when it is open.
   ~CDictationDeviceTreeView() override;
 
@@ -161,7 +162,7 @@ class CDictationDeviceTreeView : public QWidget, public vx::CommandTarget {
   void TransferContextFolder(bool onlyAB);
   void OpenRecorder();
 
-  AppState& app_;
+  CurrentSelection& selection_;
   CDssDeviceCtrl* session_;
   TreeCtrl* tree_;
   DeviceTreeHost* host_ = nullptr;

@@ -241,7 +241,7 @@ std::optional<std::uint64_t> CWaveFileRecDialog::FreeBytes(const QString& path) 
 }
 
 bool CWaveFileRecDialog::EnoughSpaceToRecord() const {
-  const std::optional<std::uint64_t> free = FreeBytes(services_.app->messageRoot);
+  const std::optional<std::uint64_t> free = FreeBytes(services_.app->install.messageRoot);
   return free && *free >= vx::rec::kSpaceMargin;
 }
 
@@ -368,7 +368,7 @@ void CWaveFileRecDialog::OnRec() {
   threadServices.writer = services_.writer;
   threadServices.resampling = services_.resampling;
   threadServices.freeSpace = services_.freeSpace;
-  threadServices.spacePath = services_.app->messageRoot;
+  threadServices.spacePath = services_.app->install.messageRoot;
   threadServices.events = &threadEvents_;
   threadServices.deviceChecks = services_.deviceChecks;
   lastOutcome_.reset();
@@ -476,7 +476,7 @@ void CWaveFileRecDialog::ShowElapsed() {
 
 void CWaveFileRecDialog::OnTick(quintptr accumulatorMs) {
   if (Tick(accumulatorMs)) {
-    const std::optional<std::uint64_t> free = FreeBytes(services_.app->messageRoot);
+    const std::optional<std::uint64_t> free = FreeBytes(services_.app->install.messageRoot);
     emit recNotice(vx::rec::kNoticeFreeTime, static_cast<qintptr>(free.value_or(0) / (1024 * 1024)));
   }
   ShowElapsed();

@@ -202,15 +202,16 @@ class CommandRegistry : public QObject {
   // on the next pass of the event loop after the clipboard changed, the focus
   // moved, a command ran, the user pressed a key or a mouse button or turned
   // the wheel in one of the program's windows, a window was shown, hidden,
-  // activated or deactivated, or one of the program's window messages
-  // (device changes, job and playback notices) was delivered. Needs the
-  // window given to CreateActions. false stops following.
+  // activated or deactivated, or a second start's restore request was
+  // delivered; the program's own reports (device checks, jobs, playback) come
+  // through NoticeChange. Needs the window given to CreateActions. false
+  // stops following.
   void FollowChanges(bool on = true);
   // Asks for one UpdateAll on the next pass of the event loop; requests made
   // before it runs are served by that one run. Any thread.
   void RequestUpdateAll();
   // A change the program reports by a signal (a job's status, the window
-  // becoming ready, the recorder going idle): RequestUpdateAll while
+  // becoming ready, the recorder going idle, a device check): RequestUpdateAll while
   // following changes, nothing otherwise. User-interface thread.
   void NoticeChange();
   // Whether an UpdateAll asked for is still to run.

@@ -77,7 +77,7 @@ AppState::~AppState() {
   }
 }
 
-void AppState::LoadListSettings() {
+void ListSettings::Load() {
   auto settings = vx::UserSettings();
   for (int i = 0; i < s::kColumnCount; ++i) {
     const int fallback = s::kDefaultColumnWidths[i];
@@ -98,7 +98,7 @@ void AppState::LoadListSettings() {
   sortColumn = ReadInt(*settings, Key(s::kListViewSection, s::kSortColumn), 0);
 }
 
-void AppState::SaveListSettings() {
+void ListSettings::Save() {
   auto settings = vx::UserSettings();
   const int visible = std::clamp(visibleCount, 0, s::kColumnCount);
   for (int i = 0; i < visible; ++i) {
@@ -120,7 +120,7 @@ void AppState::SaveListSettings() {
   settings->setValue(Key(s::kListViewSection, s::kSortColumn), sortColumn);
 }
 
-void AppState::LoadFolderNames() {
+void FolderSettings::LoadNames() {
   auto settings = vx::UserSettings();
   const auto read = [&settings](const char* key, int defaultId) {
     const QString value = settings->value(Key(s::kTreeViewSection, key), QString()).toString();
@@ -132,7 +132,7 @@ void AppState::LoadFolderNames() {
   recordingName = read(s::kRecordingName, vx::ids::IDS_RECORDING_FOLDER);
 }
 
-void AppState::SaveFolderSettings() {
+void FolderSettings::Save() const {
   auto settings = vx::UserSettings();
   settings->setValue(Key(s::kTreeViewSection, s::kFolderAPath), folderAPath);
   settings->setValue(Key(s::kTreeViewSection, s::kFolderBPath), folderBPath);
@@ -144,7 +144,7 @@ void AppState::SaveFolderSettings() {
                      StoredName(recordingName, {vx::ids::IDS_RECORDING_FOLDER}));
 }
 
-void AppState::LoadInstallSettings() {
+void InstallSettings::Load() {
   {
     auto settings = vx::UserSettings();
     defaultPath = settings->value(Key(s::kInstallSection, s::kDefaultPath), vx::DefaultMakerFolder()).toString();
@@ -182,7 +182,7 @@ void AppState::LoadInstallSettings() {
   ReadHelpPath();
 }
 
-bool AppState::ReadHelpPath() {
+bool InstallSettings::ReadHelpPath() {
   helpPath = vx::DefaultHelpFolder();
   auto machine = vx::MachineSettings();
   if (machine == nullptr || !HasGroup(*machine, s::kMachineDirectoriesGroup)) {
@@ -213,7 +213,7 @@ bool AppState::ReadInstallInfo() {
                     vx::MessageButtons::Ok, vx::LoadString(vx::ids::IDS_ERROR_CAPTION));
   }
 
-  columnCount = s::kColumnCount;
+  list.columnCount = s::kColumnCount;
   if (machine != nullptr && HasGroup(*machine, s::kMachineInstallGroup)) {
     versionText = QStringLiteral("Version ") +
                   machine->value(Key(s::kMachineInstallGroup, s::kMachineVersion)).toString().left(259);
@@ -223,20 +223,20 @@ bool AppState::ReadInstallInfo() {
   return result;
 }
 
-void AppState::LoadAudioSettings() {
+void AudioSettings::Load() {
   auto settings = vx::UserSettings();
   recordingQuality =
       ReadInt(*settings, Key(s::kAnotherSection, s::kRecordingQuality), s::kDefaultRecordingQuality);
   volumeSetting = ReadInt(*settings, Key(s::kAnotherSection, s::kVolume), s::kDefaultVolume);
 }
 
-void AppState::SaveAudioSettings() {
+void AudioSettings::Save() const {
   auto settings = vx::UserSettings();
   settings->setValue(Key(s::kAnotherSection, s::kVolume), volumeSetting);
   settings->setValue(Key(s::kAnotherSection, s::kRecordingQuality), recordingQuality);
 }
 
-void AppState::LoadFrameSize(QWidget* mainWindow) {
+void LayoutSettings::LoadFrameSize(QWidget* mainWindow) {
   {
     auto settings = vx::UserSettings();
     windowWidth = ReadInt(*settings, Key(s::kAnotherSection, s::kWindowWidth), s::kDefaultWindowWidth);
@@ -260,14 +260,14 @@ void AppState::LoadFrameSize(QWidget* mainWindow) {
   }
 }
 
-void AppState::LoadSplitterSizes() {
+void LayoutSettings::LoadSplitterSizes() {
   auto settings = vx::UserSettings();
   treePaneWidth = ReadInt(*settings, Key(s::kAnotherSection, s::kSplitterWidth), s::kDefaultTreePaneWidth);
   folderTreeHeight =
       ReadInt(*settings, Key(s::kAnotherSection, s::kSplitterHeight), s::kDefaultFolderTreeHeight);
 }
 
-void AppState::SaveLayoutSettings() {
+void LayoutSettings::Save() const {
   auto settings = vx::UserSettings();
   settings->setValue(Key(s::kAnotherSection, s::kWindowWidth), windowWidth);
   settings->setValue(Key(s::kAnotherSection, s::kWindowHeight), windowHeight);

@@ -15,6 +15,64 @@
 
 class QWidget;
 
+// The file list's columns (section "Download/ListViewSetting").
+struct ListSettings {
+  std::array<QString, 5> columnNames;
+  std::array<int32_t, 5> columnWidths{};
+  int32_t columnCount = 5;
+  int32_t visibleCount = 5;
+  int32_t sortColumn = 0;
+
+  void Load();
+  void Save();  // a width of 0 or less is saved (and kept) as the replacement width
+};
+
+// The store's fixed folders: the paths they were last seen at and their
+// display names (section "Download/TreeViewSetting").
+struct FolderSettings {
+  QString folderAPath, folderBPath, folderSPath;
+  QString folderAName, folderBName, folderSName, recordingName;
+
+  // The names only: an empty or missing name reads as its default.
+  void LoadNames();
+  void Save() const;
+};
+
+// Where the program, the message store and the help are (section
+// "Download/InstallSetting" and the machine-wide directories).
+struct InstallSettings {
+  QString defaultPath, programPath, messageRoot, helpPath;
+
+  // Reads where the program's folder and the message store are (on a first
+  // run from the machine-wide "Path"), then the help folder. The caller
+  // creates the store's folders under programPath + "/Message".
+  void Load();
+  // The machine-wide "HelpPath"; false (and the default folder) without it.
+  bool ReadHelpPath();
+};
+
+// Playback volume and recording quality (section "Download/AnotherSetting").
+struct AudioSettings {
+  int32_t volumeSetting = 7;
+  int32_t recordingQuality = 0;
+
+  void Load();
+  void Save() const;
+};
+
+// The main window's size and its panes' sizes (section
+// "Download/AnotherSetting").
+struct LayoutSettings {
+  int32_t windowWidth = 590, windowHeight = 435;
+  int32_t treePaneWidth = 140, folderTreeHeight = 120;
+
+  // The window size, made to fit the screen of `mainWindow` (or the primary
+  // screen).
+  void LoadFrameSize(QWidget* mainWindow);
+  void LoadSplitterSizes();
+  void Save() const;
+};
+
 class AppState {
  public:
   AppState();
@@ -31,19 +89,12 @@ class AppState {
   QString ieVersionText;  // no counterpart on Linux: always empty
   std::atomic<int32_t> splashTimeElapsed{0};
 
-  // --- settings mirrors ---
-  std::array<QString, 5> columnNames;
-  std::array<int32_t, 5> columnWidths{};
-  int32_t columnCount = 5;
-  int32_t visibleCount = 5;
-  int32_t sortColumn = 0;
-  QString folderAPath, folderBPath, folderSPath;
-  QString folderAName, folderBName, folderSName, recordingName;
-  QString defaultPath, programPath, messageRoot, helpPath;
-  int32_t volumeSetting = 7;
-  int32_t recordingQuality = 0;
-  int32_t windowWidth = 590, windowHeight = 435;
-  int32_t treePaneWidth = 140, folderTreeHeight = 120;
+  // --- settings mirrors, by group, each with its loader and saver ---
+  ListSettings list;
+  FolderSettings folders;
+  InstallSettings install;
+  AudioSettings audio;
+  LayoutSettings layout;
 
   // --- shared application state, not saved ---
   // What is selected now; the views and commands read and change it here.
@@ -56,20 +107,7 @@ class AppState {
   QString directRecordingFolder;
   std::atomic<int32_t> jobHandOver{0};
 
-  // --- settings loaders and savers (section "Download/<name>") ---
-  void LoadListSettings();
-  void SaveListSettings();
-  void LoadFolderNames();
-  void SaveFolderSettings();
-  // Reads where the program's folder and the message store are (on a first
-  // run from the machine-wide "Path"). The caller creates the store's folders
-  // under programPath + "/Message".
-  void LoadInstallSettings();
-  void LoadAudioSettings();
-  void SaveAudioSettings();
-  void LoadFrameSize(QWidget* mainWindow);
-  void LoadSplitterSizes();
-  void SaveLayoutSettings();
-  bool ReadHelpPath();
+  // The installation's language and version; sets the column count. False
+  // (after an error message) when the language cannot be read.
   bool ReadInstallInfo();
 };

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   app.selection.SetFolderPath(QString::fromStdString(work));
   app.selection.SetFolderKind(FolderKind::Other);
   vx::AlsaPlaybackDevice* alsa = nullptr;
-  CPlayCtrl engine(app, [&]() -> std::unique_ptr<vx::PlaybackDevice> {
+  CPlayCtrl engine(app.selection, [&]() -> std::unique_ptr<vx::PlaybackDevice> {
     auto made = std::make_unique<vx::AlsaPlaybackDevice>(device);
     alsa = made.get();
     return made;

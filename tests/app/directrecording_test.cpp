@@ -86,7 +86,7 @@ TEST_F(DirectRecordingFrameTest, RecordsIntoTheRecordingFolderAndSelectsTheNewFi
     QTest::mouseClick(dialog.StopButton(), Qt::LeftButton);
     QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
   };
-  const QString recording = app_->messageRoot + QStringLiteral("/Recording");
+  const QString recording = app_->install.messageRoot + QStringLiteral("/Recording");
   ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_DIRECT_RECORDING));
 
   EXPECT_TRUE(minimised);
@@ -111,7 +111,7 @@ TEST_F(DirectRecordingFrameTest, RecordsIntoTheRecordingFolderAndSelectsTheNewFi
   auto* list = qobject_cast<CDictationListView*>(frame_->FileList());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->RememberedRow(), 0);
-  EXPECT_EQ(app_->recordingQuality, 2);
+  EXPECT_EQ(app_->audio.recordingQuality, 2);
   EXPECT_EQ(env_.ReadUserSetting(vx::settings::kAnotherSection, vx::settings::kRecordingQuality).toInt(), 2);
   frame_->grab().save(QStringLiteral(VX_TEST_OUTPUT_DIR "/frame_after_recording.png"));
 

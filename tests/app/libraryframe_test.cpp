@@ -71,7 +71,7 @@ class LibraryFrameTest : public FrameTest {
     list_ = qobject_cast<CDictationListView*>(frame_->FileList());
     ASSERT_NE(tree_, nullptr);
     ASSERT_NE(list_, nullptr);
-    ASSERT_EQ(app_->messageRoot, root_);
+    ASSERT_EQ(app_->install.messageRoot, root_);
     for (int i = 0; i < 100 && list_->model()->rowCount() != 3; ++i) QTest::qWait(20);
     ASSERT_EQ(list_->model()->rowCount(), 3);
     tracker_ = frame_->findChild<ActiveViewTracker*>(QStringLiteral("activeViewTracker"));
@@ -638,7 +638,7 @@ TEST_F(LibraryFrameTest, SortSubmenuMatchesTheColumns) {
   ASSERT_EQ(sort->actions().size(), 5);
   for (int i = 0; i < 5; ++i) {
     QAction* item = sort->actions().at(i);
-    EXPECT_EQ(item->text(), app_->columnNames[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(item->text(), app_->list.columnNames[static_cast<std::size_t>(i)]);
     EXPECT_EQ(item->isChecked(), i == list_->SortState().column);
     EXPECT_TRUE(item->isEnabled());
   }
@@ -649,10 +649,10 @@ TEST_F(LibraryFrameTest, SortSubmenuMatchesTheColumns) {
   EXPECT_TRUE(sort->actions().at(2)->isChecked());
   EXPECT_FALSE(sort->actions().at(0)->isChecked());
 
-  app_->visibleCount = 3;
+  app_->list.visibleCount = 3;
   emit view->aboutToShow();
   EXPECT_EQ(sort->actions().size(), 3);
-  app_->visibleCount = 5;
+  app_->list.visibleCount = 5;
 
   app_->selection.SetFolderKind(FolderKind::Recorder);
   app_->selection.SetActiveTree(ActiveTree::Recorder);

@@ -412,7 +412,7 @@ TEST_F(FrameTest, CloseIsRefusedWhileTheRecordingWindowIsOpen) {
   store.mkpath(QStringLiteral("store/FolderA"));
   store.mkpath(QStringLiteral("store/FolderB"));
   store.mkpath(QStringLiteral("direct"));
-  app_->messageRoot = env_.root() + QStringLiteral("/store");
+  app_->install.messageRoot = env_.root() + QStringLiteral("/store");
   app_->directRecordingFolder = env_.root() + QStringLiteral("/direct");
   const QStringList leftovers = {"store/FolderA/avi1.tmp", "store/FolderB/AVI22.TMP",
                                  "direct/avi.tmp"};
@@ -580,9 +580,9 @@ TEST_F(FrameTest, SortCommandsSortTheFileListByPosition) {
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_SORT_FIRST + 2));
   EXPECT_EQ(list->SortState().column, 2);
-  EXPECT_EQ(app_->sortColumn, 2);
+  EXPECT_EQ(app_->list.sortColumn, 2);
   // Only the visible positions sort.
-  app_->visibleCount = 3;
+  app_->list.visibleCount = 3;
   frame_->Commands().Execute(vx::cmd::ID_SORT_FIRST + 4);
   EXPECT_EQ(list->SortState().column, 2);
 }

@@ -277,7 +277,7 @@ class StoreScreenshotTest : public FrameTest {
     ASSERT_EQ(written_, 36);
     ASSERT_EQ(expected_.size(), 23u);
     StartProgram();
-    ASSERT_TRUE(SameText(app_->messageRoot, MessageRoot()));
+    ASSERT_TRUE(SameText(app_->install.messageRoot, MessageRoot()));
     folders_ = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
     list_ = qobject_cast<CDictationListView*>(frame_->FileList());
     ASSERT_NE(folders_, nullptr);

@@ -97,7 +97,7 @@ TEST_F(TransferCommandTest, TransferringFolderAFillsTheListAndAsksBeforeDeleting
   frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
 
   EXPECT_EQ(ListRows(), 2) << "the file list shows the transferred files";
-  EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  EXPECT_TRUE(QFile::exists(app_->install.messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
   ASSERT_EQ(env_.messages.size(), 1u);
   EXPECT_EQ(env_.messages[0].text, QStringLiteral("レコーダー内のファイルを削除してもよろしいですか？"));
   EXPECT_EQ(RecorderCount(1), 0u) << "answered Yes: the recorder's folder A is emptied";
@@ -121,16 +121,16 @@ TEST_F(TransferCommandTest, ATransferWithNothingNewAsksNothing) {
 TEST_F(TransferCommandTest, ASecondTransferWhileOneRunsIsRefusedWithAMessage) {
   Start();
   vx::TransferLock other;
-  ASSERT_EQ(other.TryAcquire(app_->messageRoot, QStringLiteral("elsewhere")), vx::TransferLock::Status::Acquired);
+  ASSERT_EQ(other.TryAcquire(app_->install.messageRoot, QStringLiteral("elsewhere")), vx::TransferLock::Status::Acquired);
   frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
   ASSERT_EQ(env_.messages.size(), 1u);
   EXPECT_EQ(env_.messages[0].text, vx::LoadString(vx::ids::IDS_TRANSFER_BUSY));
-  EXPECT_FALSE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  EXPECT_FALSE(QFile::exists(app_->install.messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
   other.Release();
   env_.messages.clear();
   frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
   EXPECT_TRUE(env_.messages.empty());
-  EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
+  EXPECT_TRUE(QFile::exists(app_->install.messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
 }
 
 // A transfer of schedule recordings makes their date folder on its job
@@ -144,7 +144,7 @@ TEST_F(TransferCommandTest, ADateFolderMadeByATransferIsShownInTheFolderTree) {
   Start();
   auto* tree = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
   ASSERT_NE(tree, nullptr);
-  const QString dateFolder = app_->messageRoot + QStringLiteral("/Schedule/20060105");
+  const QString dateFolder = app_->install.messageRoot + QStringLiteral("/Schedule/20060105");
   QTreeWidgetItem* top = tree->FixedItem(CDictationTreeView::ItemKind::Top);
   ASSERT_EQ(tree->ItemForPath(dateFolder), top) << "not there before the transfer";
   frame_->Commands().Execute(vx::cmd::ID_TRANSFER_S);
@@ -189,23 +189,23 @@ TEST_F(TransferCommandTest, ARecorderFolderDroppedOnFolderATransfers) {
                                Qt::NoModifier), Qt::IgnoreAction);
   EXPECT_EQ(DropOnItem(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::Top), drag.get(),
                                Qt::NoModifier), Qt::IgnoreAction);
-  EXPECT_FALSE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  EXPECT_FALSE(QFile::exists(app_->install.messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
 
   env_.messages.clear();
   EXPECT_EQ(DropOnItem(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderA), drag.get(),
                                Qt::NoModifier), Qt::CopyAction);
-  EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
-  EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
+  EXPECT_TRUE(QFile::exists(app_->install.messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  EXPECT_TRUE(QFile::exists(app_->install.messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
   EXPECT_TRUE(env_.messages.empty()) << "a copy keeps the recorder's files without asking";
   EXPECT_EQ(RecorderCount(1), 2u);
 
   // With Ctrl: a move, so the recorder's files go after a transfer that saved some.
-  ASSERT_TRUE(QFile::remove(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
-  ASSERT_TRUE(QFile::remove(app_->messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
+  ASSERT_TRUE(QFile::remove(app_->install.messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  ASSERT_TRUE(QFile::remove(app_->install.messageRoot + QStringLiteral("/FolderA/VX_A0002.wav")));
   env_.answer = vx::MessageResult::Yes;
   EXPECT_EQ(DropOnItem(tree, folderTree->FixedItem(CDictationTreeView::ItemKind::FolderA), drag.get(),
                                Qt::ControlModifier), Qt::MoveAction);
-  EXPECT_TRUE(QFile::exists(app_->messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
+  EXPECT_TRUE(QFile::exists(app_->install.messageRoot + QStringLiteral("/FolderA/VX_A0001.wav")));
   ASSERT_EQ(env_.messages.size(), 1u);
   EXPECT_EQ(env_.messages[0].text, QStringLiteral("レコーダー内のファイルを削除してもよろしいですか？"));
   EXPECT_EQ(RecorderCount(1), 0u);

@@ -339,21 +339,21 @@ TEST_F(EnglishFrameTest, TheMainWindowMenusAndBarsAreEnglish) {
   QStringList titles;
   for (QAction* action : frame_->menuBar()->actions()) titles << action->text();
   EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "T&ransfer", "&Help"}));
-  EXPECT_EQ(app_->folderAName, QStringLiteral("Folder A"));
-  EXPECT_EQ(app_->columnNames[0], QStringLiteral("File name"));
+  EXPECT_EQ(app_->folders.folderAName, QStringLiteral("Folder A"));
+  EXPECT_EQ(app_->list.columnNames[0], QStringLiteral("File name"));
 }
 
 TEST_F(EnglishFrameTest, DefaultNamesAreStoredInTheLanguageNeutralForm) {
   // A default name reads in English and is stored as the table's own text; a
   // name of the user's own stays as it is.
-  app_->folderBName = QStringLiteral("Dictations");
-  app_->SaveFolderSettings();
+  app_->folders.folderBName = QStringLiteral("Dictations");
+  app_->folders.Save();
   EXPECT_EQ(env_.ReadUserSetting(s::kTreeViewSection, s::kFolderAName).toString(), QStringLiteral("A ﾌｫﾙﾀﾞｰ"));
   EXPECT_EQ(env_.ReadUserSetting(s::kTreeViewSection, s::kFolderBName).toString(), QStringLiteral("Dictations"));
-  app_->LoadFolderNames();
-  EXPECT_EQ(app_->folderAName, QStringLiteral("Folder A"));
-  EXPECT_EQ(app_->folderBName, QStringLiteral("Dictations"));
-  app_->SaveListSettings();
+  app_->folders.LoadNames();
+  EXPECT_EQ(app_->folders.folderAName, QStringLiteral("Folder A"));
+  EXPECT_EQ(app_->folders.folderBName, QStringLiteral("Dictations"));
+  app_->list.Save();
   EXPECT_EQ(env_.ReadUserSetting(s::kListViewSection, "Column0Name").toString(), QStringLiteral("ﾌｧｲﾙ名"));
 }
 

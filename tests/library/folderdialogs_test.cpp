@@ -58,11 +58,11 @@ class FolderDialogsTest : public ::testing::Test {
                                "/Schedule/2001061a"}) {
       ASSERT_TRUE(QDir().mkpath(root_ + QLatin1String(folder)));
     }
-    app_.messageRoot = root_;
-    app_.folderAName = S(vx::ids::IDS_FOLDER_A);
-    app_.folderBName = S(vx::ids::IDS_FOLDER_B);
-    app_.folderSName = S(vx::ids::IDS_FOLDER_S);
-    app_.recordingName = S(vx::ids::IDS_RECORDING_FOLDER);
+    app_.install.messageRoot = root_;
+    app_.folders.folderAName = S(vx::ids::IDS_FOLDER_A);
+    app_.folders.folderBName = S(vx::ids::IDS_FOLDER_B);
+    app_.folders.folderSName = S(vx::ids::IDS_FOLDER_S);
+    app_.folders.recordingName = S(vx::ids::IDS_RECORDING_FOLDER);
     vx::SetMessageResponder([this](const vx::MessageRequest& request) {
       messages_.push_back(request.text);
       return vx::MessageResult::Ok;
@@ -180,7 +180,7 @@ TEST_F(FolderDialogsTest, OkRulesOfTheFolderAndFileModes) {
     dialog.fileMode = c.fileMode;
     dialog.parentPath = root_ + QStringLiteral("/FolderA");
     dialog.name = QString::fromUtf8(c.initial);
-    dialog.reservedNames = {app_.folderAName, app_.folderBName, app_.folderSName, app_.recordingName};
+    dialog.reservedNames = {app_.folders.folderAName, app_.folders.folderBName, app_.folders.folderSName, app_.folders.recordingName};
     dialog.show();
     dialog.nameEdit()->setText(QString::fromUtf8(c.typed));
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
@@ -241,11 +241,11 @@ TEST_F(FolderDialogsTest, MoveToFolderDialogTreePathsOkRuleAndMove) {
   EXPECT_EQ(tray->text(0), S(vx::ids::IDS_TRANSFER_TRAY));
   EXPECT_TRUE(root->isExpanded());
   EXPECT_TRUE(tray->isExpanded());
-  ASSERT_NE(Child(root, app_.recordingName), nullptr);
-  EXPECT_NE(Child(Child(root, app_.recordingName), QStringLiteral("Memo")), nullptr);
-  QTreeWidgetItem* a = Child(tray, app_.folderAName);
-  QTreeWidgetItem* b = Child(tray, app_.folderBName);
-  QTreeWidgetItem* schedule = Child(tray, app_.folderSName);
+  ASSERT_NE(Child(root, app_.folders.recordingName), nullptr);
+  EXPECT_NE(Child(Child(root, app_.folders.recordingName), QStringLiteral("Memo")), nullptr);
+  QTreeWidgetItem* a = Child(tray, app_.folders.folderAName);
+  QTreeWidgetItem* b = Child(tray, app_.folders.folderBName);
+  QTreeWidgetItem* schedule = Child(tray, app_.folders.folderSName);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   ASSERT_NE(schedule, nullptr);

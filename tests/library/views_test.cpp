@@ -80,9 +80,9 @@ class ViewsTest : public ::testing::Test {
     });
 
     QFile::remove(vx::UserSettingsPath());  // every test starts from the default settings
-    app_.messageRoot = root_;
-    app_.LoadListSettings();
-    app_.LoadFolderNames();
+    app_.install.messageRoot = root_;
+    app_.list.Load();
+    app_.folders.LoadNames();
     doc_ = std::make_unique<CDictationDoc>(app_);
     window_ = std::make_unique<QSplitter>();
     tree_ = new CDictationTreeView(app_, *doc_, window_.get());
@@ -292,7 +292,7 @@ TEST_F(ViewsTest, HeaderClicksSortByEachColumnAndReverse) {
     EXPECT_EQ(list_->SortState().descending, c.descending);
     EXPECT_EQ(header->SortArrowSection(), c.section);
     EXPECT_EQ(header->SortArrowDescending(), c.descending);
-    EXPECT_EQ(app_.sortColumn, c.section);
+    EXPECT_EQ(app_.list.sortColumn, c.section);
   }
 }
 
@@ -333,7 +333,7 @@ TEST_F(ViewsTest, DraggingAHeaderMovesTheColumnWithItsFieldWidthAndSortState) {
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the mouse is still grabbed after the drag";
 
   EXPECT_EQ(Titles(), QStringList({titlesBefore[4], titlesBefore[0], titlesBefore[1], titlesBefore[2], titlesBefore[3]}));
-  EXPECT_EQ(app_.columnNames[0], titlesBefore[4]);
+  EXPECT_EQ(app_.list.columnNames[0], titlesBefore[4]);
   EXPECT_EQ(app_.columnFields, (std::array<int32_t, 5>{COL_QUALITY, COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH}));
   EXPECT_EQ(header->sectionSize(0), widths[4]);
   EXPECT_EQ(header->sectionSize(1), widths[0]);
@@ -473,7 +473,7 @@ TEST_F(ViewsTest, RenamingFoldersByLabelEditing) {
   QTreeWidgetItem* folderA = tree_->FixedItem(Kind::FolderA);
   rename(folderA, QStringLiteral("Dictations"));
   EXPECT_EQ(folderA->text(0), QStringLiteral("Dictations"));
-  EXPECT_EQ(app_.folderAName, QStringLiteral("Dictations"));
+  EXPECT_EQ(app_.folders.folderAName, QStringLiteral("Dictations"));
   EXPECT_TRUE(QFileInfo(root_ + QStringLiteral("/FolderA")).isDir());
   EXPECT_EQ(tree_->ItemPath(folderA), root_ + QStringLiteral("/FolderA"));
   EXPECT_EQ(vx::ReadUserString(vx::settings::kTreeViewSection, vx::settings::kFolderAName, QString()),

@@ -146,7 +146,7 @@ class JobNotifierTest : public ::testing::Test {
     frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
     ASSERT_TRUE(QFile::exists(FolderA() + QStringLiteral("/VX_A0003.wav")));
   }
-  QString FolderA() const { return app_->messageRoot + QStringLiteral("/FolderA"); }
+  QString FolderA() const { return app_->install.messageRoot + QStringLiteral("/FolderA"); }
   // Lets the bus deliver what is under way (the notice is sent asynchronously).
   void Settle(int ms = 300) { QTest::qWait(ms); }
 
@@ -180,8 +180,8 @@ TEST_F(JobNotifierTest, ATransferEndingWhileTheUserIsElsewhereGivesOneNoticeThat
   EXPECT_EQ(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.voxtide.Voxtide"));
 
   // Meanwhile the user looked at folder B and minimised the window.
-  tree_->tree()->setCurrentItem(tree_->ItemForPath(app_->messageRoot + QStringLiteral("/FolderB")));
-  ASSERT_EQ(app_->selection.folderPath(), app_->messageRoot + QStringLiteral("/FolderB"));
+  tree_->tree()->setCurrentItem(tree_->ItemForPath(app_->install.messageRoot + QStringLiteral("/FolderB")));
+  ASSERT_EQ(app_->selection.folderPath(), app_->install.messageRoot + QStringLiteral("/FolderB"));
   frame_->showMinimized();
   QApplication::setActiveWindow(nullptr);
   ASSERT_TRUE(vx::testing::WaitFor([&] { return frame_->isMinimized(); }, 5000));
@@ -190,7 +190,7 @@ TEST_F(JobNotifierTest, ATransferEndingWhileTheUserIsElsewhereGivesOneNoticeThat
   emit notifications_.ActionInvoked(call.id + 100, QStringLiteral("default"));
   Settle();
   EXPECT_TRUE(frame_->isMinimized());
-  EXPECT_EQ(app_->selection.folderPath(), app_->messageRoot + QStringLiteral("/FolderB"));
+  EXPECT_EQ(app_->selection.folderPath(), app_->install.messageRoot + QStringLiteral("/FolderB"));
 
   // A click on ours brings the window back with folder A selected.
   emit notifications_.ActionInvoked(call.id, QStringLiteral("default"));
@@ -211,7 +211,7 @@ TEST_F(JobNotifierTest, NoNoticeWhileTheUserIsAtTheWindow) {
   // The bus and the server were there all along: a job ending with the user
   // elsewhere does give its notice.
   QApplication::setActiveWindow(nullptr);
-  vx::app::NotifyJobEnded(*frame_, vx::app::JobKind::Recording, 1, app_->messageRoot + QStringLiteral("/Recording"));
+  vx::app::NotifyJobEnded(*frame_, vx::app::JobKind::Recording, 1, app_->install.messageRoot + QStringLiteral("/Recording"));
   ASSERT_TRUE(vx::testing::WaitFor([&] { return (notifications_.calls.size()) == (1); }, 5000));
   EXPECT_EQ(notifications_.calls.first().summary, QStringLiteral("録音が終了しました"));
 }
@@ -230,7 +230,7 @@ TEST_F(JobNotifierTest, RecordingsImportedByADropGiveAnImportNotice) {
     recordings << path;
   }
   ASSERT_NE(frame_->Document(), nullptr);
-  const QString folderB = app_->messageRoot + QStringLiteral("/FolderB");
+  const QString folderB = app_->install.messageRoot + QStringLiteral("/FolderB");
   {
     UserElsewhere elsewhere;
     ASSERT_TRUE(vx::ShellCopy(frame_->Document()->Store(), recordings, folderB, frame_));

@@ -45,22 +45,22 @@ class MessageLog {
 
 TEST_F(SettingsTest, EmptyStoreGivesTheDefaults) {
   AppState app;
-  app.LoadListSettings();
-  app.LoadFolderNames();
-  app.LoadAudioSettings();
-  app.LoadSplitterSizes();
-  EXPECT_EQ(app.columnWidths, (std::array<int32_t, 5>{130, 110, 110, 85, 85}));
-  EXPECT_EQ(app.columnNames, (std::array<QString, 5>{"ﾌｧｲﾙ名", "録音開始時間", "転送日時", "録音時間", "音質"}));
-  EXPECT_EQ(app.visibleCount, 5);
-  EXPECT_EQ(app.sortColumn, 0);
-  EXPECT_EQ(app.folderAName, "A ﾌｫﾙﾀﾞｰ");
-  EXPECT_EQ(app.folderBName, "B ﾌｫﾙﾀﾞｰ");
-  EXPECT_EQ(app.folderSName, "ｽｹｼﾞｭｰﾙ");
-  EXPECT_EQ(app.recordingName, "ﾚｺｰﾃﾞｨﾝｸﾞ");
-  EXPECT_EQ(app.volumeSetting, 7);
-  EXPECT_EQ(app.recordingQuality, 0);
-  EXPECT_EQ(app.treePaneWidth, 140);
-  EXPECT_EQ(app.folderTreeHeight, 120);
+  app.list.Load();
+  app.folders.LoadNames();
+  app.audio.Load();
+  app.layout.LoadSplitterSizes();
+  EXPECT_EQ(app.list.columnWidths, (std::array<int32_t, 5>{130, 110, 110, 85, 85}));
+  EXPECT_EQ(app.list.columnNames, (std::array<QString, 5>{"ﾌｧｲﾙ名", "録音開始時間", "転送日時", "録音時間", "音質"}));
+  EXPECT_EQ(app.list.visibleCount, 5);
+  EXPECT_EQ(app.list.sortColumn, 0);
+  EXPECT_EQ(app.folders.folderAName, "A ﾌｫﾙﾀﾞｰ");
+  EXPECT_EQ(app.folders.folderBName, "B ﾌｫﾙﾀﾞｰ");
+  EXPECT_EQ(app.folders.folderSName, "ｽｹｼﾞｭｰﾙ");
+  EXPECT_EQ(app.folders.recordingName, "ﾚｺｰﾃﾞｨﾝｸﾞ");
+  EXPECT_EQ(app.audio.volumeSetting, 7);
+  EXPECT_EQ(app.audio.recordingQuality, 0);
+  EXPECT_EQ(app.layout.treePaneWidth, 140);
+  EXPECT_EQ(app.layout.folderTreeHeight, 120);
 }
 
 TEST_F(SettingsTest, StoredColumnWidthsAndCounts) {
@@ -73,14 +73,14 @@ TEST_F(SettingsTest, StoredColumnWidthsAndCounts) {
   Store("Download/ListViewSetting/VisibleCount", 3);
   Store("Download/ListViewSetting/SortColumn", 2);
   AppState app;
-  app.LoadListSettings();
-  EXPECT_EQ(app.columnWidths, (std::array<int32_t, 5>{130, 1000, -5, 0, 85}));
-  EXPECT_EQ(app.visibleCount, 5) << "VisibleCount is never read back";
-  EXPECT_EQ(app.sortColumn, 2);
+  app.list.Load();
+  EXPECT_EQ(app.list.columnWidths, (std::array<int32_t, 5>{130, 1000, -5, 0, 85}));
+  EXPECT_EQ(app.list.visibleCount, 5) << "VisibleCount is never read back";
+  EXPECT_EQ(app.list.sortColumn, 2);
 
-  app.SaveListSettings();
-  EXPECT_EQ(app.columnWidths[2], 130) << "a width of 0 or less is replaced in memory too";
-  EXPECT_EQ(app.columnWidths[3], 130);
+  app.list.Save();
+  EXPECT_EQ(app.list.columnWidths[2], 130) << "a width of 0 or less is replaced in memory too";
+  EXPECT_EQ(app.list.columnWidths[3], 130);
   EXPECT_EQ(Stored("Download/ListViewSetting/Column2Width").toInt(), 130);
   EXPECT_EQ(Stored("Download/ListViewSetting/Column3Width").toInt(), 130);
   EXPECT_EQ(Stored("Download/ListViewSetting/Column1Width").toInt(), 1000);
@@ -91,47 +91,47 @@ TEST_F(SettingsTest, StoredColumnWidthsAndCounts) {
 TEST_F(SettingsTest, SaversAndLoadersRoundTrip) {
   {
     AppState app;
-    app.columnWidths = {200, 90, 91, 92, 93};
-    app.columnNames = {"録音時間", "ﾌｧｲﾙ名", "音質", "転送日時", "録音開始時間"};
-    app.sortColumn = 4;
-    app.folderAName = "会議";
-    app.folderBName = "メモ";
-    app.folderSName = "予定";
-    app.recordingName = "録音";
-    app.folderAPath = "/m/FolderA";
-    app.folderBPath = "/m/FolderB";
-    app.folderSPath = "/m/Schedule";
-    app.volumeSetting = 12;
-    app.recordingQuality = 2;
-    app.windowWidth = 700;
-    app.windowHeight = 500;
-    app.treePaneWidth = 210;
-    app.folderTreeHeight = 230;
-    app.SaveListSettings();
-    app.SaveFolderSettings();
-    app.SaveAudioSettings();
-    app.SaveLayoutSettings();
+    app.list.columnWidths = {200, 90, 91, 92, 93};
+    app.list.columnNames = {"録音時間", "ﾌｧｲﾙ名", "音質", "転送日時", "録音開始時間"};
+    app.list.sortColumn = 4;
+    app.folders.folderAName = "会議";
+    app.folders.folderBName = "メモ";
+    app.folders.folderSName = "予定";
+    app.folders.recordingName = "録音";
+    app.folders.folderAPath = "/m/FolderA";
+    app.folders.folderBPath = "/m/FolderB";
+    app.folders.folderSPath = "/m/Schedule";
+    app.audio.volumeSetting = 12;
+    app.audio.recordingQuality = 2;
+    app.layout.windowWidth = 700;
+    app.layout.windowHeight = 500;
+    app.layout.treePaneWidth = 210;
+    app.layout.folderTreeHeight = 230;
+    app.list.Save();
+    app.folders.Save();
+    app.audio.Save();
+    app.layout.Save();
   }
   AppState app;
-  app.LoadListSettings();
-  app.LoadFolderNames();
-  app.LoadAudioSettings();
-  app.LoadSplitterSizes();
-  app.LoadFrameSize(nullptr);
-  EXPECT_EQ(app.columnWidths, (std::array<int32_t, 5>{200, 90, 91, 92, 93}));
-  EXPECT_EQ(app.columnNames[0], "録音時間");
-  EXPECT_EQ(app.columnNames[4], "録音開始時間");
-  EXPECT_EQ(app.sortColumn, 4);
-  EXPECT_EQ(app.folderAName, "会議");
-  EXPECT_EQ(app.folderBName, "メモ");
-  EXPECT_EQ(app.folderSName, "予定");
-  EXPECT_EQ(app.recordingName, "録音");
-  EXPECT_EQ(app.volumeSetting, 12);
-  EXPECT_EQ(app.recordingQuality, 2);
-  EXPECT_EQ(app.windowWidth, 700);
-  EXPECT_EQ(app.windowHeight, 500);
-  EXPECT_EQ(app.treePaneWidth, 210);
-  EXPECT_EQ(app.folderTreeHeight, 230);
+  app.list.Load();
+  app.folders.LoadNames();
+  app.audio.Load();
+  app.layout.LoadSplitterSizes();
+  app.layout.LoadFrameSize(nullptr);
+  EXPECT_EQ(app.list.columnWidths, (std::array<int32_t, 5>{200, 90, 91, 92, 93}));
+  EXPECT_EQ(app.list.columnNames[0], "録音時間");
+  EXPECT_EQ(app.list.columnNames[4], "録音開始時間");
+  EXPECT_EQ(app.list.sortColumn, 4);
+  EXPECT_EQ(app.folders.folderAName, "会議");
+  EXPECT_EQ(app.folders.folderBName, "メモ");
+  EXPECT_EQ(app.folders.folderSName, "予定");
+  EXPECT_EQ(app.folders.recordingName, "録音");
+  EXPECT_EQ(app.audio.volumeSetting, 12);
+  EXPECT_EQ(app.audio.recordingQuality, 2);
+  EXPECT_EQ(app.layout.windowWidth, 700);
+  EXPECT_EQ(app.layout.windowHeight, 500);
+  EXPECT_EQ(app.layout.treePaneWidth, 210);
+  EXPECT_EQ(app.layout.folderTreeHeight, 230);
   // the stored names of keys the rest of the program and older files use
   EXPECT_EQ(Stored("Download/TreeViewSetting/FolderSPath").toString(), "/m/Schedule");
   EXPECT_EQ(Stored("Download/TreeViewSetting/Recording").toString(), "録音");
@@ -142,21 +142,21 @@ TEST_F(SettingsTest, SaversAndLoadersRoundTrip) {
 TEST_F(SettingsTest, EmptyFolderNameReadsAsItsDefault) {
   const struct {
     const char* key;
-    QString AppState::*field;
+    QString FolderSettings::*field;
     const char* fallback;
   } cases[] = {
-      {"FolderAName", &AppState::folderAName, "A ﾌｫﾙﾀﾞｰ"},
-      {"FolderBName", &AppState::folderBName, "B ﾌｫﾙﾀﾞｰ"},
-      {"FolderSName", &AppState::folderSName, "ｽｹｼﾞｭｰﾙ"},
-      {"Recording", &AppState::recordingName, "ﾚｺｰﾃﾞｨﾝｸﾞ"},
+      {"FolderAName", &FolderSettings::folderAName, "A ﾌｫﾙﾀﾞｰ"},
+      {"FolderBName", &FolderSettings::folderBName, "B ﾌｫﾙﾀﾞｰ"},
+      {"FolderSName", &FolderSettings::folderSName, "ｽｹｼﾞｭｰﾙ"},
+      {"Recording", &FolderSettings::recordingName, "ﾚｺｰﾃﾞｨﾝｸﾞ"},
   };
   for (const auto& c : cases) {
     Store(QString("Download/TreeViewSetting/") + c.key, "");
   }
   AppState app;
-  app.LoadFolderNames();
+  app.folders.LoadNames();
   for (const auto& c : cases) {
-    EXPECT_EQ(app.*(c.field), QString(c.fallback)) << c.key;
+    EXPECT_EQ(app.folders.*(c.field), QString(c.fallback)) << c.key;
   }
 }
 
@@ -166,11 +166,11 @@ TEST_F(SettingsTest, FirstRunTakesTheMachineWidePath) {
                    "/Help\n");
   {
     AppState app;
-    app.LoadInstallSettings();
-    EXPECT_EQ(app.programPath, install) << "one trailing slash removed";
-    EXPECT_EQ(app.messageRoot, install + "/Message");
-    EXPECT_EQ(app.helpPath, install + "/Help");
-    EXPECT_EQ(app.defaultPath, dataHome_ + "/Brightwell");
+    app.install.Load();
+    EXPECT_EQ(app.install.programPath, install) << "one trailing slash removed";
+    EXPECT_EQ(app.install.messageRoot, install + "/Message");
+    EXPECT_EQ(app.install.helpPath, install + "/Help");
+    EXPECT_EQ(app.install.defaultPath, dataHome_ + "/Brightwell");
   }
   EXPECT_EQ(Stored("Download/InstallSetting/ProgramPath").toString(), install);
   EXPECT_EQ(Stored("Download/InstallSetting/DownloadPath").toString(), install + "/Message");
@@ -178,9 +178,9 @@ TEST_F(SettingsTest, FirstRunTakesTheMachineWidePath) {
   // A second start reads the stored values back, without the machine file.
   QFile::remove(vx::MachineSettingsPath());
   AppState again;
-  again.LoadInstallSettings();
-  EXPECT_EQ(again.programPath, install);
-  EXPECT_EQ(again.messageRoot, install + "/Message");
+  again.install.Load();
+  EXPECT_EQ(again.install.programPath, install);
+  EXPECT_EQ(again.install.messageRoot, install + "/Message");
 }
 
 TEST_F(SettingsTest, WithoutAMachineWidePathTheStoreGoesToThePerUserFolder) {
@@ -193,10 +193,10 @@ TEST_F(SettingsTest, WithoutAMachineWidePathTheStoreGoesToThePerUserFolder) {
       WriteMachineFile(machine);
     }
     AppState app;
-    app.LoadInstallSettings();
+    app.install.Load();
     const QString perUser = dataHome_ + "/Brightwell/Voxtide";
-    EXPECT_EQ(app.programPath, perUser);
-    EXPECT_EQ(app.messageRoot, perUser + "/Message");
+    EXPECT_EQ(app.install.programPath, perUser);
+    EXPECT_EQ(app.install.messageRoot, perUser + "/Message");
     EXPECT_FALSE(QFileInfo("/Message").exists());
   }
 }
@@ -207,10 +207,10 @@ TEST_F(SettingsTest, ProgramPathAndDownloadPathAreReadApart) {
   Store("Download/InstallSetting/ProgramPath", program);
   Store("Download/InstallSetting/DownloadPath", elsewhere);
   AppState app;
-  app.LoadInstallSettings();
-  EXPECT_EQ(app.programPath, program);
-  EXPECT_EQ(app.messageRoot, elsewhere);
-  EXPECT_EQ(app.helpPath, QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/voxtide/help"))
+  app.install.Load();
+  EXPECT_EQ(app.install.programPath, program);
+  EXPECT_EQ(app.install.messageRoot, elsewhere);
+  EXPECT_EQ(app.install.helpPath, QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/voxtide/help"))
       << "no machine-wide HelpPath: the help beside the program";
 }
 
@@ -237,11 +237,11 @@ TEST_F(SettingsTest, ReadInstallInfo) {
     }
     MessageLog log;
     AppState app;
-    app.columnCount = 0;
+    app.list.columnCount = 0;
     app.languageCode = 99;
     EXPECT_EQ(app.ReadInstallInfo(), c.result);
     EXPECT_EQ(app.versionText, QString(c.version));
-    EXPECT_EQ(app.columnCount, 5);
+    EXPECT_EQ(app.list.columnCount, 5);
     if (c.result) {
       EXPECT_EQ(app.languageCode, c.language);
       EXPECT_TRUE(log.requests.empty());
@@ -279,9 +279,9 @@ TEST_F(SettingsTest, FrameSizeFallsBackAndFitsTheScreen) {
       Store("Download/AnotherSetting/Y_Width", c.height);
     }
     AppState app;
-    app.LoadFrameSize(&window);
-    EXPECT_EQ(app.windowWidth, c.expectWidth);
-    EXPECT_EQ(app.windowHeight, c.expectHeight);
+    app.layout.LoadFrameSize(&window);
+    EXPECT_EQ(app.layout.windowWidth, c.expectWidth);
+    EXPECT_EQ(app.layout.windowHeight, c.expectHeight);
   }
 }
 

@@ -309,7 +309,7 @@ class EngineOnNullDevice : public NullDeviceTest {
     return -1;
   }
   AppState app_;
-  CPlayCtrl engine_{app_, &NullDevice};
+  CPlayCtrl engine_{app_.selection, &NullDevice};
   uint32_t maxSeen_ = 0;
 };
 

@@ -103,7 +103,7 @@ class BarTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   AppState app_;
-  CPlayCtrl engine_{app_, &NullDevice};
+  CPlayCtrl engine_{app_.selection, &NullDevice};
   FrameStandIn frame_;
   CDictationDialogBar* bar_ = nullptr;
   std::unique_ptr<CPlaybackTransport> transport_;
@@ -513,9 +513,9 @@ TEST_F(BarTest, VolumeSliderSetsOurOwnStreamAndNeverTheDesktopMixer) {
   playtest::ClearDesktopMixerCalls();
   Load("ten.wav", 10);
   // A bar of its own over an engine whose stream starts muted.
-  CPlayCtrl engine(app_, &NullDevice);
+  CPlayCtrl engine(app_.selection, &NullDevice);
   engine.OutputVolume().SetMuted(true);
-  app_.volumeSetting = 12;
+  app_.audio.volumeSetting = 12;
   {
     CDictationDialogBar bar(app_, engine);
     QSlider* slider = bar.VolumeSlider();
@@ -543,7 +543,7 @@ TEST_F(BarTest, VolumeSliderSetsOurOwnStreamAndNeverTheDesktopMixer) {
     engine.Stop();
     EXPECT_EQ(engine.OutputVolume().Level(), 13107);
   }
-  EXPECT_EQ(app_.volumeSetting, 13) << "remembered when the bar goes";
+  EXPECT_EQ(app_.audio.volumeSetting, 13) << "remembered when the bar goes";
   EXPECT_EQ(playtest::DesktopMixerCalls(), std::vector<std::string>{});
 }
 
@@ -558,7 +558,7 @@ TEST_F(BarTest, CuePlayThroughThreeFiles) {
     ASSERT_TRUE(playtest::WriteVoiceFile(std::filesystem::path(dir_.path().toStdString()) / f.name, f.seconds));
   }
   CDictationDoc doc(app_);
-  app_.LoadListSettings();
+  app_.list.Load();
   auto* list = new CDictationListView(app_, doc, &frame_);
   frame_.layout()->addWidget(list);
   list->SetPlaybackHooks(&transport_->ListHooks());

@@ -83,7 +83,7 @@ class EngineTest : public ::testing::Test {
   AppState app_;
   StatusSink sink_;
   vx::TimerSet timers_;
-  CPlayCtrl engine_{app_, [this] {
+  CPlayCtrl engine_{app_.selection, [this] {
                       ++devicesMade_;
                       return std::make_unique<ScriptedDevice>(device_);
                     }};

@@ -95,7 +95,7 @@ void RecorderFixture::MakeView() {
   if (!session_) {
     MakeSession();
   }
-  view_ = std::make_unique<CDictationDeviceTreeView>(app_, session_.get());
+  view_ = std::make_unique<CDictationDeviceTreeView>(app_.selection, session_.get());
   view_->SetHost(&host_);
   view_->SetFolderTree(&folderTree_);
   QObject::connect(view_.get(), &CDictationDeviceTreeView::treeSelectionMoved, &folderTree_,

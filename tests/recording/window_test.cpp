@@ -73,7 +73,7 @@ class RecordingWindowTest : public ::testing::Test {
     ASSERT_TRUE(rig_->ready());
     rig_->session().state().present = 1;
     vx::WriteUserString(vx::settings::kInstallSection, vx::settings::kDownloadPath, store_);
-    app_.messageRoot = store_;
+    app_.install.messageRoot = store_;
     vx::SetMessageResponder([this](const vx::MessageRequest& request) {
       messages_.push_back(request);
       return vx::MessageResult::Ok;

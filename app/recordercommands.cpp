@@ -1,0 +1,41 @@
+#include "recordercommands.h"
+
+#include "commandids.h"
+#include "dictationapp.h"
+#include "mainframe.h"
+#include "sessionlink.h"
+#include "transfercommand.h"
+#include "transferrequest.h"
+
+namespace vx::app {
+
+void RegisterRecorderCommands(CMainFrame& frame, CDictationApp& app) {
+  using namespace vx::cmd;
+  CMainFrame* f = &frame;
+  frame.OnCommand(ID_TRANSFER_OPTIONS, [f] { f->OnTransferOptions(); });
+  // The transfers of one or all recorder folders to their default destinations.
+  const struct {
+    int id;
+    TransferFolders folders;
+    TransferDestination destination;
+  } transfers[] = {{ID_TRANSFER_A, TransferFolders::A, TransferDestination::FolderA},
+                   {ID_TRANSFER_B, TransferFolders::B, TransferDestination::FolderB},
+                   {ID_TRANSFER_S, TransferFolders::S, TransferDestination::Schedule},
+                   {ID_TRANSFER_ALL, TransferFolders::All, TransferDestination::FolderA}};
+  for (const auto& t : transfers) {
+    frame.OnCommand(t.id, [f, t] {
+      TransferRequest request;
+      request.folders = t.folders;
+      request.destination = t.destination;
+      f->StartTransfer(request);
+    });
+    frame.OnUpdate(t.id, [](vx::CommandUpdate& update) { update.Enable(TransferAvailable()); });
+  }
+  frame.OnCommand(ID_SEND_DATE_TIME, [f] { f->OnSendDateTime(); });
+  // Enabled while a recorder is present, like the transfer commands.
+  AppState* state = &app;
+  frame.OnUpdate(ID_SEND_DATE_TIME,
+                 [state](vx::CommandUpdate& update) { update.Enable(vx::session::RecorderPresent(*state)); });
+}
+
+}  // namespace vx::app
