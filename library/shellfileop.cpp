@@ -1,5 +1,6 @@
 #include "shellfileop.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -147,6 +148,7 @@ class Job final : public QObject, private FileOperationQuestions {
  private:
   // The user-interface thread's side.
   void RunModal() {
+    const QPointer<QWidget> wasActive = QApplication::activeWindow();
     qint64 worked = 0;  // work time before the last question
     QElapsedTimer work;
     work.start();
@@ -176,6 +178,14 @@ class Job final : public QObject, private FileOperationQuestions {
     }
     showTimer_.stop();
     window_.hide();
+    // When a question closes, the desktop hands the keyboard back to the
+    // window below it; while the progress window is modal (also off the
+    // screen) that window is blocked and refuses it, and the activation is
+    // lost. The work is over now: give the activation back to the window
+    // that had it.
+    if (QApplication::activeWindow() == nullptr && wasActive != nullptr && wasActive->isVisible()) {
+      wasActive->activateWindow();
+    }
   }
 
   // Ends the running stretch so that RunModal looks at what changed. User-
