@@ -83,8 +83,6 @@ class ProgressWindow final : public QDialog {
     setAttribute(Qt::WA_DontShowOnScreen, !onScreen);
     exec();
   }
-  // Whether the user sees the window now.
-  bool OnScreen() const { return isVisible() && !testAttribute(Qt::WA_DontShowOnScreen); }
   void reject() override {
     cancelled_.store(true);
     QDialog::reject();
@@ -183,8 +181,8 @@ class Job final : public QObject, private FileOperationQuestions {
     // screen) that window is blocked and refuses it, and the activation is
     // lost. The work is over now: give the activation back to the window
     // that had it.
-    if (QApplication::activeWindow() == nullptr && wasActive != nullptr && wasActive->isVisible()) {
-      wasActive->activateWindow();
+    if (QWidget* const active = wasActive.data(); active != nullptr && QApplication::activeWindow() == nullptr) {
+      if (active->isVisible()) active->activateWindow();
     }
   }
 
