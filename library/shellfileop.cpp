@@ -1,18 +1,23 @@
 #include "shellfileop.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "dssfile.h"
 #include "importtext.h"
@@ -40,13 +45,15 @@ QPointer<QWidget>& Running() {
   return window;
 }
 
-// The progress window: a title, a bar and Cancel. It is shown only for work
-// that has been running for a while, and never stands over a question the
-// operation waits for: the time a question is open does not count, and a
-// window already up is hidden until the answer is given.
+// The progress window: a title, a bar and Cancel. Its modal loop is what the
+// user-interface thread runs while the worker works; the loop runs in
+// stretches (see Job::RunModal), each either off the screen or on it. Cancel
+// (the button, Escape, closing the window) sets the flag the worker reads at
+// its next progress report.
 class ProgressWindow final : public QDialog {
  public:
-  ProgressWindow(FileOperationKind kind, QWidget* owner) : QDialog(owner) {
+  ProgressWindow(FileOperationKind kind, QWidget* owner, std::atomic<bool>& cancelled)
+      : QDialog(owner), cancelled_(cancelled) {
     setObjectName(QStringLiteral("fileOperationProgress"));
     setWindowTitle(ProgressTitle(kind));
     setWindowModality(Qt::ApplicationModal);
@@ -68,95 +75,208 @@ class ProgressWindow final : public QDialog {
   }
 
   void SetValue(int value) { bar_->setValue(value); }
-  bool Cancelled() const { return cancelled_; }
+  bool Cancelled() const { return cancelled_.load(); }
+  // Runs one stretch of the modal loop, on the screen or off it. Off the
+  // screen the window is modal all the same (the other windows take no
+  // input) but nothing is drawn. The stretch ends with done() or Cancel.
+  void RunStretch(bool onScreen) {
+    setAttribute(Qt::WA_DontShowOnScreen, !onScreen);
+    exec();
+  }
   void reject() override {
-    cancelled_ = true;
+    cancelled_.store(true);
     QDialog::reject();
   }
 
  private:
   QProgressBar* bar_ = nullptr;
-  bool cancelled_ = false;
+  std::atomic<bool>& cancelled_;
 };
 
-// The progress window answering for the user.
-class WindowQuestions final : public FileOperationQuestions {
+// One operation: FileOperation on a worker thread of its own, its questions
+// and progress handed to the user-interface thread.
+//
+// The worker never touches a widget. Progress goes to the window as a queued
+// call carrying only the newest bar value (one call in flight at a time, so a
+// fast copy does not flood the event queue). A question is handed over as a
+// function that asks it: the worker stores it, wakes the user-interface
+// thread and waits until the function has run there; the user-interface
+// thread never waits for the worker, except for the join after the worker
+// has said it is finished.
+//
+// The user-interface thread runs the progress window's modal loop in
+// stretches: off the screen until the work has run kShowAfterMs (so short
+// operations never flash a window), on the screen after that. A stretch ends
+// when the worker finishes, when it has a question (asked between stretches,
+// with the window gone and the work clock standing still), when the window is
+// due on the screen, or on Cancel (after which the rest runs off the screen).
+class Job final : public QObject, private FileOperationQuestions {
  public:
   // Work that runs this long gets the window.
   static constexpr qint64 kShowAfterMs = 400;
 
-  WindowQuestions(FileOperationKind kind, QWidget* owner) : owner_(owner), progress_(kind, owner) {
-    Running() = &progress_;
-    work_.start();
+  Job(FileOperationKind kind, QWidget* owner) : owner_(owner), window_(kind, owner, cancelled_) {
+    Running() = &window_;
+    showTimer_.setSingleShot(true);
+    connect(&showTimer_, &QTimer::timeout, this, [this] {
+      showDue_ = true;
+      EndStretch();
+    });
   }
-  ~WindowQuestions() override { progress_.hide(); }
+  ~Job() override { Join(); }
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
 
+  // Runs `work` (given this object's questions) on the worker thread and the
+  // modal loop here until it is finished; returns the work's result.
+  FileOperationResult Run(const std::function<FileOperationResult(FileOperationQuestions&)>& work) {
+    worker_ = std::thread([this, work] {
+      result_ = work(*this);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+      }
+      Wake();
+    });
+    RunModal();
+    Join();
+    return result_;
+  }
+
+ private:
+  // The user-interface thread's side.
+  void RunModal() {
+    const QPointer<QWidget> wasActive = QApplication::activeWindow();
+    qint64 worked = 0;  // work time before the last question
+    QElapsedTimer work;
+    work.start();
+    showTimer_.start(static_cast<int>(kShowAfterMs));
+    for (;;) {
+      std::function<void()> question;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (finished_) break;
+        question = question_;
+      }
+      if (question) {
+        // The work clock stands still while the user reads the question.
+        worked += work.elapsed();
+        showTimer_.stop();
+        question();
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          question_ = nullptr;
+        }
+        answered_.notify_one();
+        work.restart();
+        if (!showDue_) showTimer_.start(static_cast<int>(std::max<qint64>(0, kShowAfterMs - worked)));
+        continue;
+      }
+      window_.RunStretch(showDue_ && !window_.Cancelled());
+    }
+    showTimer_.stop();
+    window_.hide();
+    // When a question closes, the desktop hands the keyboard back to the
+    // window below it; while the progress window is modal (also off the
+    // screen) that window is blocked and refuses it, and the activation is
+    // lost. The work is over now: give the activation back to the window
+    // that had it.
+    if (QWidget* const active = wasActive.data(); active != nullptr && QApplication::activeWindow() == nullptr) {
+      if (active->isVisible()) active->activateWindow();
+    }
+  }
+
+  // Ends the running stretch so that RunModal looks at what changed. User-
+  // interface thread.
+  void EndStretch() {
+    if (window_.isVisible()) window_.done(QDialog::Accepted);
+  }
+
+  // Worker thread: have the user-interface thread look at the state.
+  void Wake() {
+    QMetaObject::invokeMethod(this, [this] { EndStretch(); }, Qt::QueuedConnection);
+  }
+
+  // Worker thread: runs `question` on the user-interface thread and returns
+  // when it has run.
+  void Ask(std::function<void()> question) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      question_ = std::move(question);
+    }
+    Wake();
+    std::unique_lock<std::mutex> lock(mutex_);
+    answered_.wait(lock, [this] { return !question_; });
+  }
+
+  void Join() {
+    if (worker_.joinable()) worker_.join();
+  }
+
+  // FileOperationQuestions, called on the worker thread.
   ReplaceAnswer AskReplace(const QString& source, const QString& target) override {
-    const Question pause(*this);
-    return AskReplaceQuestion(owner_, source, target);
+    ReplaceAnswer answer;
+    Ask([&] { answer = AskReplaceQuestion(owner_, source, target); });
+    return answer;
   }
   bool ConfirmDelete(const QStringList& paths) override {
-    const Question pause(*this);
-    const QString text = paths.size() == 1
-                             ? FormatMessage(LoadString(ids::IDS_DELETE_FILE_QUESTION), QFileInfo(paths[0]).fileName())
-                             : FormatMessage(LoadString(ids::IDS_DELETE_FILES_QUESTION), QString::number(paths.size()));
-    return ShowMessage(owner_, text, MessageIcon::Question, MessageButtons::YesNo) == MessageResult::Yes;
+    bool yes = false;
+    Ask([&] {
+      const QString text =
+          paths.size() == 1 ? FormatMessage(LoadString(ids::IDS_DELETE_FILE_QUESTION), QFileInfo(paths[0]).fileName())
+                            : FormatMessage(LoadString(ids::IDS_DELETE_FILES_QUESTION), QString::number(paths.size()));
+      yes = ShowMessage(owner_, text, MessageIcon::Question, MessageButtons::YesNo) == MessageResult::Yes;
+    });
+    return yes;
   }
   bool Progress(int index, int count, std::int64_t done, std::int64_t size) override {
     const double part = size > 0 ? static_cast<double>(done) / static_cast<double>(size) : 0.0;
     const int value = count > 0 ? static_cast<int>(1000.0 * (index + part) / count) : 1000;
-    progress_.SetValue(std::min(value, 1000));
-    if (!progress_.isVisible() && value < 1000 && Worked() >= kShowAfterMs) {
-      progress_.show();
+    value_.store(std::min(value, 1000));
+    if (!valuePosted_.exchange(true)) {
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            valuePosted_.store(false);
+            window_.SetValue(value_.load());
+          },
+          Qt::QueuedConnection);
     }
-    if (progress_.isVisible()) {
-      // The modal window handles its events here: Cancel, moving it.
-      QCoreApplication::processEvents();
-    }
-    return !progress_.Cancelled();
+    return !cancelled_.load();
   }
   bool ReportImportError(const QString& path, const dss::ImportOutcome& outcome) override {
-    const Question pause(*this);
-    const QString text = FormatMessage(FormatMessage(LoadString(ids::IDS_IMPORT_CONVERT_FAILED), path),
-                                       ImportFailureText(outcome));
-    ShowMessage(owner_, text, MessageIcon::Error);
+    Ask([&] {
+      const QString text = FormatMessage(FormatMessage(LoadString(ids::IDS_IMPORT_CONVERT_FAILED), path),
+                                         ImportFailureText(outcome));
+      ShowMessage(owner_, text, MessageIcon::Error);
+    });
     return true;
   }
   bool ReportError(const QString& path, int error) override {
-    const Question pause(*this);
-    const QString text = FormatMessage(FormatMessage(LoadString(ids::IDS_FILE_OPERATION_FAILED), path),
-                                       QString::fromLocal8Bit(std::strerror(error)));
-    ShowMessage(owner_, text, MessageIcon::Error);
+    Ask([&] {
+      const QString text = FormatMessage(FormatMessage(LoadString(ids::IDS_FILE_OPERATION_FAILED), path),
+                                         QString::fromLocal8Bit(std::strerror(error)));
+      ShowMessage(owner_, text, MessageIcon::Error);
+    });
     return true;
   }
 
- private:
-  // While a question is open: the work clock stands still and the window is
-  // out of the way; afterwards both come back as they were.
-  class Question {
-   public:
-    explicit Question(WindowQuestions& owner) : owner_(owner), wasVisible_(owner.progress_.isVisible()) {
-      owner_.worked_ += owner_.work_.elapsed();
-      if (wasVisible_) owner_.progress_.hide();
-    }
-    ~Question() {
-      owner_.work_.restart();
-      if (wasVisible_ && !owner_.progress_.Cancelled()) owner_.progress_.show();
-    }
-    Question(const Question&) = delete;
-    Question& operator=(const Question&) = delete;
-
-   private:
-    WindowQuestions& owner_;
-    bool wasVisible_;
-  };
-
-  qint64 Worked() const { return worked_ + work_.elapsed(); }
-
   QWidget* owner_;
-  ProgressWindow progress_;
-  QElapsedTimer work_;
-  qint64 worked_ = 0;  // work time before the last question
+  std::atomic<bool> cancelled_{false};
+  ProgressWindow window_;
+  QTimer showTimer_;
+  bool showDue_ = false;  // the work has run kShowAfterMs (user-interface thread)
+
+  std::atomic<int> value_{0};             // the newest bar value
+  std::atomic<bool> valuePosted_{false};  // a call carrying it is on its way
+
+  std::mutex mutex_;
+  std::condition_variable answered_;
+  std::function<void()> question_;  // the worker's open question, cleared once asked
+  bool finished_ = false;
+
+  std::thread worker_;
+  FileOperationResult result_;  // written by the worker, read after the join
 };
 
 bool Run(FileOperationKind kind, const MessageStore& store, const QStringList& paths, const QString& destination,
@@ -164,23 +284,22 @@ bool Run(FileOperationKind kind, const MessageStore& store, const QStringList& p
   if (paths.isEmpty() || (kind != FileOperationKind::Delete && destination.isEmpty())) {
     return false;
   }
-  WindowQuestions questions(kind, owner);
-  FileOperation operation(store, questions);
-  FileOperationResult result;
   const bool mayImport = kind == FileOperationKind::Copy &&
                          std::any_of(paths.begin(), paths.end(), [](const QString& path) { return dss::HasDssSuffix(path); });
   if (mayImport && Observer().started) Observer().started();
-  switch (kind) {
-    case FileOperationKind::Copy:
-      result = operation.Copy(paths, destination);
-      break;
-    case FileOperationKind::Move:
-      result = operation.Move(paths, destination);
-      break;
-    case FileOperationKind::Delete:
-      result = operation.Delete(paths);
-      break;
-  }
+  Job job(kind, owner);
+  const FileOperationResult result = job.Run([&store, kind, paths, destination](FileOperationQuestions& questions) {
+    FileOperation operation(store, questions);
+    switch (kind) {
+      case FileOperationKind::Copy:
+        return operation.Copy(paths, destination);
+      case FileOperationKind::Move:
+        return operation.Move(paths, destination);
+      case FileOperationKind::Delete:
+        return operation.Delete(paths);
+    }
+    return FileOperationResult{};
+  });
   if (mayImport && result.imported > 0 && Observer().ended) Observer().ended(result.imported, destination);
   if (kind != FileOperationKind::Copy) {
     // A file moved away or deleted no longer resumes where it was left.

@@ -6,8 +6,10 @@
 //
 // Each function takes the full paths of the files and returns true when every
 // file was handled; false at once for an empty list or destination, after a
-// cancel or a failure (already reported to the user). Modal; user-interface
-// thread only.
+// cancel or a failure (already reported to the user). Called on the user-
+// interface thread, they return when the operation is finished: the work
+// runs on a worker thread of its own while this thread runs the progress
+// window's modal loop, and the questions are asked here, on this thread.
 #pragma once
 
 #include <QString>
@@ -25,7 +27,7 @@ bool ShellMove(const MessageStore& store, const QStringList& paths, const QStrin
 bool ShellDelete(const MessageStore& store, const QStringList& paths, QWidget* owner);
 
 // While a responder is installed the replace question is not shown: the
-// responder answers it (tests). Pass an empty function to remove it.
+// responder answers it (tests), on the user-interface thread. Pass an empty function to remove it.
 using ReplaceResponder = std::function<ReplaceAnswer(const QString& source, const QString& target)>;
 void SetReplaceResponder(ReplaceResponder responder);
 
@@ -47,6 +49,8 @@ void SetImportObserver(ImportObserver observer);
 QString ProgressTitle(FileOperationKind kind);
 
 // The progress window of the last operation while it runs (tests look at it).
+// It is modal from the start but comes on the screen only after the work has
+// run 400 ms (question time not counted) and never while a question is open.
 QWidget* RunningProgressWindow();
 
 }  // namespace vx

@@ -5,7 +5,7 @@
 #      again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. every test that runs threads under ThreadSanitizer (tests labelled
 #      "threads": the recorder stand-in's stream, the transfer and delete jobs,
-#      direct recording, playback, the session's busy state and its watchers),
+#      the copy, move and delete of the store's files, direct recording, playback, the session's busy state and its watchers),
 #      building only the test programs that hold them;
 #   4. the whole program and its tests again, built with clang, running the
 #      tests of the parts without Qt, the fuzz replay and the desktop tests;
