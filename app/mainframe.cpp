@@ -370,27 +370,7 @@ void CMainFrame::ResumeDeviceChecks() {
 }
 
 int CMainFrame::OnPowerBroadcast(int event) {
-  const bool held = vx::session::Suspended(app_) || vx::session::Busy(app_);
-  switch (event) {
-    case PBT_APMQUERYSUSPEND:
-      if (held) {
-        return BROADCAST_QUERY_DENY;
-      }
-      vx::session::ClosePort(app_);
-      return 1;
-    case PBT_APMQUERYSUSPENDFAILED:
-      if (!held) {
-        vx::session::OnDeviceChange(app_, vx::DBT_DEVNODES_CHANGED);
-      }
-      return 1;
-    case PBT_APMRESUMESUSPEND:
-      if (!held) {
-        emit deviceChange(vx::DBT_DEVNODES_CHANGED);
-      }
-      return 1;
-    default:
-      return 1;
-  }
+  return vx::session::OnPowerEvent(app_, event, [this] { emit deviceChange(vx::DBT_DEVNODES_CHANGED); });
 }
 
 void CMainFrame::OnTransferOptions() {

@@ -14,6 +14,7 @@
 
 #include "commands.h"
 #include "helpwindow.h"
+#include "sessionlink.h"
 #include "devicecheck.h"
 #include "statusupdate.h"
 #include "transferrequest.h"
@@ -51,11 +52,11 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   static constexpr int kSplitterHandleWidth = 8;
   // The splash wait: the frame never shows earlier than this after Create starts.
   static constexpr int kSplashWaitMs = 2000;
-  // WM_POWERBROADCAST events and the refusal code.
-  static constexpr int PBT_APMQUERYSUSPEND = 0;
-  static constexpr int PBT_APMQUERYSUSPENDFAILED = 2;
-  static constexpr int PBT_APMRESUMESUSPEND = 7;
-  static constexpr int BROADCAST_QUERY_DENY = 0x424D5144;
+  // Power events and the refusal code (vx::session::OnPowerEvent).
+  static constexpr int PBT_APMQUERYSUSPEND = vx::session::PBT_APMQUERYSUSPEND;
+  static constexpr int PBT_APMQUERYSUSPENDFAILED = vx::session::PBT_APMQUERYSUSPENDFAILED;
+  static constexpr int PBT_APMRESUMESUSPEND = vx::session::PBT_APMRESUMESUSPEND;
+  static constexpr int BROADCAST_QUERY_DENY = vx::session::BROADCAST_QUERY_DENY;
 
   explicit CMainFrame(CDictationApp& app, CDictationDoc* document = nullptr);
   ~CMainFrame() override;
@@ -77,7 +78,8 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   void SuspendDeviceChecks();
   void ResumeDeviceChecks();
 
-  // The handling of a power event (PBT_* above); returns the result code.
+  // The handling of a power event (PBT_* above): the session's rule, with
+  // the recorder tree's device check after a resume; returns the result code.
   int OnPowerBroadcast(int event);
 
   // The help command 57667 and the help request of the F1 key.

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "appstate.h"
+#include "devicecheck.h"
 #include "dssdevicectrl.h"
 #include "recordererror.h"
 #include "recordersummary.h"
@@ -137,6 +138,30 @@ void ClosePort(AppState& /*app*/) {
 void OnDeviceChange(AppState& /*app*/, int event) {
   if (CDssDeviceCtrl* ctrl = Ctrl()) {
     ctrl->OnDeviceChange(event);
+  }
+}
+
+int OnPowerEvent(AppState& app, int event, const std::function<void()>& checkDevices) {
+  const bool held = Suspended(app) || Busy(app);
+  switch (event) {
+    case PBT_APMQUERYSUSPEND:
+      if (held) {
+        return BROADCAST_QUERY_DENY;
+      }
+      ClosePort(app);
+      return 1;
+    case PBT_APMQUERYSUSPENDFAILED:
+      if (!held) {
+        OnDeviceChange(app, vx::DBT_DEVNODES_CHANGED);
+      }
+      return 1;
+    case PBT_APMRESUMESUSPEND:
+      if (!held && checkDevices) {
+        checkDevices();
+      }
+      return 1;
+    default:
+      return 1;
   }
 }
 

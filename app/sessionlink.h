@@ -61,6 +61,19 @@ bool RecorderPresent(AppState& app);
 void ClosePort(AppState& app);
 // The session's device check for `event`.
 void OnDeviceChange(AppState& app, int event);
+
+// Power events of the system and the answer that refuses a suspend.
+constexpr int PBT_APMQUERYSUSPEND = 0;
+constexpr int PBT_APMQUERYSUSPENDFAILED = 2;
+constexpr int PBT_APMRESUMESUSPEND = 7;
+constexpr int BROADCAST_QUERY_DENY = 0x424D5144;
+// The session's answer to power event `event`. While the device checks are
+// suspended or a job keeps the recorder busy, a suspend is refused
+// (BROADCAST_QUERY_DENY) and nothing else is done; otherwise the port closes
+// before a suspend, a suspend that failed runs the session's device check,
+// and a resume calls `checkDevices` (the recorder tree's check). Every other
+// answer is 1.
+int OnPowerEvent(AppState& app, int event, const std::function<void()>& checkDevices);
 // True when the IMA ADPCM encoder can be used.
 bool ImaAdpcmAvailable();
 
