@@ -22,6 +22,7 @@
 
 #include "fileops.h"
 #include "messagestore.h"
+#include "passthroughfiles.h"
 #include "shellfileop.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -32,7 +33,7 @@ namespace {
 // piece has been reported, until the test lets it go. A hold nobody lets go
 // ends by itself after 10 s, so a user-interface thread that cannot run makes
 // the test fail instead of hang.
-class SlowStick final : public vx::FileOperations {
+class SlowStick final : public vx::testing::PassThroughFiles {
  public:
   bool Held() {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -56,23 +57,6 @@ class SlowStick final : public vx::FileOperations {
     return static_cast<int>(1000.0 * static_cast<double>(heldDone_) / static_cast<double>(heldSize_) / files);
   }
 
-  vx::EntryType TypeOf(const QString& path) const override { return Real().TypeOf(path); }
-  std::optional<vx::FileIdentity> IdentityOf(const QString& path, bool follow) const override {
-    return Real().IdentityOf(path, follow);
-  }
-  QString Canonical(const QString& path) const override { return Real().Canonical(path); }
-  QStringList FolderNames(const QString& folder, QStringList* links) const override {
-    return Real().FolderNames(folder, links);
-  }
-  int MakeFolder(const QString& path, const QString& model) override { return Real().MakeFolder(path, model); }
-  int RenameNoReplace(const QString& from, const QString& to) override { return Real().RenameNoReplace(from, to); }
-  int RemoveTree(const QString& path, QStringList* removed) override { return Real().RemoveTree(path, removed); }
-  int RemoveLink(const QString& path) override { return Real().RemoveLink(path); }
-  int RemoveFile(const QString& path) override { return Real().RemoveFile(path); }
-  int RenameReplacing(const QString& from, const QString& to) override { return Real().RenameReplacing(from, to); }
-  void RemoveMatchingFiles(const QString& folder, const QString& pattern) override {
-    Real().RemoveMatchingFiles(folder, pattern);
-  }
   int CopyThroughTemporary(const QString& source, const QString& folder, const QString& name, bool replace,
                            const vx::CopyProgress& progress, vx::FileIdentity* copied) override {
     const vx::CopyProgress slow = [this, &progress](std::int64_t done, std::int64_t size) {
@@ -92,7 +76,6 @@ class SlowStick final : public vx::FileOperations {
   }
 
  private:
-  static vx::FileOperations& Real() { return vx::SystemFileOperations(); }
   std::mutex mutex_;
   std::condition_variable wake_;
   bool held_ = false;

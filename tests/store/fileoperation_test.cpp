@@ -21,6 +21,7 @@
 #include "dssmaker.h"
 #include "fileoperation.h"
 #include "messagestore.h"
+#include "passthroughfiles.h"
 #include "waveprobe.h"
 
 namespace {
@@ -318,33 +319,19 @@ TEST_F(FileOperationTest, AMoveAcrossFileSystemsCopiesCompletelyThenRemovesTheSo
 
 // The store's file operations with a rename that finds another file system
 // and a copy that can be made to fail; everything else as on the disk.
-class FaultyFiles final : public vx::FileOperations {
+class FaultyFiles final : public vx::testing::PassThroughFiles {
  public:
   int renameError = EXDEV;  // what a rename reports (0: the real rename)
   int copyError = 0;        // what a copy reports (0: the real copy)
   int removeError = 0;      // what removing a file reports (0: the real removal)
   int copies = 0;
 
-  vx::EntryType TypeOf(const QString& path) const override { return Real().TypeOf(path); }
-  std::optional<vx::FileIdentity> IdentityOf(const QString& path, bool follow) const override {
-    return Real().IdentityOf(path, follow);
-  }
-  QString Canonical(const QString& path) const override { return Real().Canonical(path); }
-  QStringList FolderNames(const QString& folder, QStringList* links) const override {
-    return Real().FolderNames(folder, links);
-  }
-  int MakeFolder(const QString& path, const QString& model) override { return Real().MakeFolder(path, model); }
   int RenameNoReplace(const QString& from, const QString& to) override {
     return renameError != 0 ? renameError : Real().RenameNoReplace(from, to);
   }
-  int RemoveTree(const QString& path, QStringList* removed) override { return Real().RemoveTree(path, removed); }
-  int RemoveLink(const QString& path) override { return Real().RemoveLink(path); }
   int RemoveFile(const QString& path) override { return removeError != 0 ? removeError : Real().RemoveFile(path); }
   int RenameReplacing(const QString& from, const QString& to) override {
     return renameError != 0 ? renameError : Real().RenameReplacing(from, to);
-  }
-  void RemoveMatchingFiles(const QString& folder, const QString& pattern) override {
-    Real().RemoveMatchingFiles(folder, pattern);
   }
   int CopyThroughTemporary(const QString& source, const QString& folder, const QString& name, bool replace,
                            const vx::CopyProgress& progress, vx::FileIdentity* copied) override {
@@ -352,9 +339,6 @@ class FaultyFiles final : public vx::FileOperations {
     if (copyError != 0) return copyError;
     return Real().CopyThroughTemporary(source, folder, name, replace, progress, copied);
   }
-
- private:
-  static vx::FileOperations& Real() { return vx::SystemFileOperations(); }
 };
 
 // A move whose rename meets another file system goes by a copy: the source
