@@ -178,5 +178,6 @@ void CRecordingThread::Run() {
   if (services_.events != nullptr) {
     if (failed) emit services_.events->recFailed();
     emit services_.events->recLevel(0, 0);
+    emit services_.events->finished();
   }
 }

@@ -16,7 +16,10 @@
 //
 // Threads: Start() and Join() are called on the user-interface thread; the
 // work runs on a thread of its own that talks back only through the signals
-// of RecordingThreadEvents, which reach their receivers queued.
+// of RecordingThreadEvents, which reach their receivers queued. Its last
+// signal is `finished`: the window joins the thread once that arrives (the
+// join then only waits for the thread function to return), so that stopping
+// never keeps the user-interface thread waiting.
 // The flags are shared with the window without a lock (atomics).
 #pragma once
 
@@ -54,6 +57,10 @@ class RecordingThreadEvents : public QObject {
   void recTick(quintptr accumulatorMs);
   // The recording failed (recorder, write or space); comes before the last level.
   void recFailed();
+  // The thread's work is done: the recorder's stream is ended and the file is
+  // closed and finalised; the outcome is set. The last signal of every
+  // thread that was started.
+  void finished();
 };
 
 // The flags the window writes and the thread reads once per group.
@@ -103,7 +110,9 @@ class CRecordingThread {
   CRecordingThread& operator=(const CRecordingThread&) = delete;
 
   void Start();
-  // Waits for the thread to end, without a time limit.
+  // Waits for the thread to end, without a time limit. The window calls it
+  // after `finished` arrived, or in its destructor after asking the thread
+  // to stop.
   void Join();
 
   // What the finished thread did (read after Join).

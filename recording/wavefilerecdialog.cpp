@@ -16,9 +16,8 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <chrono>
-#include <thread>
 
 #include "appstate.h"
 #include "diskspace.h"
@@ -65,11 +64,29 @@ CWaveFileRecDialog::CWaveFileRecDialog(Services services, QWidget* parent)
   connect(&threadEvents_, &RecordingThreadEvents::recTick, this, &CWaveFileRecDialog::OnTick, Qt::QueuedConnection);
   connect(&threadEvents_, &RecordingThreadEvents::recFailed, this, &CWaveFileRecDialog::OnRecFailed,
           Qt::QueuedConnection);
+  connect(&threadEvents_, &RecordingThreadEvents::finished, this, &CWaveFileRecDialog::OnThreadFinished,
+          Qt::QueuedConnection);
+  // A stop waits for the recorder library to go idle: its idle report comes
+  // from whichever thread ended the library's work (this one too, so it is
+  // queued explicitly), the timer bounds the wait.
+  idleBound_ = new QTimer(this);
+  idleBound_->setSingleShot(true);
+  idleBound_->setTimerType(Qt::PreciseTimer);
+  idleBound_->setInterval(kIdleBoundMs);
+  connect(idleBound_, &QTimer::timeout, this, [this] {
+    if (stopStage_ == StopStage::RecorderSettling) FinishStop();
+  });
+  if (services_.recorder != nullptr) {
+    connect(&services_.recorder->events, &RecorderEvents::recorderIdle, this, &CWaveFileRecDialog::OnRecorderIdle,
+            Qt::QueuedConnection);
+  }
   connect(this, &CWaveFileRecDialog::recNotice, this, &CWaveFileRecDialog::OnNotice, Qt::QueuedConnection);
 }
 
 CWaveFileRecDialog::~CWaveFileRecDialog() {
-  // A window going away while recording still ends the recording properly.
+  // A window going away while recording, or during a stop, still ends the
+  // recording properly: the thread is asked to end (again) and joined, and
+  // closes and finalises the file before it returns.
   if (thread_) {
     flags_.threadRunning = false;
     thread_->Join();
@@ -389,6 +406,7 @@ void CWaveFileRecDialog::AbandonStart(bool fileCreated) {
 }
 
 void CWaveFileRecDialog::OnPause() {
+  if (stopStage_ != StopStage::None) return;
   if (services_.recorder == nullptr || services_.recorder->busy.load() == 0 || !flags_.recordLocked.load()) return;
   if (flags_.pauseState.load() == 0) {
     flags_.pauseState = 2;
@@ -423,22 +441,40 @@ void CWaveFileRecDialog::OnBlinkTimer() {
 }
 
 void CWaveFileRecDialog::OnStop() {
-  if (!flags_.recordLocked.load()) return;
-  const bool present = services_.recorder != nullptr && services_.recorder->present.load() != 0;
+  if (!flags_.recordLocked.load() || stopStage_ != StopStage::None) return;
+  BeginStop();
+  // The thread's `finished` carries the stop on.
+  if (thread_) return;
+  AfterThreadEnded(false);
+}
+
+void CWaveFileRecDialog::BeginStop() {
+  // Rec stays locked (recordLocked is set while recording) until the stop has
+  // finished; clearing threadRunning is what ends the thread.
   flags_.threadRunning = false;
   stopping = true;
-  flags_.recordLocked = !present;
+  stopStage_ = StopStage::ThreadEnding;
   stop_->repaint();
-  vx::WaitCursor wait;
-  if (thread_) {
-    thread_->Join();
-    lastOutcome_ = thread_->outcome();
-    thread_.reset();
-    if (!lastOutcome_->prepared) {
-      // Nothing could be written: the empty file goes, and the user hears why.
-      AbandonStart(true);
-      ForgetName();
-    }
+  if (!stopCursor_) stopCursor_ = std::make_unique<vx::WaitCursor>();
+}
+
+void CWaveFileRecDialog::OnThreadFinished() {
+  if (!thread_) return;
+  // A thread that ended by itself begins the stop it would have had.
+  if (stopStage_ == StopStage::None) BeginStop();
+  if (stopStage_ != StopStage::ThreadEnding) return;
+  // `finished` is the thread's last act: the join only waits for it to return.
+  thread_->Join();
+  lastOutcome_ = thread_->outcome();
+  thread_.reset();
+  AfterThreadEnded(true);
+}
+
+void CWaveFileRecDialog::AfterThreadEnded(bool joined) {
+  if (joined && !lastOutcome_->prepared) {
+    // Nothing could be written: the empty file goes, and the user hears why.
+    AbandonStart(true);
+    ForgetName();
   }
   SetRecordingControlsEnabled(true);
   if (flags_.pauseState.load() != 0) {
@@ -448,10 +484,27 @@ void CWaveFileRecDialog::OnStop() {
     updatingName_ = false;
     elapsed_->setText(savedElapsed_);
   }
-  for (int i = 0; i < kIdleWaits && services_.recorder != nullptr && services_.recorder->busy.load() != 0; ++i) {
-    flags_.recordLocked = false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMs));
+  // While the library still has work open (the stream's end, or a job that
+  // took it at once), Rec stays locked until it reports idle or the bound
+  // passes. The stage is set before busy is read, so that an idle report
+  // that comes in between, and arrives queued, still ends the wait.
+  stopStage_ = StopStage::RecorderSettling;
+  if (services_.recorder != nullptr && services_.recorder->busy.load() != 0) {
+    idleBound_->start();
+    return;
   }
+  FinishStop();
+}
+
+void CWaveFileRecDialog::OnRecorderIdle() {
+  if (stopStage_ != StopStage::RecorderSettling) return;
+  if (services_.recorder != nullptr && services_.recorder->busy.load() != 0) return;  // taken again: wait on
+  FinishStop();
+}
+
+void CWaveFileRecDialog::FinishStop() {
+  idleBound_->stop();
+  stopStage_ = StopStage::None;
   flags_.recordLocked = services_.recorder == nullptr || services_.recorder->present.load() == 0;
   flags_.pauseState = 0;
   stopping = false;
@@ -462,10 +515,20 @@ void CWaveFileRecDialog::OnStop() {
   rec_->update();
   pause_->update();
   stop_->update();
+  stopCursor_.reset();
+  if (closeAfterStop_) {
+    closeAfterStop_ = false;
+    done(QDialog::Rejected);
+  }
 }
 
 void CWaveFileRecDialog::OnCloseButton() {
   OnStop();
+  if (stopStage_ != StopStage::None) {
+    // Closes when the stop has finished (FinishStop).
+    closeAfterStop_ = true;
+    return;
+  }
   done(QDialog::Rejected);
 }
 
@@ -514,7 +577,8 @@ void CWaveFileRecDialog::OnNoticeClosed() {
 void CWaveFileRecDialog::OnRecorderChanged() {
   if (services_.recorder == nullptr || services_.recorder->present.load() == 0) {
     flags_.recordLocked = true;
-  } else if (!thread_) {
+  } else if (!thread_ && stopStage_ == StopStage::None) {
+    // During a stop the stop's end unlocks Rec.
     flags_.recordLocked = false;
   }
   update();
@@ -527,6 +591,12 @@ void CWaveFileRecDialog::OnRecFailed() {
 }
 
 void CWaveFileRecDialog::closeEvent(QCloseEvent* event) {
+  if (stopStage_ != StopStage::None) {
+    // The window closes once the stop has finished.
+    closeAfterStop_ = true;
+    event->ignore();
+    return;
+  }
   if (flags_.recordLocked.load() && flags_.threadRunning.load()) {
     event->ignore();
     return;

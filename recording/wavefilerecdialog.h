@@ -10,8 +10,20 @@
 // window shows.
 //
 // Threads: user-interface thread. The recording thread talks back through
-// the signals of RecordingThreadEvents (level, tick, failure), delivered
-// queued to the slots below; Stop waits for it without a time limit.
+// the signals of RecordingThreadEvents (level, tick, failure, finished),
+// delivered queued to the slots below.
+//
+// Stopping never blocks the window. Stop asks the thread to end and returns;
+// when the thread's `finished` arrives the window joins it (it has returned
+// by then or is about to), shows the outcome and enables the name, quality and
+// Close; then, while the recorder library is still busy, it waits for the
+// library's idle report or kIdleBoundMs, whichever comes first, and only then
+// unlocks Rec, offers the next name and checks the free space. Throughout,
+// `stopping` is set, Rec stays locked and Rec, Pause and Stop do nothing.
+// Close (the button or the window's close) during a stop closes the window
+// once the stop has finished. A window destroyed during a stop still stops
+// the thread and joins it in its destructor (the thread was already asked to
+// end, so the join only waits for it to close the file).
 #pragma once
 
 #include <QDialog>
@@ -35,10 +47,12 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QTimer;
 struct RecorderState;
 namespace vx {
 class TimerSet;
 class VoiceFileWriter;
+class WaitCursor;
 }  // namespace vx
 
 class CWaveFileRecDialog : public QDialog, public vx::rec::RecordingSession {
@@ -59,9 +73,8 @@ class CWaveFileRecDialog : public QDialog, public vx::rec::RecordingSession {
   static constexpr int kBlinkTimerId = 10;
   static constexpr int kBlinkFirstMs = 10;
   static constexpr int kBlinkMs = 500;
-  // Stop waits at most this often this long for the recorder to go idle.
-  static constexpr int kIdleWaits = 200;
-  static constexpr int kIdleWaitMs = 10;
+  // A stop waits at most this long for the recorder library to go idle.
+  static constexpr int kIdleBoundMs = 2000;
 
   struct Services {
     AppState* app = nullptr;               // messageRoot; directRecordingFolder is set here
@@ -93,10 +106,11 @@ class CWaveFileRecDialog : public QDialog, public vx::rec::RecordingSession {
   bool threadRunning() const { return flags_.threadRunning.load(); }
   int pauseState() const { return flags_.pauseState.load(); }
   CHDSpaceDialog* notice() const { return notice_; }
-  // The outcome of the last recording thread (after Stop).
+  // The outcome of the last recording thread (set once its stop has joined it).
   const std::optional<CRecordingThread::Outcome>& lastOutcome() const { return lastOutcome_; }
 
-  // The commands.
+  // The commands. OnStop begins a stop, which finishes later (see above);
+  // OnCloseButton closes the window once a stop it begins has finished.
   void OnRec();
   void OnPause();
   void OnStop();
@@ -115,6 +129,9 @@ class CWaveFileRecDialog : public QDialog, public vx::rec::RecordingSession {
   void OnRecFailed();
   // The recorder arrived or went away.
   void OnRecorderChanged();
+  // The recording thread's work is done: a stop carries on (the thread
+  // ending by itself begins one).
+  void OnThreadFinished();
 
   // Controls (for the main frame's tests and screenshots).
   QLineEdit* NameEdit() const { return name_; }
@@ -154,6 +171,15 @@ class CWaveFileRecDialog : public QDialog, public vx::rec::RecordingSession {
   // Undoes a start whose file could not be made: stops the recorder's
   // stream, closes and removes the file, tells the user.
   void AbandonStart(bool fileCreated);
+  // The steps of a stop: its beginning (the thread asked to end, Stop drawn
+  // disabled), what follows the thread's end (`joined`: a thread was joined
+  // just now, whose outcome is in lastOutcome_), the wait for the recorder
+  // library, and the end (Rec unlocked from the recorder's presence and the
+  // free space, the next name).
+  void BeginStop();
+  void AfterThreadEnded(bool joined);
+  void OnRecorderIdle();
+  void FinishStop();
   QImage CloseImage(CRecordingButton::Look look) const;
 
   Services services_;
@@ -162,6 +188,13 @@ class CWaveFileRecDialog : public QDialog, public vx::rec::RecordingSession {
   RecordingThreadEvents threadEvents_;
   ResamplerState converterState_{};
   std::unique_ptr<CRecordingThread> thread_;
+  // Where a stop is: None (no stop), ThreadEnding (waiting for `finished`),
+  // RecorderSettling (waiting for the library's idle report or the bound).
+  enum class StopStage { None, ThreadEnding, RecorderSettling };
+  StopStage stopStage_ = StopStage::None;
+  bool closeAfterStop_ = false;
+  QTimer* idleBound_ = nullptr;
+  std::unique_ptr<vx::WaitCursor> stopCursor_;  // the wait cursor for the span of a stop
   std::optional<CRecordingThread::Outcome> lastOutcome_;
   QPointer<CHDSpaceDialog> notice_;
   QString savedName_, savedElapsed_;

@@ -84,6 +84,8 @@ TEST_F(DirectRecordingFrameTest, RecordsIntoTheRecordingFolderAndSelectsTheNewFi
     WaitFor([&] { return dialog.ElapsedField()->text() == QStringLiteral("00H00M02S"); }, 10000);
     busyWhileRecording = vx::session::Busy(*app_);
     QTest::mouseClick(dialog.StopButton(), Qt::LeftButton);
+    // The stop finishes in the background; Close comes back once the thread has ended.
+    WaitFor([&] { return dialog.CloseButton()->isEnabled(); }, 10000);
     QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
   };
   const QString recording = app_->install.messageRoot + QStringLiteral("/Recording");

@@ -25,6 +25,10 @@ MessageLog::MessageLog() {
   connect(&events, &RecordingThreadEvents::recFailed, this, [this] { Log({kRecFailed, 0, 0}); },
           Qt::QueuedConnection);
   connect(&deviceChecks, &vx::DeviceCheckRequests::requested, this, [this] { Log({kDeviceCheck, 0, 0}); });
+  connect(&events, &RecordingThreadEvents::finished, this, [this] {
+    ++finished;
+    entriesAtFinish = entries.size();
+  }, Qt::QueuedConnection);
 }
 
 void MessageLog::Log(const Entry& entry) {

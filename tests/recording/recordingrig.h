@@ -40,6 +40,10 @@ class MessageLog : public QObject {
   RecordingThreadEvents events;  // handed to the thread as its receiver
   vx::DeviceCheckRequests deviceChecks;
   std::vector<Entry> entries;
+  // The thread's `finished` signals received, and how many entries the log
+  // held when the last one came (nothing may follow it).
+  int finished = 0;
+  std::size_t entriesAtFinish = 0;
   std::function<void(const Entry&)> onMessage;
   int Count(int message) const;
 

@@ -148,6 +148,7 @@ TEST_F(RecordingThreadTest, TenSecondsInEachQuality) {
     ASSERT_TRUE(rig_->Begin(c.radio, path, &step)) << step.toStdString();
     const std::time_t after = std::time(nullptr);
     rig_->window.entries.clear();
+    rig_->window.finished = 0;
     rig_->RunThread(StopAfterAudio(quality.msPerGroup, 10000));
 
     const CRecordingThread::Outcome& outcome = rig_->thread->outcome();
@@ -169,6 +170,9 @@ TEST_F(RecordingThreadTest, TenSecondsInEachQuality) {
     EXPECT_EQ(rig_->window.entries.back().wParam, 0u);
     EXPECT_EQ(rig_->window.entries.back().lParam, 0);
     EXPECT_EQ(rig_->window.Count(MessageLog::kRecFailed), 0);
+    // `finished` comes once, after everything else.
+    EXPECT_EQ(rig_->window.finished, 1);
+    EXPECT_EQ(rig_->window.entriesAtFinish, rig_->window.entries.size());
     // Ticks count whole seconds: the accumulator stays below 2000.
     for (const auto& e : rig_->window.entries) {
       if (e.message == MessageLog::kRecTick) {
@@ -274,6 +278,8 @@ TEST_F(RecordingThreadTest, RecorderFailingMidStreamKeepsAndFinalisesTheFile) {
   ASSERT_GE(rig_->window.entries.size(), 2u);
   EXPECT_EQ(rig_->window.entries[rig_->window.entries.size() - 2].message, MessageLog::kRecFailed);
   EXPECT_EQ(rig_->window.entries.back().message, MessageLog::kRecLevel);
+  EXPECT_EQ(rig_->window.finished, 1);
+  EXPECT_EQ(rig_->window.entriesAtFinish, rig_->window.entries.size());
   ASSERT_EQ(rig_->mainWindow.entries.size(), 1u);
   EXPECT_EQ(rig_->mainWindow.entries[0].message, MessageLog::kDeviceCheck);
   EXPECT_EQ(rig_->session().state().busy.load(), 0);

@@ -1,11 +1,14 @@
 // The recording window offscreen against the virtual recorder: Rec, Pause,
 // Stop and Close with the real thread, the refusals and their messages, the
-// disk running out, recorder changes, and a window that cannot open.
+// disk running out, recorder changes, a window that cannot open, and stops
+// that take a while (the recorder slow to end its stream, another job holding
+// the recorder library) with the window closed or destroyed meanwhile.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -15,8 +18,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "childprocess.h"
 #include "guitesttools.h"
@@ -54,6 +60,51 @@ double DecodedSeconds(const QString& path) {
   sf_close(f);
   return static_cast<double>(info.frames) / info.samplerate;
 }
+
+// Another job of the recorder library (as a device check's enumeration would
+// be): it takes the library the moment the recording lets go of it, holds it
+// for `holdMs` and ends on a worker thread through the library's StopKT1,
+// which clears busy and reports idle. With holdMs < 0 it holds the library
+// until End(). Made while recording (busy set).
+class LibraryJob {
+ public:
+  LibraryJob(CDssDeviceCtrl& session, int holdMs) : session_(session), holdMs_(holdMs) {
+    RecorderState& state = session_.state();
+    state.setBusyWatcher([this, &state] {
+      if (state.busy.load() == 0 && !taken_.exchange(true)) state.busy = 1;
+    });
+    worker_ = std::thread([this] { Run(); });
+  }
+  ~LibraryJob() {
+    End();
+    worker_.join();
+    session_.state().setBusyWatcher({});
+  }
+  LibraryJob(const LibraryJob&) = delete;
+  LibraryJob& operator=(const LibraryJob&) = delete;
+  void End() { end_ = true; }
+  bool taken() const { return taken_.load(); }
+  bool ended() const { return ended_.load(); }
+
+ private:
+  void Run() {
+    using namespace std::chrono;
+    const auto limit = steady_clock::now() + seconds(30);
+    while (!taken_.load() && !end_.load() && steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    if (!taken_.load()) return;
+    const auto until = steady_clock::now() + milliseconds(holdMs_);
+    while (!end_.load() && steady_clock::now() < limit && (holdMs_ < 0 || steady_clock::now() < until)) {
+      std::this_thread::sleep_for(1ms);
+    }
+    session_.usb().StopKT1();
+    ended_ = true;
+  }
+
+  CDssDeviceCtrl& session_;
+  const int holdMs_;
+  std::atomic<bool> taken_{false}, end_{false}, ended_{false};
+  std::thread worker_;
+};
 
 class RecordingWindowTest : public ::testing::Test {
  protected:
@@ -111,6 +162,25 @@ class RecordingWindowTest : public ::testing::Test {
   }
   void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
   QString Elapsed() const { return dialog_->ElapsedField()->text(); }
+  // A stop runs on after Stop returns: it has finished once the thread's
+  // outcome is there and `stopping` is clear again.
+  bool WaitStopped(int ms = 10000) {
+    return vx::testing::WaitFor([this] { return dialog_->lastOutcome().has_value() && !dialog_->stopping; }, ms);
+  }
+  // `vxcard fault <card> <arguments>`: "add DECLARATION" or "clear".
+  void CardFaults(const QStringList& arguments) {
+    const vx::test::ChildRun tool = vx::test::RunCardTool(QStringList{QStringLiteral("fault"), card_} + arguments);
+    ASSERT_TRUE(tool.finished);
+    ASSERT_EQ(tool.exitCode, 0);
+  }
+  // A file the recording thread closed and finalised, with `minSeconds` of audio at least.
+  void ExpectCompleteRecording(const QString& path, double minSeconds) {
+    const vx::WaveSummary summary = vx::ReadWaveSummary(fs::path(QFile::encodeName(path).toStdString()));
+    EXPECT_EQ(summary.riffDeclaredSize + 8u, summary.fileLength);
+    EXPECT_EQ(summary.dataDeclaredSize, summary.dataSize);
+    EXPECT_EQ(summary.recordingInfo.recorderValue, summary.dataDeclaredSize);
+    EXPECT_GE(DecodedSeconds(path), minSeconds);
+  }
   void Touch(const QString& name) {
     QFile f(recording_ + QLatin1Char('/') + name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -194,6 +264,7 @@ TEST_F(RecordingWindowTest, RecPauseStopClose) {
   EXPECT_GT(QFileInfo(path).size(), sizeAtPause);
 
   Click(dialog.StopButton());
+  ASSERT_TRUE(WaitStopped());
   EXPECT_FALSE(dialog.threadRunning());
   EXPECT_FALSE(dialog.recordLocked());
   ASSERT_TRUE(dialog.lastOutcome().has_value());
@@ -299,6 +370,7 @@ TEST_F(RecordingWindowTest, DiskRunningOutGivesTheNoticesInOrderAndStops) {
   EXPECT_EQ(dialog.notice()->Text(), QStringLiteral("録音可能時間が残り5分になりました"));
   dialog.notice()->grab().save(QStringLiteral(VX_TEST_OUTPUT_DIR "/recording_notice.png"));
   ASSERT_TRUE(vx::testing::WaitFor([&] { return !dialog.threadRunning(); }, 20000));
+  ASSERT_TRUE(WaitStopped());
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(spy.codes, (std::vector<std::uintptr_t>{5, 3, 30, 0}));
   EXPECT_EQ(dialog.warningsGiven, 0x1111);
@@ -347,6 +419,7 @@ TEST_F(RecordingWindowTest, ElapsedTimeCountsWholeSecondsAndTellsTheFreeTimeEver
   QTest::mouseClick(dialog.notice()->OkButton(), Qt::LeftButton);
   ASSERT_TRUE(vx::testing::WaitFor([&] { return dialog.notice() == nullptr; }, 2000));
   Click(dialog.StopButton());
+  ASSERT_TRUE(WaitStopped());
   EXPECT_EQ(Elapsed(), QStringLiteral("00H00M00S"));
 }
 
@@ -360,6 +433,7 @@ TEST_F(RecordingWindowTest, RecorderFailureEndsTheRecordingWithItsMessage) {
   Click(dialog.RecButton());
   ASSERT_TRUE(dialog.threadRunning());
   ASSERT_TRUE(vx::testing::WaitFor([&] { return !dialog.threadRunning() && dialog.lastOutcome().has_value(); }, 20000));
+  ASSERT_TRUE(WaitStopped());
   ASSERT_TRUE(vx::testing::WaitFor([&] { return (messages_.size()) == (std::size_t{1}); }, 5000));
   EXPECT_EQ(messages_[0].icon, vx::MessageIcon::Warning);
   EXPECT_TRUE(dialog.lastOutcome()->failed);
@@ -427,6 +501,175 @@ TEST_F(RecordingWindowTest, TooLittleSpaceLocksRecording) {
   Click(dialog.RecButton());
   EXPECT_FALSE(dialog.threadRunning());
   EXPECT_FALSE(QFileInfo::exists(recording_ + QStringLiteral("/VX_R0001.wav")));
+}
+
+}  // namespace
+
+namespace {
+
+// A stop that takes a while keeps the window responsive and Rec, Pause and
+// Stop locked, and gives the controls back only once the recorder library is
+// idle, or when the bound has passed with the library still busy.
+TEST_F(RecordingWindowTest, SlowStopKeepsTheWindowResponsiveAndTheControlsLocked) {
+  const struct {
+    const char* name;
+    const char* fault;  // injected into the virtual recorder (empty: none)
+    int jobHoldMs;      // another job takes the library after the stream (0: none; < 0: held on)
+  } cases[] = {
+      {"the recorder ends its stream slowly", "slow StopKT1 700ms", 0},
+      {"another job holds the library for a while", "", 400},
+      {"another job holds the library past the bound", "", -1},
+  };
+  CBitButton256Dictation images;
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.fault != '\0') CardFaults({QStringLiteral("add"), QString::fromLatin1(c.fault)});
+    CWaveFileRecDialog& dialog = Open();
+    images.Load(dialog.palette().color(QPalette::Button));
+    const QString path = recording_ + QLatin1Char('/') + dialog.NameEdit()->text() + QStringLiteral(".wav");
+    Click(dialog.RecButton());
+    ASSERT_TRUE(dialog.threadRunning());
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return Elapsed() == QStringLiteral("00H00M01S"); }, 10000));
+    std::unique_ptr<LibraryJob> job;
+    if (c.jobHoldMs != 0) job = std::make_unique<LibraryJob>(rig_->session(), c.jobHoldMs);
+
+    QElapsedTimer clock;
+    clock.start();
+    Click(dialog.StopButton());
+    // The click came back at once: a timer queued now fires while the stop is still on.
+    bool firedDuringStop = false, fired = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      fired = true;
+      firedDuringStop = dialog.stopping;
+    });
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return fired; }, 2000));
+    EXPECT_TRUE(firedDuringStop);
+    ASSERT_TRUE(dialog.stopping);
+
+    // Meanwhile Rec, Pause and Stop are drawn disabled and do nothing.
+    EXPECT_TRUE(dialog.recordLocked());
+    EXPECT_EQ(dialog.RecButton()->CurrentImage(), images.Image(vx::play::IDB_REC_DISABLED));
+    EXPECT_EQ(dialog.StopButton()->CurrentImage(), images.Image(vx::play::IDB_STOP_DISABLED));
+    const QString typed = QStringLiteral("during-stop-%1").arg(++round);
+    const QString nextName = recording_ + QLatin1Char('/') + typed + QStringLiteral(".wav");
+    dialog.NameEdit()->setText(typed);
+    Click(dialog.RecButton());
+    Click(dialog.PauseButton());
+    Click(dialog.StopButton());
+    EXPECT_FALSE(dialog.threadRunning());
+    EXPECT_EQ(dialog.pauseState(), 0);
+    EXPECT_FALSE(QFileInfo::exists(nextName));
+    EXPECT_TRUE(dialog.stopping);
+
+    // The stop ends, and with it the lock: after the library went idle, or at the bound.
+    bool busyAtEnd = true, jobEndedAtEnd = false;
+    qint64 endedAfterMs = -1;
+    ASSERT_TRUE(vx::testing::WaitFor([&] {
+      if (dialog.stopping) return false;
+      endedAfterMs = clock.elapsed();
+      busyAtEnd = rig_->session().state().busy.load() != 0;
+      jobEndedAtEnd = job && job->ended();
+      return true;
+    }, 10000));
+    if (c.jobHoldMs < 0) {
+      EXPECT_TRUE(busyAtEnd);
+      EXPECT_GE(endedAfterMs, CWaveFileRecDialog::kIdleBoundMs);
+      ASSERT_TRUE(job->taken());
+    } else {
+      EXPECT_FALSE(busyAtEnd);
+      if (job) {
+        EXPECT_TRUE(jobEndedAtEnd);
+      }
+      // The library's idle report ended the wait, not the bound.
+      EXPECT_LT(endedAfterMs, CWaveFileRecDialog::kIdleBoundMs);
+      EXPECT_GE(endedAfterMs, *c.fault != '\0' ? 700 : c.jobHoldMs);
+    }
+    EXPECT_FALSE(dialog.recordLocked());
+    EXPECT_NE(dialog.RecButton()->CurrentImage(), images.Image(vx::play::IDB_REC_DISABLED));
+    EXPECT_NE(dialog.StopButton()->CurrentImage(), images.Image(vx::play::IDB_STOP_DISABLED));
+    EXPECT_TRUE(dialog.CloseButton()->isEnabled());
+    EXPECT_EQ(Elapsed(), QStringLiteral("00H00M00S"));
+    ASSERT_TRUE(dialog.lastOutcome().has_value());
+    EXPECT_FALSE(dialog.lastOutcome()->failed);
+    ExpectCompleteRecording(path, 1.0);
+    EXPECT_EQ(dialog.NameEdit()->text(), dialog.FreshName());
+    job.reset();
+    EXPECT_EQ(rig_->session().state().busy.load(), 0);
+    // A new recording can start.
+    dialog.NameEdit()->setText(typed);
+    Click(dialog.RecButton());
+    EXPECT_TRUE(dialog.threadRunning());
+    Click(dialog.StopButton());
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_TRUE(QFileInfo(nextName).isFile());
+    dialog_.reset();
+    CardFaults({QStringLiteral("clear")});
+  }
+}
+
+// Closing the window during a stop closes it once the stop has finished;
+// destroying it during a stop still ends the recording. Either way the file
+// is closed and complete.
+TEST_F(RecordingWindowTest, ClosingDuringAStopKeepsTheRecording) {
+  enum class Close { Button, Window, Destroy };
+  const struct {
+    const char* name;
+    Close how;
+    const char* fault;
+    int jobHoldMs;
+  } cases[] = {
+      // Close is enabled again once the thread has ended, while the library is still busy.
+      {"the Close button while the library is busy", Close::Button, "", 500},
+      {"the window's close while the stream ends", Close::Window, "slow StopKT1 500ms", 0},
+      {"the window destroyed while the stream ends", Close::Destroy, "slow StopKT1 500ms", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.fault != '\0') CardFaults({QStringLiteral("add"), QString::fromLatin1(c.fault)});
+    CWaveFileRecDialog& dialog = Open();
+    const QString path = recording_ + QLatin1Char('/') + dialog.NameEdit()->text() + QStringLiteral(".wav");
+    Click(dialog.RecButton());
+    ASSERT_TRUE(dialog.threadRunning());
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return Elapsed() == QStringLiteral("00H00M01S"); }, 10000));
+    std::unique_ptr<LibraryJob> job;
+    if (c.jobHoldMs != 0) job = std::make_unique<LibraryJob>(rig_->session(), c.jobHoldMs);
+    Click(dialog.StopButton());
+    ASSERT_TRUE(dialog.stopping);
+
+    switch (c.how) {
+      case Close::Button:
+        ASSERT_TRUE(vx::testing::WaitFor([&] { return dialog.CloseButton()->isEnabled(); }, 5000));
+        ASSERT_TRUE(dialog.stopping);
+        Click(dialog.CloseButton());
+        break;
+      case Close::Window:
+        dialog.close();
+        break;
+      case Close::Destroy:
+        dialog_.reset();
+        // Nothing left queued for the window may trip over it.
+        QTest::qWait(100);
+        break;
+    }
+    if (c.how != Close::Destroy) {
+      EXPECT_TRUE(dialog.isVisible()) << "closes only once the stop has finished";
+      EXPECT_TRUE(dialog.stopping);
+      ASSERT_TRUE(vx::testing::WaitFor([&] { return !dialog.isVisible(); }, 10000));
+      EXPECT_FALSE(dialog.stopping);
+      EXPECT_EQ(dialog.result(), QDialog::Rejected);
+      ASSERT_TRUE(dialog.lastOutcome().has_value());
+      EXPECT_FALSE(dialog.lastOutcome()->failed);
+      if (job) {
+        EXPECT_TRUE(job->ended());
+      }
+    }
+    ExpectCompleteRecording(path, 1.0);
+    job.reset();
+    EXPECT_EQ(rig_->session().state().busy.load(), 0);
+    dialog_.reset();
+    CardFaults({QStringLiteral("clear")});
+  }
 }
 
 }  // namespace
