@@ -115,7 +115,7 @@ void MoveToFolder(CMainFrame& frame, AppState& app) {
   if (doc == nullptr) return;
   const QStringList paths = CommandPaths(frame);
   frame.SuspendDeviceChecks();
-  CMoveToFolderDlg dialog(app, doc->Store(), &frame);
+  CMoveToFolderDlg dialog(app.folders, doc->Store(), &frame);
   if (dialog.exec() != QDialog::Accepted) {
     frame.ResumeDeviceChecks();
     return;

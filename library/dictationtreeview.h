@@ -158,7 +158,6 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   // Inserts the date folder item `name` (folder `path`) under the schedule item.
   void InsertDateFolder(const QString& name, const QString& path);
   // The label and icon of the item of `folder`.
-  std::pair<QString, int> LabelOf(const vx::StoreFolder& folder) const;
   // Remembers the item of a fixed folder or a date folder.
   void RememberItem(const vx::StoreFolder& folder, QTreeWidgetItem* item);
   // Rewrites the paths of `item` and its descendants after a rename.

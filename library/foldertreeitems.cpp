@@ -9,25 +9,13 @@
 #include "datetimetext.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
+#include "folderlabel.h"
 #include "foldertreeparts.h"
 #include "stringids.h"
 #include "stringtable.h"
 #include "treectrlex.h"
 
 using namespace vx::foldertree;
-
-namespace {
-
-constexpr int kIconTop = 164;
-constexpr int kIconRecording = 166;
-constexpr int kIconTray = 167;
-constexpr int kIconFolderA = 163;
-constexpr int kIconFolderB = 168;
-constexpr int kIconSchedule = 1192;
-constexpr int kIconDateFolder = 1193;
-constexpr int kIconUserFolder = 1187;
-
-}  // namespace
 
 namespace vx::foldertree {
 
@@ -37,8 +25,8 @@ QString TrayText() { return vx::LoadString(vx::ids::IDS_TRANSFER_TRAY); }
 }  // namespace vx::foldertree
 
 QTreeWidgetItem* CDictationTreeView::InsertFolder(const vx::StoreFolder& folder, QTreeWidgetItem* parent) {
-  const auto [text, icon] = LabelOf(folder);
-  QTreeWidgetItem* item = tree_->InsertItemWithIcon(text, icon, parent);
+  const vx::FolderLabel label = vx::LabelOfFolder(folder, app_.folders);
+  QTreeWidgetItem* item = tree_->InsertItemWithIcon(label.text, label.icon, parent);
   item->setData(0, kKindRole, static_cast<int>(folder.kind));
   item->setData(0, kPathRole, folder.path);
   RememberItem(folder, item);
@@ -46,45 +34,6 @@ QTreeWidgetItem* CDictationTreeView::InsertFolder(const vx::StoreFolder& folder,
     InsertFolder(child, item);
   }
   return item;
-}
-
-std::pair<QString, int> CDictationTreeView::LabelOf(const vx::StoreFolder& folder) const {
-  QString text;
-  int icon = kIconUserFolder;
-  switch (folder.kind) {
-    case ItemKind::Top:
-      text = VoiceFoldersText();
-      icon = kIconTop;
-      break;
-    case ItemKind::Tray:
-      text = TrayText();
-      icon = kIconTray;
-      break;
-    case ItemKind::Recording:
-      text = app_.folders.recordingName;
-      icon = kIconRecording;
-      break;
-    case ItemKind::FolderA:
-      text = app_.folders.folderAName;
-      icon = kIconFolderA;
-      break;
-    case ItemKind::FolderB:
-      text = app_.folders.folderBName;
-      icon = kIconFolderB;
-      break;
-    case ItemKind::Schedule:
-      text = app_.folders.folderSName;
-      icon = kIconSchedule;
-      break;
-    case ItemKind::DateFolder:
-      text = DateTimeFormatter().FormatDate(DateOfDateFolderName(folder.name));
-      icon = kIconDateFolder;
-      break;
-    case ItemKind::UserFolder:
-      text = folder.name;
-      break;
-  }
-  return {text, icon};
 }
 
 void CDictationTreeView::RememberItem(const vx::StoreFolder& folder, QTreeWidgetItem* item) {

@@ -6,6 +6,7 @@
 
 #include "appstate.h"
 #include "datetimetext.h"
+#include "folderlabel.h"
 #include "messagebox.h"
 #include "shellfileop.h"
 #include "stringids.h"
@@ -41,8 +42,8 @@ CTreeFolderDlg::CTreeFolderDlg(QWidget* parent)
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-CMoveToFolderDlg::CMoveToFolderDlg(const AppState& app, const vx::MessageStore& store, QWidget* parent)
-    : CTreeFolderDlg(parent), app_(app), store_(store) {
+CMoveToFolderDlg::CMoveToFolderDlg(const FolderSettings& folders, const vx::MessageStore& store, QWidget* parent)
+    : CTreeFolderDlg(parent), folders_(folders), store_(store) {
   setObjectName(QStringLiteral("moveToFolderDialog"));
   Build();
   setWindowTitle(vx::LoadString(vx::ids::IDS_MOVE_TO_FOLDER_CAPTION));
@@ -64,41 +65,8 @@ void CMoveToFolderDlg::Build() {
 
 QTreeWidgetItem* CMoveToFolderDlg::Insert(const vx::StoreFolder& folder, QTreeWidgetItem* parent) {
   using Kind = vx::StoreFolderKind;
-  QString text = folder.name;
-  int icon = 1187;
-  switch (folder.kind) {
-    case Kind::Top:
-      text = vx::LoadString(vx::ids::IDS_VOICE_FOLDERS);
-      icon = 164;
-      break;
-    case Kind::Tray:
-      text = vx::LoadString(vx::ids::IDS_TRANSFER_TRAY);
-      icon = 167;
-      break;
-    case Kind::Recording:
-      text = app_.folders.recordingName;
-      icon = 166;
-      break;
-    case Kind::FolderA:
-      text = app_.folders.folderAName;
-      icon = 163;
-      break;
-    case Kind::FolderB:
-      text = app_.folders.folderBName;
-      icon = 168;
-      break;
-    case Kind::Schedule:
-      text = app_.folders.folderSName;
-      icon = 1192;
-      break;
-    case Kind::DateFolder:
-      text = DateTimeFormatter().FormatDate(DateOfDateFolderName(folder.name));
-      icon = 1193;
-      break;
-    case Kind::UserFolder:
-      break;
-  }
-  QTreeWidgetItem* item = tree_->InsertItemWithIcon(text, icon, parent);
+  const vx::FolderLabel label = vx::LabelOfFolder(folder, folders_);
+  QTreeWidgetItem* item = tree_->InsertItemWithIcon(label.text, label.icon, parent);
   item->setData(0, kPathRole, folder.path);
   if (folder.kind == Kind::Tray) tray_ = item;
   if (folder.kind == Kind::DateFolder) dateFolders_.append({item, folder.name});

@@ -11,7 +11,7 @@
 #include "foldersinfo.h"
 #include "messagestore.h"
 
-class AppState;
+struct FolderSettings;
 class CTreeCtrlEx;
 class QPushButton;
 class QTreeWidgetItem;
@@ -43,7 +43,7 @@ class CMoveToFolderDlg : public CTreeFolderDlg {
  public:
   // The tree is built from `store` (whose root is the message root) with the
   // display names of `app`.
-  CMoveToFolderDlg(const AppState& app, const vx::MessageStore& store, QWidget* parent = nullptr);
+  CMoveToFolderDlg(const FolderSettings& folders, const vx::MessageStore& store, QWidget* parent = nullptr);
 
   // The folder chosen, set by OK.
   QString destinationPath;
@@ -69,7 +69,7 @@ class CMoveToFolderDlg : public CTreeFolderDlg {
   void Build();
   QTreeWidgetItem* Insert(const vx::StoreFolder& folder, QTreeWidgetItem* parent);
 
-  const AppState& app_;
+  const FolderSettings& folders_;  // the fixed folders' names
   const vx::MessageStore& store_;
   QTreeWidgetItem* root_ = nullptr;
   QTreeWidgetItem* tray_ = nullptr;

@@ -226,7 +226,7 @@ TEST_F(FolderDialogsTest, FileModeShowsItsTextsAndTheNameAndScreenshots) {
 // the date folder's path by its name on disk, OK refused on the root and the
 // tray, and the move itself.
 TEST_F(FolderDialogsTest, MoveToFolderDialogTreePathsOkRuleAndMove) {
-  CMoveToFolderDlg dialog(app_, store_);
+  CMoveToFolderDlg dialog(app_.folders, store_);
   dialog.resize(260, 330);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -1,0 +1,33 @@
+#include "folderlabel.h"
+
+#include "appstate.h"
+#include "datetimetext.h"
+#include "resources.h"
+#include "stringids.h"
+#include "stringtable.h"
+
+namespace vx {
+
+FolderLabel LabelOfFolder(const StoreFolder& folder, const FolderSettings& names) {
+  switch (folder.kind) {
+    case StoreFolderKind::Top:
+      return {LoadString(ids::IDS_VOICE_FOLDERS), res::IDI_VOICE_FOLDERS};
+    case StoreFolderKind::Tray:
+      return {LoadString(ids::IDS_TRANSFER_TRAY), res::IDI_TRANSFER_TRAY};
+    case StoreFolderKind::Recording:
+      return {names.recordingName, res::IDI_RECORDING};
+    case StoreFolderKind::FolderA:
+      return {names.folderAName, res::IDI_FOLDER_A};
+    case StoreFolderKind::FolderB:
+      return {names.folderBName, res::IDI_FOLDER_B};
+    case StoreFolderKind::Schedule:
+      return {names.folderSName, res::IDI_SCHEDULE};
+    case StoreFolderKind::DateFolder:
+      return {DateTimeFormatter().FormatDate(DateOfDateFolderName(folder.name)), res::IDI_DATE_FOLDER};
+    case StoreFolderKind::UserFolder:
+      break;
+  }
+  return {folder.name, res::IDI_USER_FOLDER};
+}
+
+}  // namespace vx
