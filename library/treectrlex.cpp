@@ -80,12 +80,12 @@ int CTreeCtrlEx::ImageOf(int iconId) {
 
 int CTreeCtrlEx::SelectedIconOf(int iconId) {
   switch (iconId) {
-    case 163:
-      return 162;
-    case 168:
-      return 169;
-    case 1187:
-      return 1189;
+    case vx::res::IDI_FOLDER_A:
+      return vx::res::IDI_FOLDER_A_OPEN;
+    case vx::res::IDI_FOLDER_B:
+      return vx::res::IDI_FOLDER_B_OPEN;
+    case vx::res::IDI_USER_FOLDER:
+      return vx::res::IDI_USER_FOLDER_OPEN;
     default:
       return iconId;
   }
