@@ -57,14 +57,13 @@ void CRecordingThread::ReportError(std::int32_t code) const {
 }
 
 void CRecordingThread::Run() {
-  vx::VoiceFileWriter& writer = *services_.writer;
+  vx::VoiceFile& voice = *target_.voice;
   std::array<unsigned char, VX_BLOCK_BYTES> group{};
   std::array<short, kPcmSamples> pcm{};
-  std::unique_ptr<std::uint8_t[]> output;
-  std::uint32_t outputBytes = 0;
   bool failed = false;
 
-  outcome_.prepared = writer.PrepareBuffers(pcm.data(), sizeof pcm, output, outputBytes);
+  outcome_.prepared = voice.PrepareBuffers();
+  const std::uint32_t outputBytes = voice.OutputBytes();
   if (outcome_.prepared) {
     std::int32_t last = 0;
     bool lastWriteOk = false;
@@ -107,8 +106,7 @@ void CRecordingThread::Run() {
             // Nothing more is written to a disk this full; the window's space
             // check stops the recording.
             groupFailed = true;
-          } else if (writer.WritePcmBlock(target_.file, static_cast<std::uint32_t>(state_.outputCount) * 2,
-                                          pcm.data(), false)) {
+          } else if (voice.WritePcmBlock(static_cast<std::uint32_t>(state_.outputCount) * 2, pcm.data(), false)) {
             lastWriteOk = true;
             wroteGroup = true;
           } else {
@@ -131,7 +129,7 @@ void CRecordingThread::Run() {
         sinceSync += msPerGroup_;
         const bool sync = sinceSync >= kSyncIntervalMs;
         if (sync) sinceSync = 0;
-        if (!writer.CommitSizes(target_.file, target_.riffChunk, target_.dataChunk, sync)) {
+        if (!voice.CommitSizes(sync)) {
           lastWriteOk = false;
           failed = true;
         }
@@ -159,7 +157,7 @@ void CRecordingThread::Run() {
     pcm.fill(0);
     services_.resampling(nullptr, pcm.data(), &state_);
     if (lastWriteOk &&
-        !writer.WritePcmBlock(target_.file, static_cast<std::uint32_t>(state_.outputCount) * 2, pcm.data(), true)) {
+        !voice.WritePcmBlock(static_cast<std::uint32_t>(state_.outputCount) * 2, pcm.data(), true)) {
       failed = true;
     }
   } else {
@@ -169,10 +167,9 @@ void CRecordingThread::Run() {
   }
 
   flags_.threadRunning = false;
-  outcome_.closed = writer.CloseVoiceFile(target_.file, target_.dataChunk, target_.riffChunk);
-  outcome_.finalized = vx::VoiceFileWriter::FinalizeVoiceFile(vx::FsPath(target_.filePath), true);
-  writer.ReleaseBuffers();
-  output.reset();
+  outcome_.closed = voice.CloseVoiceFile();
+  outcome_.finalized = voice.FinalizeVoiceFile(true);
+  voice.ReleaseBuffers();
   outcome_.failed = failed;
 
   if (services_.events != nullptr) {

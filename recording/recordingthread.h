@@ -36,13 +36,11 @@
 #include "devicecheck.h"
 #include "ratebridge.h"
 #include "riffwriter.h"
+#include "voicefile.h"
 #include "vx90usb.h"
 
 class CVX90USB;
 struct RecorderState;
-namespace vx {
-class VoiceFileWriter;
-}
 
 // What the recording thread tells the window, emitted on the recording
 // thread: an object of the user-interface thread receives them queued. The
@@ -71,12 +69,11 @@ struct RecordingFlags {
 };
 
 // The voice file being recorded, created and opened by the window before the
-// thread starts; the thread closes and finalises it.
+// thread starts; the thread prepares its buffers, writes it, closes and
+// finalises it. The thread's start and join order the two threads' calls.
 struct RecordingFile {
   QString filePath;
-  vx::RiffFile file;
-  vx::RiffChunk riffChunk;
-  vx::RiffChunk dataChunk;
+  std::unique_ptr<vx::VoiceFile> voice;
 };
 
 class CRecordingThread {
@@ -89,7 +86,6 @@ class CRecordingThread {
   struct Services {
     CVX90USB* usb = nullptr;
     RecorderState* recorder = nullptr;
-    vx::VoiceFileWriter* writer = nullptr;
     ResamplingFunction resampling = nullptr;
     FreeSpaceQuery freeSpace;       // empty: the platform's query
     QString spacePath;              // whose file system's free space is checked (the message root)

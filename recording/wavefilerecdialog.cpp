@@ -353,19 +353,19 @@ void CWaveFileRecDialog::OnRec() {
     return;
   }
   // From here the recorder streams.
-  vx::VoiceFileWriter& writer = *services_.writer;
   target_ = RecordingFile{};
   target_.filePath = filePath;
-  writer.SetSourceFormat(nullptr, row.mode);
+  target_.voice = std::make_unique<vx::VoiceFile>(*services_.writer);
+  vx::VoiceFile& voice = *target_.voice;
+  voice.SetSourceFormat(nullptr, row.mode);
   // Only a new file: a file that took the name since it was checked is
   // someone's recording and stays as it is.
-  if (!writer.CreateVoiceFile(vx::FsPath(filePath), target_.file, target_.riffChunk, target_.dataChunk, nullptr,
-                              row.mode, false)) {
+  if (!voice.CreateVoiceFile(vx::FsPath(filePath), nullptr, row.mode, false)) {
     Refuse();
-    AbandonStart(target_.file.IsOpen());
+    AbandonStart(voice.IsOpen());
     return;
   }
-  if (!writer.OpenStream(row.mode)) {
+  if (!voice.OpenStream(row.mode)) {
     Refuse();
     AbandonStart(true);
     return;
@@ -382,7 +382,6 @@ void CWaveFileRecDialog::OnRec() {
   CRecordingThread::Services threadServices;
   threadServices.usb = services_.usb;
   threadServices.recorder = services_.recorder;
-  threadServices.writer = services_.writer;
   threadServices.resampling = services_.resampling;
   threadServices.freeSpace = services_.freeSpace;
   threadServices.spacePath = services_.app->install.messageRoot;
@@ -395,7 +394,7 @@ void CWaveFileRecDialog::OnRec() {
 
 void CWaveFileRecDialog::AbandonStart(bool fileCreated) {
   services_.usb->StopKT1();
-  services_.writer->CloseVoiceFile(target_.file, target_.dataChunk, target_.riffChunk);
+  if (target_.voice) target_.voice->CloseVoiceFile();
   if (fileCreated) {
     // Only the header this window just wrote is there: no recording is lost.
     struct stat st {};

@@ -16,7 +16,10 @@
 // frees the buffers: a file left so is never made to look complete, and
 // removing it stays the owner's decision.
 //
-// Threads: as the writer; one thread makes every call of one handle.
+// Threads: as the writer; one thread at a time makes the calls of one
+// handle, and a hand-over to another thread is ordered by that thread's start
+// or join (a recording opens its file on the user-interface thread and writes
+// it on its recording thread).
 #pragma once
 
 #include <cstdint>
@@ -68,6 +71,8 @@ class VoiceFile {
   bool IsOpen() const { return file_.IsOpen(); }
   // The errno of the file's first failure (RiffFile::ErrorNumber).
   int ErrorNumber() const { return file_.ErrorNumber(); }
+  // The most one conversion writes to the file (0 before PrepareBuffers).
+  std::uint32_t OutputBytes() const { return outputBytes_; }
   const std::filesystem::path& Path() const { return path_; }
   VoiceFileWriter& Writer() const { return *writer_; }
   RiffFile& File() { return file_; }

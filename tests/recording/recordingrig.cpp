@@ -80,12 +80,13 @@ bool RecordingRig::Begin(int radioIndex, const QString& path, QString* step) {
     return fail("StartDSSRecording");
   }
   file.filePath = path;
+  file.voice = std::make_unique<vx::VoiceFile>(writer);
   const std::filesystem::path fsPath(QFile::encodeName(path).toStdString());
-  if (!writer.SetSourceFormat(nullptr, quality.mode) ||
-      !writer.CreateVoiceFile(fsPath, file.file, file.riffChunk, file.dataChunk, nullptr, quality.mode)) {
+  if (!file.voice->SetSourceFormat(nullptr, quality.mode) ||
+      !file.voice->CreateVoiceFile(fsPath, nullptr, quality.mode)) {
     return fail("CreateVoiceFile");
   }
-  if (!writer.OpenStream(quality.mode)) return fail("OpenStream");
+  if (!file.voice->OpenStream(quality.mode)) return fail("OpenStream");
   return true;
 }
 
@@ -93,7 +94,6 @@ void RecordingRig::RunThread(const std::function<bool(const MessageLog&)>& keepG
   CRecordingThread::Services services;
   services.usb = &session_->usb();
   services.recorder = &session_->state();
-  services.writer = &writer;
   services.resampling = resampling_;
   services.freeSpace = freeSpace;
   services.spacePath = QFileInfo(file.filePath).absolutePath();
