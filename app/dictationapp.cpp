@@ -47,13 +47,13 @@ void StartupMessage(int textId, int captionId = vx::ids::IDS_ERROR_CAPTION) {
 }  // namespace
 
 struct CDictationApp::Owned {
-  vx::session::OwnedObjectsPtr session;
+  std::unique_ptr<vx::SessionLink> session;
   std::unique_ptr<CDictationDoc> document;
 };
 
 CDictationApp::CDictationApp(StartupEnvironment environment)
     : environment_(std::move(environment)), owned_(std::make_unique<Owned>()) {
-  owned_->session = vx::session::CreateOwnedObjects(*this);
+  owned_->session = std::make_unique<vx::SessionLink>(*this);
   OnCommand(vx::cmd::ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 
@@ -62,7 +62,7 @@ CDictationApp::~CDictationApp() {
     delete frame_.data();
   }
   owned_->document.reset();
-  vx::session::DestroyOwnedObjects(*this, owned_->session);
+  owned_->session.reset();
 }
 
 CMainFrame* CDictationApp::MainFrame() const { return frame_.data(); }
@@ -151,16 +151,16 @@ QString CDictationApp::StartFileOf(const QString& argument) {
 }
 
 void CDictationApp::ApplyStartArgument(const QString& argument) {
-  openOnStart = 0;
-  playOnStart = 0;
+  start.openOnStart = 0;
+  start.playOnStart = 0;
   if (argument.isEmpty()) {
     return;
   }
   const QString head = argument.left(3);
   if (head.compare(QLatin1String("-O "), Qt::CaseInsensitive) == 0) {
-    openOnStart = 1;
+    start.openOnStart = 1;
   } else if (head.compare(QLatin1String("-P "), Qt::CaseInsensitive) == 0) {
-    playOnStart = 1;
+    start.playOnStart = 1;
   }
   ParseStartFile(argument);
 }
@@ -255,7 +255,7 @@ bool CDictationApp::InitInstance() {
   ApplyStartArgument(environment_.argument);
 
   // 12. The recorder session, without a notification window for now.
-  vx::session::Init(*this);
+  owned_->session->Init();
 
   // 15. For automation no window is made; otherwise the document and the
   // main window.
@@ -278,8 +278,8 @@ bool CDictationApp::InitInstance() {
 }
 
 bool CDictationApp::CreateMainWindow() {
-  owned_->document = std::make_unique<CDictationDoc>(*this);
-  owned_->document->SetRecorderSummarySource(vx::session::SummarySource());
+  owned_->document = std::make_unique<CDictationDoc>(Library());
+  owned_->document->SetRecorderSummarySource(&owned_->session->SummarySource());
   frame_ = new CMainFrame(*this, owned_->document.get());
   frame_->setAttribute(Qt::WA_DeleteOnClose);
   frame_->SetPaneFactories(vx::app::DefaultPaneFactories(*this));
@@ -324,6 +324,4 @@ int CDictationApp::ExitInstance() {
 
 void CDictationApp::OnAppAbout() { ShowAbout(*this, frame_.data()); }
 
-vx::VoiceFileWriter* CDictationApp::VoiceWriter() const { return vx::session::VoiceWriter(); }
-
-CDssDeviceCtrl* CDictationApp::DeviceCtrl() const { return vx::session::DeviceCtrl(); }
+vx::SessionLink& CDictationApp::Session() const { return *owned_->session; }

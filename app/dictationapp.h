@@ -14,13 +14,12 @@
 #include "runtimelibrary.h"
 
 class CMainFrame;
-class CDssDeviceCtrl;
 class CDictationDoc;
 class QAbstractEventDispatcher;
 
 namespace vx {
+class SessionLink;
 class SingleInstance;
-class VoiceFileWriter;
 }
 
 // Where start-up looks for what it needs. The defaults are those of a real
@@ -44,7 +43,7 @@ class CDictationApp : public QObject, public AppState, public vx::CommandTarget 
   Q_OBJECT
  public:
   // Builds the application state (every text empty but productName and
-  // versionText, the selection's recorderItem 255, timeAxisScale 1) and the owned
+  // versionText, the selection's recorderItem 255, time axis scale 1) and the owned
   // recorder session and voice file writer. Needs a QApplication.
   explicit CDictationApp(StartupEnvironment environment = {});
   ~CDictationApp() override;
@@ -83,9 +82,9 @@ class CDictationApp : public QObject, public AppState, public vx::CommandTarget 
 
   CMainFrame* MainFrame() const;
   CDictationDoc* Document() const;
-  // The objects the application owns for the whole run.
-  vx::VoiceFileWriter* VoiceWriter() const;
-  CDssDeviceCtrl* DeviceCtrl() const;
+  // The recorder session and the objects that go with it, owned for the
+  // whole run.
+  vx::SessionLink& Session() const;
 
   // The converter library and its export, bound by InitInstance.
   vx::RuntimeLibrary ratebridgeLibrary;

@@ -88,8 +88,8 @@ CMainFrame::CMainFrame(CDictationApp& app, CDictationDoc* document)
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
-  if (CDssDeviceCtrl* session = vx::session::DeviceCtrl(); session != nullptr && power_) {
-    vx::session::StopFollowingBusyState(session->state());
+  if (power_) {
+    vx::session::StopFollowingBusyState(app_.Session().DeviceCtrl().state());
   }
   if (transport_) {
     transport_->KillTimers();
@@ -164,8 +164,8 @@ bool CMainFrame::CreateClient() {
   setCentralWidget(outer_);
   vx::app::ConnectPanes(*this);
 
-  vx::session::SetNotifyWindow(app_, recorderTree_);
-  vx::session::SetDeviceCheckRequests(app_, &deviceChecks_);
+  app_.Session().SetNotifyWindow(recorderTree_);
+  app_.Session().SetDeviceCheckRequests(&deviceChecks_);
 
   app_.layout.LoadSplitterSizes();
   const int treeHeight = std::max(app_.layout.folderTreeHeight, kMinFolderTreeHeight);
@@ -201,10 +201,10 @@ bool CMainFrame::CreateBars() {
   playBar_->setProperty("vxControlId", kPlayBarId);
   playBar_->setAllowedAreas(Qt::TopToolBarArea);
   playBar_->setFloatable(false);
-  playControlBar_ = new CDictationDialogBar(app_, *player_, playBar_);
+  playControlBar_ = new CDictationDialogBar(app_.audio, app_.timeAxis, *player_, playBar_);
   playControlBar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   playBar_->addWidget(playControlBar_);
-  transport_ = std::make_unique<CPlaybackTransport>(app_, *player_, *playControlBar_);
+  transport_ = std::make_unique<CPlaybackTransport>(app_.selection, app_.timeAxis, *player_, *playControlBar_);
   // The bar's buttons go the command route (enabling, then the handler).
   playControlBar_->SetCommandHandler([this](int id) { commands_.Execute(id); });
   // Playback's reports fill the status bar; what playback does changes
@@ -290,10 +290,8 @@ bool CMainFrame::Create() {
   // program's notices) rather than a timer, so an idle window stays asleep.
   commands_.FollowChanges();
   // The recorder library going idle (on a worker thread: queued here).
-  if (CDssDeviceCtrl* session = vx::session::DeviceCtrl()) {
-    connect(&session->state().events, &RecorderEvents::recorderIdle, &commands_,
-            &vx::CommandRegistry::NoticeChange);
-  }
+  connect(&app_.Session().DeviceCtrl().state().events, &RecorderEvents::recorderIdle, &commands_,
+          &vx::CommandRegistry::NoticeChange);
 
   // The wait behind the splash is idle time: the folder tree and the list of
   // its first folder are built now, so that the window shows complete.
@@ -311,7 +309,7 @@ void CMainFrame::FinishCreation() {
   connect(watcher, &vx::DeviceWatcher::deviceNodesChanged, &deviceChecks_, &vx::DeviceCheckRequests::Send);
   deviceWatcher_ = watcher;
   power_ = std::make_unique<CPowerWatcher>(
-      [this] { return vx::session::Suspended(app_) || vx::session::Busy(app_); },
+      [this] { return app_.Session().Suspended() || app_.Session().Busy(); },
       [this](bool sleeping) {
         OnPowerBroadcast(sleeping ? PBT_APMQUERYSUSPEND : PBT_APMRESUMESUSPEND);
       },
@@ -320,9 +318,8 @@ void CMainFrame::FinishCreation() {
       vx::SystemBusConfigured() ? QDBusConnection::systemBus() : QDBusConnection(QString()));
   // A transfer or a recording keeps the machine awake from the moment the
   // session turns busy, on whichever thread that happens.
-  if (CDssDeviceCtrl* session = vx::session::DeviceCtrl()) {
-    vx::session::FollowBusyState(session->state(), *power_, [this] { commands_.RequestUpdateAll(); });
-  }
+  vx::session::FollowBusyState(app_.Session().DeviceCtrl().state(), *power_,
+                               [this] { commands_.RequestUpdateAll(); });
 
   created_ = true;
   show();
@@ -354,14 +351,14 @@ void CMainFrame::StartTransfer(const TransferRequest& request) {
 }
 
 void CMainFrame::SuspendDeviceChecks() {
-  vx::session::SetSuspended(app_, true);
+  app_.Session().SetSuspended(true);
   if (power_) {
     power_->Refresh();
   }
 }
 
 void CMainFrame::ResumeDeviceChecks() {
-  if (vx::session::Suspended(app_)) {
+  if (app_.Session().Suspended()) {
     emit resumeDeviceCheck(2);
   }
   if (power_) {
@@ -370,7 +367,7 @@ void CMainFrame::ResumeDeviceChecks() {
 }
 
 int CMainFrame::OnPowerBroadcast(int event) {
-  return vx::session::OnPowerEvent(app_, event, [this] { emit deviceChange(vx::DBT_DEVNODES_CHANGED); });
+  return app_.Session().OnPowerEvent(event, [this] { emit deviceChange(vx::DBT_DEVNODES_CHANGED); });
 }
 
 void CMainFrame::OnTransferOptions() {
@@ -385,7 +382,7 @@ void CMainFrame::OnTransferOptions() {
 
 void CMainFrame::OnSendDateTime() {
   SuspendDeviceChecks();
-  CDateTimeDlg dialog(vx::session::DeviceCtrl(), this);
+  CDateTimeDlg dialog(&app_.Session().DeviceCtrl(), this);
   dialog.exec();
   ResumeDeviceChecks();
 }

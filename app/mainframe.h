@@ -52,7 +52,7 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   static constexpr int kSplitterHandleWidth = 8;
   // The splash wait: the frame never shows earlier than this after Create starts.
   static constexpr int kSplashWaitMs = 2000;
-  // Power events and the refusal code (vx::session::OnPowerEvent).
+  // Power events and the refusal code (vx::SessionLink::OnPowerEvent).
   static constexpr int PBT_APMQUERYSUSPEND = vx::session::PBT_APMQUERYSUSPEND;
   static constexpr int PBT_APMQUERYSUSPENDFAILED = vx::session::PBT_APMQUERYSUSPENDFAILED;
   static constexpr int PBT_APMRESUMESUSPEND = vx::session::PBT_APMRESUMESUSPEND;

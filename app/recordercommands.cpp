@@ -12,6 +12,7 @@ namespace vx::app {
 void RegisterRecorderCommands(CMainFrame& frame, CDictationApp& app) {
   using namespace vx::cmd;
   CMainFrame* f = &frame;
+  CDictationApp* a = &app;
   frame.OnCommand(ID_TRANSFER_OPTIONS, [f] { f->OnTransferOptions(); });
   // The transfers of one or all recorder folders to their default destinations.
   const struct {
@@ -29,13 +30,11 @@ void RegisterRecorderCommands(CMainFrame& frame, CDictationApp& app) {
       request.destination = t.destination;
       f->StartTransfer(request);
     });
-    frame.OnUpdate(t.id, [](vx::CommandUpdate& update) { update.Enable(TransferAvailable()); });
+    frame.OnUpdate(t.id, [a](vx::CommandUpdate& update) { update.Enable(a->Session().RecorderPresent()); });
   }
   frame.OnCommand(ID_SEND_DATE_TIME, [f] { f->OnSendDateTime(); });
   // Enabled while a recorder is present, like the transfer commands.
-  AppState* state = &app;
-  frame.OnUpdate(ID_SEND_DATE_TIME,
-                 [state](vx::CommandUpdate& update) { update.Enable(vx::session::RecorderPresent(*state)); });
+  frame.OnUpdate(ID_SEND_DATE_TIME, [a](vx::CommandUpdate& update) { update.Enable(a->Session().RecorderPresent()); });
 }
 
 }  // namespace vx::app

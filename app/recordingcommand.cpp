@@ -26,8 +26,8 @@ RecordingWindowHook windowHook = nullptr;
 void SetRecordingWindowHook(RecordingWindowHook hook) { windowHook = hook; }
 
 void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
-  CDssDeviceCtrl* session = vx::session::DeviceCtrl();
-  if (session == nullptr || !vx::session::RecorderPresent(app)) return;
+  if (!app.Session().RecorderPresent()) return;
+  CDssDeviceCtrl& session = app.Session().DeviceCtrl();
   auto* tree = qobject_cast<CDictationTreeView*>(frame.FolderTree());
   auto* list = qobject_cast<CDictationListView*>(frame.FileList());
 
@@ -38,10 +38,10 @@ void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
   const bool wasMaximized = frame.isMaximized();
   frame.showMinimized();
   CWaveFileRecDialog::Services services;
-  services.app = &app;
-  services.usb = &session->usb();
-  services.recorder = &session->state();
-  services.writer = vx::session::VoiceWriter();
+  services.messageRoot = app.install.messageRoot;
+  services.usb = &session.usb();
+  services.recorder = &session.state();
+  services.writer = &app.Session().VoiceWriter();
   services.resampling = app.resamplingEntry;
   services.mainWindow = &frame;
   services.deviceChecks = &frame.deviceChecks();
@@ -53,6 +53,9 @@ void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
   dialog.SetQuality(app.audio.recordingQuality);
   if (windowHook != nullptr) windowHook(dialog);
   dialog.exec();
+  if (!dialog.recordingFolder.isEmpty()) {
+    app.directRecordingFolder = dialog.recordingFolder;
+  }
   if (!dialog.recordingFileName.isEmpty()) {
     watch.JobEnded(frame, JobKind::Recording, 1, app.directRecordingFolder);
   }
@@ -95,7 +98,7 @@ void RegisterRecordingCommand(CMainFrame& frame, CDictationApp& app) {
   CDictationApp* a = &app;
   frame.OnCommand(vx::cmd::ID_DIRECT_RECORDING, [f, a] { RunDirectRecording(*f, *a); });
   frame.OnUpdate(vx::cmd::ID_DIRECT_RECORDING,
-                 [a](vx::CommandUpdate& update) { update.Enable(vx::session::RecorderPresent(*a)); });
+                 [a](vx::CommandUpdate& update) { update.Enable(a->Session().RecorderPresent()); });
 }
 
 }  // namespace vx::app

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
-#include <atomic>
 
 #include "appstate.h"
 #include "devicecheck.h"
@@ -13,90 +12,86 @@
 #include "powerwatcher.h"
 #include "voicefilewriter.h"
 
-namespace vx::session {
+namespace vx {
 
-struct OwnedObjects {
+struct SessionLink::Objects {
   CDssDeviceCtrl deviceCtrl;
   vx::VoiceFileWriter voiceWriter;
   std::unique_ptr<RecorderSummarySource> summarySource;
 };
 
-namespace {
-// The objects of the running application; one application per process.
-std::atomic<OwnedObjects*> gCurrent{nullptr};
-
-RecorderReportSource ReportSourceOf(AppState& app, vx::DeviceCheckRequests* requests) {
-  AppState* state = &app;
-  return {[state] { return state->selection.recorderName(); }, [state] { return state->osFamily; }, requests};
+SessionLink::SessionLink(AppState& app) : app_(app), objects_(std::make_unique<Objects>()) {
+  objects_->summarySource = MakeSessionSummarySource(&objects_->deviceCtrl);
+  PublishReportSource(nullptr);
 }
 
-CDssDeviceCtrl* Ctrl() {
-  OwnedObjects* owned = gCurrent.load();
-  return owned != nullptr ? &owned->deviceCtrl : nullptr;
-}
-}  // namespace
+SessionLink::~SessionLink() { SetRecorderReportSource({}); }
 
-void OwnedObjectsDeleter::operator()(OwnedObjects* owned) const { delete owned; }
-
-OwnedObjectsPtr CreateOwnedObjects(AppState& app) {
-  OwnedObjectsPtr owned(new OwnedObjects);
-  owned->summarySource = MakeSessionSummarySource(&owned->deviceCtrl);
-  gCurrent.store(owned.get());
-  SetReportedSession(&owned->deviceCtrl);
-  SetRecorderReportSource(ReportSourceOf(app, nullptr));
-  return owned;
+void SessionLink::PublishReportSource(vx::DeviceCheckRequests* requests) {
+  AppState* state = &app_;
+  CDssDeviceCtrl* ctrl = &objects_->deviceCtrl;
+  SetRecorderReportSource({[state] { return state->selection.recorderName(); },
+                           [state] { return state->osFamily; }, requests, [ctrl] { ctrl->suspended = 0; }});
 }
 
-void DestroyOwnedObjects(AppState& /*app*/, OwnedObjectsPtr& owned) {
-  OwnedObjects* expected = owned.get();
-  gCurrent.compare_exchange_strong(expected, nullptr);
-  SetReportedSession(nullptr);
-  SetRecorderReportSource({});
-  owned.reset();
+CDssDeviceCtrl& SessionLink::DeviceCtrl() { return objects_->deviceCtrl; }
+
+vx::VoiceFileWriter& SessionLink::VoiceWriter() { return objects_->voiceWriter; }
+
+RecorderSummarySource& SessionLink::SummarySource() { return *objects_->summarySource; }
+
+void SessionLink::Init() {
+  CDssDeviceCtrl& ctrl = objects_->deviceCtrl;
+  ctrl.Init(nullptr);
+  app_.osFamily = ctrl.osFamily;
+  app_.osVersionCode = ctrl.osVersionCode;
 }
 
-CDssDeviceCtrl* DeviceCtrl() { return Ctrl(); }
+void SessionLink::SetNotifyWindow(QObject* window) { objects_->deviceCtrl.SetNotifyWindow(window); }
 
-vx::VoiceFileWriter* VoiceWriter() {
-  OwnedObjects* owned = gCurrent.load();
-  return owned != nullptr ? &owned->voiceWriter : nullptr;
+void SessionLink::SetDeviceCheckRequests(vx::DeviceCheckRequests* requests) { PublishReportSource(requests); }
+
+bool SessionLink::Suspended() const { return objects_->deviceCtrl.suspended != 0; }
+
+void SessionLink::SetSuspended(bool on) { objects_->deviceCtrl.suspended = on; }
+
+bool SessionLink::Busy() const { return objects_->deviceCtrl.state().busy; }
+
+bool SessionLink::RecorderPresent() const { return objects_->deviceCtrl.state().present != 0; }
+
+void SessionLink::ClosePort() {
+  CDssDeviceCtrl& ctrl = objects_->deviceCtrl;
+  ctrl.state().portOpen = false;
+  ctrl.usb().CloseUSBPort(0);
 }
 
-RecorderSummarySource* SummarySource() {
-  OwnedObjects* owned = gCurrent.load();
-  return owned != nullptr ? owned->summarySource.get() : nullptr;
-}
+void SessionLink::OnDeviceChange(int event) { objects_->deviceCtrl.OnDeviceChange(event); }
 
-void Init(AppState& app) {
-  if (CDssDeviceCtrl* ctrl = Ctrl()) {
-    ctrl->Init(nullptr);
-    app.osFamily = ctrl->osFamily;
-    app.osVersionCode = ctrl->osVersionCode;
+int SessionLink::OnPowerEvent(int event, const std::function<void()>& checkDevices) {
+  const bool held = Suspended() || Busy();
+  switch (event) {
+    case session::PBT_APMQUERYSUSPEND:
+      if (held) {
+        return session::BROADCAST_QUERY_DENY;
+      }
+      ClosePort();
+      return 1;
+    case session::PBT_APMQUERYSUSPENDFAILED:
+      if (!held) {
+        OnDeviceChange(vx::DBT_DEVNODES_CHANGED);
+      }
+      return 1;
+    case session::PBT_APMRESUMESUSPEND:
+      if (!held && checkDevices) {
+        checkDevices();
+      }
+      return 1;
+    default:
+      return 1;
   }
 }
 
-void SetNotifyWindow(AppState& /*app*/, QObject* window) {
-  if (CDssDeviceCtrl* ctrl = Ctrl()) {
-    ctrl->SetNotifyWindow(window);
-  }
-}
-
-void SetDeviceCheckRequests(AppState& app, vx::DeviceCheckRequests* requests) {
-  if (gCurrent.load() != nullptr) {
-    SetRecorderReportSource(ReportSourceOf(app, requests));
-  }
-}
-
-bool Suspended(AppState& /*app*/) {
-  CDssDeviceCtrl* ctrl = Ctrl();
-  return ctrl != nullptr && ctrl->suspended;
-}
-
-void SetSuspended(AppState& /*app*/, bool on) {
-  if (CDssDeviceCtrl* ctrl = Ctrl()) {
-    ctrl->suspended = on;
-  }
-}
+namespace session {
 
 void FollowBusyState(RecorderState& state, CPowerWatcher& power, std::function<void()> changed) {
   // The call goes through the application object, not the watcher: a worker
@@ -118,55 +113,9 @@ void FollowBusyState(RecorderState& state, CPowerWatcher& power, std::function<v
 
 void StopFollowingBusyState(RecorderState& state) { state.setBusyWatcher({}); }
 
-bool Busy(AppState& /*app*/) {
-  CDssDeviceCtrl* ctrl = Ctrl();
-  return ctrl != nullptr && ctrl->state().busy;
-}
-
-bool RecorderPresent(AppState& /*app*/) {
-  CDssDeviceCtrl* ctrl = Ctrl();
-  return ctrl != nullptr && ctrl->state().present != 0;
-}
-
-void ClosePort(AppState& /*app*/) {
-  if (CDssDeviceCtrl* ctrl = Ctrl()) {
-    ctrl->state().portOpen = false;
-    ctrl->usb().CloseUSBPort(0);
-  }
-}
-
-void OnDeviceChange(AppState& /*app*/, int event) {
-  if (CDssDeviceCtrl* ctrl = Ctrl()) {
-    ctrl->OnDeviceChange(event);
-  }
-}
-
-int OnPowerEvent(AppState& app, int event, const std::function<void()>& checkDevices) {
-  const bool held = Suspended(app) || Busy(app);
-  switch (event) {
-    case PBT_APMQUERYSUSPEND:
-      if (held) {
-        return BROADCAST_QUERY_DENY;
-      }
-      ClosePort(app);
-      return 1;
-    case PBT_APMQUERYSUSPENDFAILED:
-      if (!held) {
-        OnDeviceChange(app, vx::DBT_DEVNODES_CHANGED);
-      }
-      return 1;
-    case PBT_APMRESUMESUSPEND:
-      if (!held && checkDevices) {
-        checkDevices();
-      }
-      return 1;
-    default:
-      return 1;
-  }
-}
-
 bool ImaAdpcmAvailable() {
   return vx::VoiceFileWriter::IsImaAdpcmAvailable();
 }
 
-}  // namespace vx::session
+}  // namespace session
+}  // namespace vx

@@ -51,16 +51,11 @@ QString TransferNoticeFolder(const TransferRequest& request, const QString& stor
 
 }  // namespace
 
-bool TransferAvailable() {
-  CDssDeviceCtrl* session = vx::session::DeviceCtrl();
-  return session != nullptr && session->state().present != 0;
-}
-
 void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferRequest& request) {
-  CDssDeviceCtrl* session = vx::session::DeviceCtrl();
+  CDssDeviceCtrl& session = app.Session().DeviceCtrl();
   frame.SuspendDeviceChecks();
   emit frame.statusUpdate(vx::Status::Transferring);
-  if (session == nullptr || (request.sourcePath.isEmpty() && session->state().present == 0)) {
+  if (request.sourcePath.isEmpty() && session.state().present == 0) {
     frame.ResumeDeviceChecks();
     return;
   }
@@ -69,7 +64,7 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   // the same locks). A lock file that cannot be made does not stop the
   // transfer: writing into that store will fail and say why.
   vx::TransferLock lock;
-  const QString recorderId = QString::fromLatin1(session->state().identifier.data());
+  const QString recorderId = QString::fromLatin1(session.state().identifier.data());
   if (lock.TryAcquire(app.install.messageRoot, recorderId) == vx::TransferLock::Status::Busy) {
     vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_TRANSFER_BUSY), vx::MessageIcon::Warning);
     frame.ResumeDeviceChecks();
@@ -92,8 +87,8 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   }
 
   CFileDownloader::Services services;
-  services.usb = &session->usb();
-  services.writer = app.VoiceWriter();
+  services.usb = &session.usb();
+  services.writer = &app.Session().VoiceWriter();
   services.resampling = app.resamplingEntry;
   services.dateFolderParent = vx::MessageStore(app.install.messageRoot).FixedPath(vx::StoreFolderKind::Schedule);
   services.window = frame.RecorderTree();
@@ -152,7 +147,7 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
     const QString question = vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_RECORDER_FILES), QString());
     if (vx::ShowMessage(&frame, question, vx::MessageIcon::Question, vx::MessageButtons::YesNo) ==
         vx::MessageResult::Yes) {
-      CDeleteDlg remover(request.folders, session->usb(), frame.RecorderTree(), outcome, app.selection.recorderName(),
+      CDeleteDlg remover(request.folders, session.usb(), frame.RecorderTree(), outcome, app.selection.recorderName(),
                          &frame);
       const JobResult removed = remover.DoModal();
       const DeleteOutcome& deleted = remover.Outcome();

@@ -15,7 +15,4 @@ namespace vx::app {
 // Runs `request` modally on the user-interface thread.
 void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferRequest& request);
 
-// Whether the transfer commands are enabled: a recorder is present.
-bool TransferAvailable();
-
 }  // namespace vx::app

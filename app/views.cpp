@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "activeview.h"
-#include "appstate.h"
+#include "dictationapp.h"
 #include "commandids.h"
 #include "devicetreehost.h"
 #include "dictationdevicetreeview.h"
@@ -95,10 +95,10 @@ class FrameDeviceTreeHost : public QObject, public DeviceTreeHost {
 };
 }  // namespace
 
-CMainFrame::PaneFactories DefaultPaneFactories(AppState& app) {
+CMainFrame::PaneFactories DefaultPaneFactories(CDictationApp& app) {
   CMainFrame::PaneFactories factories;
   factories.recorderTree = [&app](CMainFrame&, QWidget* parent) -> QWidget* {
-    auto* tree = new CDictationDeviceTreeView(app.selection, vx::session::DeviceCtrl(), parent);
+    auto* tree = new CDictationDeviceTreeView(app.selection, &app.Session().DeviceCtrl(), parent);
     tree->setObjectName(QLatin1String(kRecorderTreeName));
     return tree;
   };
@@ -106,7 +106,7 @@ CMainFrame::PaneFactories DefaultPaneFactories(AppState& app) {
     if (frame.Document() == nullptr) {
       return nullptr;
     }
-    auto* list = new CDictationListView(app, *frame.Document(), parent);
+    auto* list = new CDictationListView(app.Library(), *frame.Document(), parent);
     list->setObjectName(QLatin1String(kFileListName));
     list->SetCommandRegistry(&frame.Commands());
     return list;
@@ -115,7 +115,7 @@ CMainFrame::PaneFactories DefaultPaneFactories(AppState& app) {
     if (frame.Document() == nullptr) {
       return nullptr;
     }
-    auto* tree = new CDictationTreeView(app, *frame.Document(), parent);
+    auto* tree = new CDictationTreeView(app.Library(), *frame.Document(), parent);
     tree->setObjectName(QLatin1String(kFolderTreeName));
     tree->SetCommandRegistry(&frame.Commands());
     return tree;

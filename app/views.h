@@ -9,7 +9,7 @@
 
 #include "mainframe.h"
 
-class AppState;
+class CDictationApp;
 class CPlaybackTransport;
 
 namespace vx::app {
@@ -19,7 +19,7 @@ inline constexpr char kFolderTreeName[] = "folderTree";
 inline constexpr char kRecorderTreeName[] = "recorderTree";
 inline constexpr char kFileListName[] = "fileList";
 
-CMainFrame::PaneFactories DefaultPaneFactories(AppState& app);
+CMainFrame::PaneFactories DefaultPaneFactories(CDictationApp& app);
 
 // Wires the panes to each other once the frame has made them.
 void ConnectPanes(CMainFrame& frame);

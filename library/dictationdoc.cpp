@@ -139,8 +139,8 @@ void FillFileInfo(CSortData& record, const FileFacts& facts, const DateTimeForma
 
 }  // namespace
 
-CDictationDoc::CDictationDoc(AppState& app, QObject* parent) : QObject(parent), app_(app) {
-  store_.SetRoot(app_.install.messageRoot);
+CDictationDoc::CDictationDoc(LibraryState state, QObject* parent) : QObject(parent), state_(state) {
+  store_.SetRoot(state_.install.messageRoot);
 }
 
 CDictationDoc::~CDictationDoc() = default;
@@ -153,11 +153,11 @@ void CDictationDoc::SetTitle(const QString& title) {
 }
 
 int CDictationDoc::ScanFolder(const QString& pattern) {
-  if (pattern.isEmpty() || app_.selection.folderPath().isEmpty()) {
+  if (pattern.isEmpty() || state_.selection.folderPath().isEmpty()) {
     return 0;
   }
   strings_.clear();
-  if (IsRecorderFolder(app_.selection.folderKind()) && app_.selection.activeTree() == ActiveTree::Recorder) {
+  if (IsRecorderFolder(state_.selection.folderKind()) && state_.selection.activeTree() == ActiveTree::Recorder) {
     return BuildRecorderSummary();
   }
 
@@ -239,7 +239,7 @@ int CDictationDoc::FindRecord(const QString& name) const {
 }
 
 int CDictationDoc::CompareRecords(const CSortData& a, const CSortData& b, CSortInfo& sort) const {
-  return ::CompareRecords(a, b, sort, app_.columnFields, app_.list.columnCount, app_.languageCode);
+  return ::CompareRecords(a, b, sort, state_.list.columnFields, state_.list.columnCount, state_.languageCode);
 }
 
 int CDictationDoc::BuildRecorderSummary() {
@@ -250,7 +250,7 @@ int CDictationDoc::BuildRecorderSummary() {
     return -1;
   }
   int folderName = 0;
-  switch (app_.selection.recorderFolderCode()) {
+  switch (state_.selection.recorderFolderCode()) {
     case RecorderFolder::A:
       folderName = vx::ids::IDS_FOLDER_A;
       break;
@@ -264,7 +264,7 @@ int CDictationDoc::BuildRecorderSummary() {
       return 0;
   }
   int32_t count = 0;
-  if (!recorderSource_->FileCount(app_.selection.recorderFolderCode(), count)) {
+  if (!recorderSource_->FileCount(state_.selection.recorderFolderCode(), count)) {
     return 0;
   }
   CSortData& record = records.GetRecord(0);

@@ -38,7 +38,7 @@ class CDictationDoc : public QObject {
   Q_OBJECT
 
  public:
-  explicit CDictationDoc(AppState& app, QObject* parent = nullptr);
+  explicit CDictationDoc(LibraryState state, QObject* parent = nullptr);
   ~CDictationDoc() override;
 
   CSortDataTable records;
@@ -81,8 +81,6 @@ class CDictationDoc : public QObject {
   // one every recorder folder scans as -1.
   void SetRecorderSummarySource(RecorderSummarySource* source) { recorderSource_ = source; }
 
-  AppState& app() const { return app_; }
-
   // The message store whose folders the views show; its root is the
   // application's messageRoot (set when the folder tree builds).
   vx::MessageStore& Store() { return store_; }
@@ -94,7 +92,7 @@ class CDictationDoc : public QObject {
  private:
   int BuildRecorderSummary();
 
-  AppState& app_;
+  LibraryState state_;
   QStringList strings_;  // created with the document; cleared by each scan
   QString title_;
   bool modified_ = false;

@@ -46,8 +46,12 @@ int SummaryIconOf(RecorderFolder folder) {
 
 }  // namespace
 
-CDictationListView::CDictationListView(AppState& app, CDictationDoc& doc, QWidget* parent)
-    : QWidget(parent), app_(app), doc_(doc), view_(new CListViewEx(this)), model_(new FileListModel(app, doc, this)) {
+CDictationListView::CDictationListView(LibraryState state, CDictationDoc& doc, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      doc_(doc),
+      view_(new CListViewEx(this)),
+      model_(new FileListModel(state.list, doc, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
@@ -55,10 +59,10 @@ CDictationListView::CDictationListView(AppState& app, CDictationDoc& doc, QWidge
 
   // Titles and widths as loaded from the settings; anything missing takes its default.
   for (std::size_t i = 0; i < 5; ++i) {
-    if (app_.list.columnNames[i].isEmpty()) {
-      app_.list.columnNames[i] = vx::LoadString(kDefaultTitleIds[i]);
+    if (state_.list.columnNames[i].isEmpty()) {
+      state_.list.columnNames[i] = vx::LoadString(kDefaultTitleIds[i]);
     }
-    widths_[i] = app_.list.columnWidths[i] != 0 ? app_.list.columnWidths[i] : kDefaultWidths[i];
+    widths_[i] = state_.list.columnWidths[i] != 0 ? state_.list.columnWidths[i] : kDefaultWidths[i];
   }
   DeriveColumnFields();
 
@@ -158,7 +162,7 @@ void CDictationListView::showEvent(QShowEvent* event) {
 void CDictationListView::Initialize() {
   initialized_ = true;
   doc_.listView = this;
-  SortByColumn(app_.list.sortColumn);
+  SortByColumn(state_.list.sortColumn);
 }
 
 // --- columns ---
@@ -166,8 +170,8 @@ void CDictationListView::Initialize() {
 void CDictationListView::DeriveColumnFields() {
   for (std::size_t position = 0; position < 5; ++position) {
     for (std::size_t field = 0; field < 5; ++field) {
-      if (app_.list.columnNames[position] == vx::LoadString(kDefaultTitleIds[field])) {
-        app_.columnFields[position] = static_cast<int32_t>(field);
+      if (state_.list.columnNames[position] == vx::LoadString(kDefaultTitleIds[field])) {
+        state_.list.columnFields[position] = static_cast<int32_t>(field);
         break;
       }
     }
@@ -208,11 +212,11 @@ void CDictationListView::SetLayout() {
   const bool want = doc_.recorderMode;
   if (want == summary_) return;
   if (want) {
-    savedFields_ = app_.columnFields;
-    app_.columnFields = {COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH, COL_QUALITY};
+    savedFields_ = state_.list.columnFields;
+    state_.list.columnFields = {COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH, COL_QUALITY};
     summaryWidths_ = {widths_[0], widths_[1]};
   } else {
-    app_.columnFields = savedFields_;
+    state_.list.columnFields = savedFields_;
     widths_[0] = summaryWidths_[0];
     widths_[1] = summaryWidths_[1];
   }
@@ -238,7 +242,7 @@ void CDictationListView::MoveColumn(int source, int target) {
     }
     array[static_cast<std::size_t>(destination)] = moved;
   };
-  rotate(app_.list.columnNames);
+  rotate(state_.list.columnNames);
   rotate(widths_);
   DeriveColumnFields();
   if (sort_.column == source) {
@@ -248,7 +252,7 @@ void CDictationListView::MoveColumn(int source, int target) {
   } else if (destination < source && sort_.column >= destination && sort_.column < source) {
     ++sort_.column;
   }
-  app_.list.sortColumn = sort_.column;
+  state_.list.sortColumn = sort_.column;
   model_->EndMoveColumn();
   ApplyWidths();
   ShowSortArrow();
@@ -259,7 +263,7 @@ void CDictationListView::SortByColumn(int position) {
   sort_.descending = position == sort_.column && !sort_.descending;
   sort_.column = position;
   model_->Sort(sort_);
-  app_.list.sortColumn = sort_.column;
+  state_.list.sortColumn = sort_.column;
   ShowSortArrow();
 }
 
@@ -269,7 +273,7 @@ void CDictationListView::FillRows(int count) {
   programmatic_ = true;
   notifiedRow_ = -1;
   if (summary_) {
-    model_->SetRowIcon(vx::Icon(SummaryIconOf(app_.selection.recorderFolderCode())));
+    model_->SetRowIcon(vx::Icon(SummaryIconOf(state_.selection.recorderFolderCode())));
   } else {
     model_->SetRowIcon(vx::Icon(vx::res::IDI_VOICE_FILE));
   }
@@ -286,22 +290,22 @@ void CDictationListView::Refresh() {
   if (!hooks.IsStopped() && hooks.stop) hooks.stop();
   if (hooks.IsCuePlay() && hooks.stopCuePlay) hooks.stopCuePlay();
 
-  const QString pattern = app_.selection.folderPath() + QStringLiteral("/*") + doc_.fileExtension;
+  const QString pattern = state_.selection.folderPath() + QStringLiteral("/*") + doc_.fileExtension;
   if (tracker_ != nullptr && tracker_->Active() != nullptr) {
     if (tracker_->Active() == folderTree_) {
-      app_.selection.SetActiveTree(ActiveTree::Folders);
+      state_.selection.SetActiveTree(ActiveTree::Folders);
     } else if (tracker_->Active() == recorderTree_) {
-      app_.selection.SetActiveTree(ActiveTree::Recorder);
+      state_.selection.SetActiveTree(ActiveTree::Recorder);
     }
   }
   doc_.fileCount = doc_.ScanFolder(pattern);
   FillRows(doc_.fileCount);
 
-  emit statusUpdate(app_.selection.folderKind() == FolderKind::None ? vx::Status::Empty : vx::Status::FileCount);
+  emit statusUpdate(state_.selection.folderKind() == FolderKind::None ? vx::Status::Empty : vx::Status::FileCount);
   doc_.SetTitle(doc_.displayPath);
   if (hooks.updatePlayBar) hooks.updatePlayBar();
 
-  if (app_.openOnStart != 0 || app_.playOnStart != 0) {
+  if (state_.start.openOnStart != 0 || state_.start.playOnStart != 0) {
     return;
   }
   const int rows = model_->rowCount();
@@ -353,7 +357,7 @@ void CDictationListView::OnRowStateChanged() {
 
 QString CDictationListView::PathOfRow(int row) const {
   const CSortData* record = model_->RecordAt(row);
-  return record != nullptr ? app_.selection.folderPath() + QLatin1Char('/') + record->FileNameText() : QString();
+  return record != nullptr ? state_.selection.folderPath() + QLatin1Char('/') + record->FileNameText() : QString();
 }
 
 // Runs the steps that make `row` the current file. `full` adds what a
@@ -373,14 +377,14 @@ void CDictationListView::RowSelected(int row, bool full) {
   const CSortData* record = model_->RecordAt(row);
   if (row >= 0 && record != nullptr) {
     const QString name = record->FileNameText();
-    app_.selection.SetFileName(name);
-    app_.selection.SetFileNumber(static_cast<uint8_t>(doc_.FindRecord(name)));
-    title = app_.selection.folderPath() + QLatin1Char('/') + name;
+    state_.selection.SetFileName(name);
+    state_.selection.SetFileNumber(static_cast<uint8_t>(doc_.FindRecord(name)));
+    title = state_.selection.folderPath() + QLatin1Char('/') + name;
     RebuildSelectedPaths();
     const uint32_t ms = hooks.loadLength ? hooks.loadLength(title) : 0;
     QString length;
     const int lengthPosition = model_->PositionOf(COL_LENGTH);
-    if (!summary_ && lengthPosition >= 0 && lengthPosition < app_.list.visibleCount) {
+    if (!summary_ && lengthPosition >= 0 && lengthPosition < state_.list.visibleCount) {
       length = model_->CellText(row, lengthPosition);
     } else {
       length = QString::fromStdString(FormatLength(static_cast<double>(ms / 1000)));
@@ -390,15 +394,15 @@ void CDictationListView::RowSelected(int row, bool full) {
     if (wasPlaying && hooks.play) hooks.play();
   } else {
     selectedPaths_.clear();
-    app_.selection.SetFileName(QString());
-    app_.selection.SetFileNumber(0);
+    state_.selection.SetFileName(QString());
+    state_.selection.SetFileNumber(0);
     title = doc_.displayPath;
   }
   doc_.SetTitle(title);
 }
 
 void CDictationListView::SelectCurrentFile() {
-  const int row = model_->RowOfName(app_.selection.fileName(), Qt::CaseInsensitive);
+  const int row = model_->RowOfName(state_.selection.fileName(), Qt::CaseInsensitive);
   SelectRowQuietly(row);
   if (row >= 0) {
     view_->setFocus();
@@ -467,7 +471,7 @@ void CDictationListView::StartDrag() {
 void CDictationListView::Paste() {
   const vx::FileDropContents clipboard = vx::ReadClipboardFileDrop();
   std::optional<vx::Status> nothingPasted;  // why, when nothing was pasted
-  if (app_.selection.folderPath().isEmpty()) {
+  if (state_.selection.folderPath().isEmpty()) {
     nothingPasted = vx::Status::PasteNoFolder;
   } else if (clipboard.files.isEmpty()) {
     nothingPasted = clipboard.others.isEmpty() ? vx::Status::PasteNoFiles : vx::Status::PasteNoVoiceFiles;
@@ -476,11 +480,11 @@ void CDictationListView::Paste() {
       // Cut files are moved once; the clipboard no longer offers what has
       // gone. Only the clipboard's owner can clear it: while the file manager
       // owns it, taking it over with nothing is what empties it.
-      if (vx::ShellMove(doc_.Store(), clipboard.files, app_.selection.folderPath(), this)) {
+      if (vx::ShellMove(doc_.Store(), clipboard.files, state_.selection.folderPath(), this)) {
         QGuiApplication::clipboard()->setMimeData(new QMimeData);
       }
     } else {
-      vx::ShellCopy(doc_.Store(), clipboard.files, app_.selection.folderPath(), this);
+      vx::ShellCopy(doc_.Store(), clipboard.files, state_.selection.folderPath(), this);
     }
   }
   vx::WaitCursor wait;
@@ -569,7 +573,7 @@ std::unique_ptr<QMenu> CDictationListView::CreateContextMenu() {
 
 void CDictationListView::SaveSettings() {
   for (std::size_t i = 0; i < 5; ++i) {
-    app_.list.columnWidths[i] = (summary_ && i < 2) ? summaryWidths_[i] : widths_[i];
+    state_.list.columnWidths[i] = (summary_ && i < 2) ? summaryWidths_[i] : widths_[i];
   }
-  app_.list.Save();
+  state_.list.Save();
 }

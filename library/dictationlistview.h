@@ -7,12 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include "appstate.h"
 #include "commands.h"
 #include "playbackhooks.h"
 #include "sortdata.h"
 #include "statusupdate.h"
 
-class AppState;
 class ActiveViewTracker;
 class CDictationDoc;
 class CHeaderCtrlEx;
@@ -40,7 +40,7 @@ class CDictationListView : public QWidget, public vx::CommandTarget {
   Q_OBJECT
 
  public:
-  CDictationListView(AppState& app, CDictationDoc& doc, QWidget* parent = nullptr);
+  CDictationListView(LibraryState state, CDictationDoc& doc, QWidget* parent = nullptr);
   ~CDictationListView() override;
 
   void SetFolderTree(QWidget* tree);
@@ -129,7 +129,7 @@ class CDictationListView : public QWidget, public vx::CommandTarget {
   void RunCommand(int id);
   QString PathOfRow(int row) const;
 
-  AppState& app_;
+  LibraryState state_;
   CDictationDoc& doc_;
   CListViewEx* view_;
   FileListModel* model_;

@@ -15,8 +15,8 @@
 
 using namespace vx::foldertree;
 
-CDictationTreeView::CDictationTreeView(AppState& app, CDictationDoc& doc, QWidget* parent)
-    : QWidget(parent), app_(app), doc_(doc), tree_(new CTreeCtrlEx(this)) {
+CDictationTreeView::CDictationTreeView(LibraryState state, CDictationDoc& doc, QWidget* parent)
+    : QWidget(parent), state_(state), doc_(doc), tree_(new CTreeCtrlEx(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tree_);
@@ -35,7 +35,7 @@ CDictationTreeView::CDictationTreeView(AppState& app, CDictationDoc& doc, QWidge
   prompt_ = [this](QWidget* owner, const QString& parentPath) -> std::optional<QString> {
     CNewFolderDialog dialog(owner);
     dialog.parentPath = parentPath;
-    dialog.reservedNames = {app_.folders.folderAName, app_.folders.folderBName, app_.folders.folderSName, app_.folders.recordingName};
+    dialog.reservedNames = {state_.folders.folderAName, state_.folders.folderBName, state_.folders.folderSName, state_.folders.recordingName};
     dialog.fileMode = false;
     if (dialog.exec() != QDialog::Accepted) {
       return std::nullopt;
@@ -110,10 +110,10 @@ void CDictationTreeView::Build() {
   contextItem_ = nullptr;
 
   vx::MessageStore& store = doc_.Store();
-  store.SetRoot(app_.install.messageRoot);
-  app_.folders.folderAPath = store.FixedPath(ItemKind::FolderA);
-  app_.folders.folderBPath = store.FixedPath(ItemKind::FolderB);
-  app_.folders.folderSPath = store.FixedPath(ItemKind::Schedule);
+  store.SetRoot(state_.install.messageRoot);
+  state_.folders.folderAPath = store.FixedPath(ItemKind::FolderA);
+  state_.folders.folderBPath = store.FixedPath(ItemKind::FolderB);
+  state_.folders.folderSPath = store.FixedPath(ItemKind::Schedule);
 
   const vx::StoreFolder folders = store.Scan();
   top_ = InsertFolder(folders, nullptr);
@@ -128,20 +128,20 @@ void CDictationTreeView::Build() {
 
 void CDictationTreeView::InitialSelection() {
   suppress_ = false;
-  if (app_.openOnStart == 0 && app_.playOnStart == 0) {
+  if (state_.start.openOnStart == 0 && state_.start.playOnStart == 0) {
     tree_->setCurrentItem(folderA_);
     tree_->setFocus();
   } else {
-    QTreeWidgetItem* item = ItemForPath(app_.selection.folderPath());
-    const QString fileName = app_.selection.fileName();
+    QTreeWidgetItem* item = ItemForPath(state_.selection.folderPath());
+    const QString fileName = state_.selection.fileName();
     tree_->setCurrentItem(item);
-    app_.selection.SetFileName(fileName);
+    state_.selection.SetFileName(fileName);
     if (CDictationListView* list = list_.data()) {
       list->SelectCurrentFile();
     }
   }
-  app_.openOnStart = 0;
-  app_.playOnStart = 0;
+  state_.start.openOnStart = 0;
+  state_.start.playOnStart = 0;
 }
 
 void CDictationTreeView::SelectFile(const QString& folder, const QString& fileName) {
@@ -149,17 +149,17 @@ void CDictationTreeView::SelectFile(const QString& folder, const QString& fileNa
   if (tracker_ != nullptr) tracker_->SetActive(this);
   // As at a start with "-O ": the folder stays the current folder also under
   // the top item, and the list leaves the row to be selected here.
-  app_.openOnStart = 1;
-  app_.selection.SetFolderPath(folder);
+  state_.start.openOnStart = 1;
+  state_.selection.SetFolderPath(folder);
   QTreeWidgetItem* item = ItemForPath(folder);
   SelectItemQuietly(item);
   SelectionChanged(item);  // also when the item was selected already: the file may be new
-  app_.selection.SetFileName(fileName);
+  state_.selection.SetFileName(fileName);
   if (CDictationListView* list = list_.data()) {
     list->SelectCurrentFile();
   }
-  app_.openOnStart = 0;
-  app_.playOnStart = 0;
+  state_.start.openOnStart = 0;
+  state_.start.playOnStart = 0;
 }
 
 void CDictationTreeView::SelectItemQuietly(QTreeWidgetItem* item) {
@@ -191,26 +191,26 @@ void CDictationTreeView::SelectionChanged(QTreeWidgetItem* item) {
   switch (KindOf(item)) {
     case ItemKind::Top:
     case ItemKind::Tray:
-      if (app_.openOnStart == 0 && app_.playOnStart == 0) {
-        app_.selection.SetFolderPath(QString());
+      if (state_.start.openOnStart == 0 && state_.start.playOnStart == 0) {
+        state_.selection.SetFolderPath(QString());
       }
-      app_.selection.SetFolderKind(FolderKind::None);
+      state_.selection.SetFolderKind(FolderKind::None);
       break;
     case ItemKind::FolderA:
-      app_.selection.SetFolderPath(app_.folders.folderAPath);
-      app_.selection.SetFolderKind(FolderKind::FolderA);
+      state_.selection.SetFolderPath(state_.folders.folderAPath);
+      state_.selection.SetFolderKind(FolderKind::FolderA);
       break;
     case ItemKind::FolderB:
-      app_.selection.SetFolderPath(app_.folders.folderBPath);
-      app_.selection.SetFolderKind(FolderKind::FolderB);
+      state_.selection.SetFolderPath(state_.folders.folderBPath);
+      state_.selection.SetFolderKind(FolderKind::FolderB);
       break;
     case ItemKind::Schedule:
-      app_.selection.SetFolderPath(app_.folders.folderSPath);
-      app_.selection.SetFolderKind(FolderKind::Schedule);
+      state_.selection.SetFolderPath(state_.folders.folderSPath);
+      state_.selection.SetFolderKind(FolderKind::Schedule);
       break;
     default:
-      app_.selection.SetFolderPath(ItemPath(item));
-      app_.selection.SetFolderKind(app_.selection.folderPath().isEmpty() ? FolderKind::NoPath : FolderKind::Other);
+      state_.selection.SetFolderPath(ItemPath(item));
+      state_.selection.SetFolderKind(state_.selection.folderPath().isEmpty() ? FolderKind::NoPath : FolderKind::Other);
       break;
   }
   const QString display = DisplayPathOf(item);
@@ -224,7 +224,7 @@ void CDictationTreeView::SelectionChanged(QTreeWidgetItem* item) {
     }
   }
   emit treeSelectionMoved();
-  emit folderSelected(app_.selection.folderPath());
+  emit folderSelected(state_.selection.folderPath());
 }
 
 void CDictationTreeView::OnSelectionMovedToRecorder() {
@@ -252,7 +252,7 @@ void CDictationTreeView::SelectRecording() {
     emit treeSelectionMoved();
   }
   SelectItemQuietly(recording_);
-  app_.selection.SetFolderKind(FolderKind::Other);
+  state_.selection.SetFolderKind(FolderKind::Other);
   doc_.displayPath = VoiceFoldersText() + kDisplaySep + recording_->text(0);
   currentItem_ = recording_;
   firstSelection_ = false;

@@ -10,13 +10,13 @@
 #include <optional>
 #include <utility>
 
+#include "appstate.h"
 #include "commands.h"
 #include "folderrules.h"
 #include "foldersinfo.h"
 #include "messagestore.h"
 #include "playbackhooks.h"
 
-class AppState;
 class CDictationDoc;
 class CDictationListView;
 class CTreeCtrlEx;
@@ -50,7 +50,7 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   // Items are the store's folders: each carries its kind and its path on disk.
   using ItemKind = vx::StoreFolderKind;
 
-  CDictationTreeView(AppState& app, CDictationDoc& doc, QWidget* parent = nullptr);
+  CDictationTreeView(LibraryState state, CDictationDoc& doc, QWidget* parent = nullptr);
   ~CDictationTreeView() override;
 
   void SetListView(CDictationListView* list) { list_ = list; }
@@ -190,7 +190,7 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   // Moves or copies the files a drag carries into `target`.
   void DropFiles(const QMimeData* mime, const QString& target, Qt::DropAction effect);
 
-  AppState& app_;
+  LibraryState state_;
   CDictationDoc& doc_;
   CTreeCtrlEx* tree_;
   QPointer<CDictationListView> list_;

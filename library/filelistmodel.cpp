@@ -7,8 +7,8 @@
 #include "stringids.h"
 #include "stringtable.h"
 
-FileListModel::FileListModel(AppState& app, CDictationDoc& doc, QObject* parent)
-    : QAbstractTableModel(parent), app_(app), doc_(doc) {}
+FileListModel::FileListModel(const ListSettings& list, CDictationDoc& doc, QObject* parent)
+    : QAbstractTableModel(parent), list_(list), doc_(doc) {}
 
 void FileListModel::Fill(int count) {
   beginResetModel();
@@ -25,7 +25,7 @@ void FileListModel::Fill(int count) {
 void FileListModel::Sort(CSortInfo& sort) {
   if (rows_.size() < 2) {
     // Still let the comparison settle the sort column as a sort would.
-    if (sort.column < 0 || sort.column >= std::min<int>(app_.list.columnCount, 5)) sort.column = 0;
+    if (sort.column < 0 || sort.column >= std::min<int>(list_.columnCount, 5)) sort.column = 0;
     return;
   }
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -89,7 +89,7 @@ void FileListModel::ColumnsChanged() {
 
 int FileListModel::PositionOf(ColumnField field) const {
   for (int i = 0; i < 5; ++i) {
-    if (app_.columnFields[static_cast<std::size_t>(i)] == field) return i;
+    if (list_.columnFields[static_cast<std::size_t>(i)] == field) return i;
   }
   return -1;
 }
@@ -102,7 +102,7 @@ const CSortData* FileListModel::RecordAt(int row) const {
 QString FileListModel::CellText(int row, int column) const {
   const CSortData* record = RecordAt(row);
   if (record == nullptr || column < 0 || column >= columnCount()) return {};
-  const int field = summary_ ? column : app_.columnFields[static_cast<std::size_t>(column)];
+  const int field = summary_ ? column : list_.columnFields[static_cast<std::size_t>(column)];
   switch (field) {
     case COL_NAME:
       return record->FileNameText();
@@ -133,7 +133,7 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 
 int FileListModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
-  return summary_ ? 2 : std::clamp(app_.list.visibleCount, 0, 5);
+  return summary_ ? 2 : std::clamp(list_.visibleCount, 0, 5);
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
@@ -159,7 +159,7 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     if (summary_) {
       return vx::LoadString(section == 0 ? vx::ids::IDS_SUMMARY_FOLDER_COLUMN : vx::ids::IDS_SUMMARY_COUNT_COLUMN);
     }
-    return app_.list.columnNames[static_cast<std::size_t>(section)];
+    return list_.columnNames[static_cast<std::size_t>(section)];
   }
   if (role == Qt::TextAlignmentRole) {
     return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));

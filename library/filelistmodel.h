@@ -8,14 +8,14 @@
 
 #include "sortdata.h"
 
-class AppState;
+struct ListSettings;
 class CDictationDoc;
 
 class FileListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  FileListModel(AppState& app, CDictationDoc& doc, QObject* parent = nullptr);
+  FileListModel(const ListSettings& list, CDictationDoc& doc, QObject* parent = nullptr);
 
   // Rows for records 0 .. count - 1 (none for count <= 0), in record order.
   void Fill(int count);
@@ -51,7 +51,7 @@ class FileListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  AppState& app_;
+  const ListSettings& list_;
   CDictationDoc& doc_;
   std::vector<int> rows_;  // record index per row
   bool summary_ = false;

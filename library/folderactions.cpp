@@ -38,7 +38,7 @@ bool CDictationTreeView::CanRenameFolder(ItemKind kind) { return vx::folders::Ca
 bool CDictationTreeView::CanDeleteFolder(ItemKind kind) { return vx::folders::CanDeleteFolder(kind); }
 
 vx::folders::ReservedNames CDictationTreeView::Reserved() const {
-  return {app_.folders.folderAName, app_.folders.folderBName, app_.folders.folderSName, app_.folders.recordingName};
+  return {state_.folders.folderAName, state_.folders.folderBName, state_.folders.folderSName, state_.folders.recordingName};
 }
 
 std::unique_ptr<QMenu> CDictationTreeView::CreateContextMenu(QTreeWidgetItem* item) {
@@ -139,16 +139,16 @@ bool CDictationTreeView::EndLabelEdit(QTreeWidgetItem* item, const QString& text
   }
   switch (KindOf(item)) {
     case ItemKind::FolderA:
-      app_.folders.folderAName = text;
+      state_.folders.folderAName = text;
       break;
     case ItemKind::FolderB:
-      app_.folders.folderBName = text;
+      state_.folders.folderBName = text;
       break;
     case ItemKind::Schedule:
-      app_.folders.folderSName = text;
+      state_.folders.folderSName = text;
       break;
     case ItemKind::Recording:
-      app_.folders.recordingName = text;
+      state_.folders.recordingName = text;
       break;
     default:
       if (!RenameUserFolder(item, text)) {
@@ -156,7 +156,7 @@ bool CDictationTreeView::EndLabelEdit(QTreeWidgetItem* item, const QString& text
       }
       break;
   }
-  app_.folders.Save();
+  state_.folders.Save();
   contextItem_ = item->parent();
   emit folderLabelChanged();
   return true;
@@ -179,8 +179,8 @@ bool CDictationTreeView::RenameUserFolder(QTreeWidgetItem* item, const QString& 
   }
   MovePaths(item, oldPath, newPath);
   // The folder being listed may lie inside the renamed one.
-  if (app_.selection.folderPath() == oldPath || app_.selection.folderPath().startsWith(oldPath + kSep)) {
-    app_.selection.SetFolderPath(newPath + app_.selection.folderPath().mid(oldPath.size()));
+  if (state_.selection.folderPath() == oldPath || state_.selection.folderPath().startsWith(oldPath + kSep)) {
+    state_.selection.SetFolderPath(newPath + state_.selection.folderPath().mid(oldPath.size()));
   }
   return true;
 }

@@ -70,8 +70,8 @@ void CDictationTreeView::DropFiles(const QMimeData* mime, const QString& target,
   // earlier drag that never dropped must not be moved instead.
   const QStringList sources = DroppedFiles(mime);
   const bool storeDrag =
-      !sources.isEmpty() && (vx::folders::IsUnderFolder(sources.first(), app_.install.messageRoot) ||
-                             vx::folders::IsUnderFolder(sources.first(), app_.directRecordingFolder));
+      !sources.isEmpty() && (vx::folders::IsUnderFolder(sources.first(), state_.install.messageRoot) ||
+                             vx::folders::IsUnderFolder(sources.first(), state_.directRecordingFolder));
   if (dropHooks_.holdMonitoring) dropHooks_.holdMonitoring();
   if (effect == Qt::MoveAction) {
     if (storeDrag && hooks_ != nullptr) {

@@ -25,7 +25,7 @@ QString TrayText() { return vx::LoadString(vx::ids::IDS_TRANSFER_TRAY); }
 }  // namespace vx::foldertree
 
 QTreeWidgetItem* CDictationTreeView::InsertFolder(const vx::StoreFolder& folder, QTreeWidgetItem* parent) {
-  const vx::FolderLabel label = vx::LabelOfFolder(folder, app_.folders);
+  const vx::FolderLabel label = vx::LabelOfFolder(folder, state_.folders);
   QTreeWidgetItem* item = tree_->InsertItemWithIcon(label.text, label.icon, parent);
   item->setData(0, kKindRole, static_cast<int>(folder.kind));
   item->setData(0, kPathRole, folder.path);

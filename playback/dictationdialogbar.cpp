@@ -139,12 +139,14 @@ QFrame* MakeSeparator(QWidget* parent, int id) {
 
 }  // namespace
 
-CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent)
+CDictationDialogBar::CDictationDialogBar(AudioSettings& audio, TimeAxisState& timeAxis, CPlayCtrl& engine,
+                                         QWidget* parent)
     : QWidget(parent),
       volume(engine.OutputVolume()),
-      app_(app),
+      audio_(audio),
+      timeAxis_(timeAxis),
       engine_(engine),
-      axis_(app) {
+      axis_(timeAxis) {
   setObjectName(QStringLiteral("playControlBar"));
   setProperty("vxControlId", IDD_PLAY_BAR);
   images.Load(palette().color(QPalette::Button));
@@ -152,7 +154,7 @@ CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidg
   volume.InitMixer();
   {
     const QSignalBlocker block(volumeSlider_);
-    volumeSlider_->setValue(std::clamp(app_.audio.volumeSetting, kVolumeMin, kVolumeMax));
+    volumeSlider_->setValue(std::clamp(audio_.volumeSetting, kVolumeMin, kVolumeMax));
   }
   volume.ApplyVolume(volumeSlider_);
   LoadFile(0);
@@ -160,8 +162,8 @@ CDictationDialogBar::CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidg
 }
 
 CDictationDialogBar::~CDictationDialogBar() {
-  app_.audio.volumeSetting = volumeSlider_->value();
-  app_.audio.Save();
+  audio_.volumeSetting = volumeSlider_->value();
+  audio_.Save();
   volume.ReleaseMixerData();
 }
 
@@ -413,7 +415,7 @@ void CDictationDialogBar::LoadFile(uint32_t length) {
   {
     const QSignalBlocker block(zoomSlider_);
     zoomSlider_->setRange(zoom_.minimum, zoom_.maximum);
-    zoomSlider_->setValue(CTimeAxis::SliderFromScale(zoom_, app_.timeAxisScale));
+    zoomSlider_->setValue(CTimeAxis::SliderFromScale(zoom_, timeAxis_.timeAxisScale));
   }
   zoomSlider_->setEnabled(zoom_.enabled());
   UpdatePositionDisplay();
@@ -549,7 +551,7 @@ void CDictationDialogBar::OnZoomScroll(int code, int position) {
     if (scale == 0) {
       return;
     }
-    app_.timeAxisScale = scale;
+    timeAxis_.timeAxisScale = scale;
     ShowZoomTip(vx::LoadString(kScaleNameIds[static_cast<std::size_t>(scale)]));
     ZoomRelayout();
   } else if (code == SB_ENDSCROLL) {

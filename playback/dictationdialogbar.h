@@ -22,7 +22,8 @@ class QSpinBox;
 #include "timeaxis.h"
 #include "volumectrl.h"
 
-class AppState;
+struct AudioSettings;
+struct TimeAxisState;
 class CPlayCtrl;
 class CSliderCtrlEx;
 class CTransportButton;
@@ -32,8 +33,9 @@ class CDictationDialogBar : public QWidget {
  public:
   static constexpr char kZeroTime[] = "0H00M00S";
 
-  // The volume slider sets the volume of `engine`'s own stream.
-  CDictationDialogBar(AppState& app, CPlayCtrl& engine, QWidget* parent = nullptr);
+  // The volume slider sets the volume of `engine`'s own stream and is kept in
+  // `audio` (saved when the bar goes); the zoom keeps its scale in `timeAxis`.
+  CDictationDialogBar(AudioSettings& audio, TimeAxisState& timeAxis, CPlayCtrl& engine, QWidget* parent = nullptr);
   ~CDictationDialogBar() override;
 
   // The transport: it runs the bar's commands (1001, 1002) through `command`;
@@ -124,7 +126,8 @@ class CDictationDialogBar : public QWidget {
   // The slider's focus changed: the axis page follows the slider.
   void SyncAxisPage();
 
-  AppState& app_;
+  AudioSettings& audio_;
+  TimeAxisState& timeAxis_;
   CPlayCtrl& engine_;
   CTimeAxis axis_;
   ZoomSliderSetup zoom_;

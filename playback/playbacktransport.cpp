@@ -17,9 +17,11 @@
 
 using namespace vx::play;
 
-CPlaybackTransport::CPlaybackTransport(AppState& app, CPlayCtrl& engine, CDictationDialogBar& bar, QObject* parent)
+CPlaybackTransport::CPlaybackTransport(CurrentSelection& selection, TimeAxisState& timeAxis, CPlayCtrl& engine,
+                                       CDictationDialogBar& bar, QObject* parent)
     : QObject(parent),
-      app_(app),
+      selection_(selection),
+      timeAxis_(timeAxis),
       engine_(engine),
       bar_(bar),
       timers_([this](int id) { OnTimer(id); }),
@@ -78,8 +80,8 @@ void CPlaybackTransport::OnSpeedFaster() { setSpeed(vx::play::StepSpeed(speed(),
 void CPlaybackTransport::OnSpeedNormal() { setSpeed(vx::play::kNormalSpeed); }
 
 void CPlaybackTransport::RememberPosition() {
-  if (app_.selection.fileName().isEmpty() || app_.selection.folderPath().isEmpty() || engine_.state().length == 0 ||
-      app_.selection.folderKind() == FolderKind::None || IsRecorderFolder(app_.selection.folderKind())) {
+  if (selection_.fileName().isEmpty() || selection_.folderPath().isEmpty() || engine_.state().length == 0 ||
+      selection_.folderKind() == FolderKind::None || IsRecorderFolder(selection_.folderKind())) {
     return;
   }
   if (!engine_.state().stopped && (engine_.Device() == nullptr || !engine_.Device()->IsOpen())) {
@@ -91,8 +93,8 @@ void CPlaybackTransport::RememberPosition() {
 
 void CPlaybackTransport::RecallPosition(uint32_t length) {
   rewindOnResume = false;
-  if (engine_.state().cuePlay || length == 0 || app_.selection.fileName().isEmpty() ||
-      IsRecorderFolder(app_.selection.folderKind())) {
+  if (engine_.state().cuePlay || length == 0 || selection_.fileName().isEmpty() ||
+      IsRecorderFolder(selection_.folderKind())) {
     return;
   }
   const uint32_t at = vx::positions::Recall(engine_.CurrentPath());
@@ -335,7 +337,7 @@ void CPlaybackTransport::OnPositionScroll(int code, int position) {
       pageTimerRunning = false;
     }
   };
-  if (app_.timeAxisScale != 1) {
+  if (timeAxis_.timeAxisScale != 1) {
     if (code == SB_THUMBTRACK) {
       CSliderCtrlEx* slider = bar_.PositionSlider();
       if (position == slider->minimum() || position == slider->maximum()) {

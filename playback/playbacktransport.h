@@ -18,7 +18,8 @@
 #include "timers.h"
 #include "statusupdate.h"
 
-class AppState;
+class CurrentSelection;
+struct TimeAxisState;
 class CDictationDialogBar;
 class CPlayCtrl;
 
@@ -33,8 +34,10 @@ struct TransportList {
 class CPlaybackTransport : public QObject {
   Q_OBJECT
  public:
-  // Wires itself to the bar's signals and its position slider's.
-  CPlaybackTransport(AppState& app, CPlayCtrl& engine, CDictationDialogBar& bar, QObject* parent = nullptr);
+  // Wires itself to the bar's signals and its position slider's. Plays the
+  // file `selection` names; `timeAxis` is the bar's zoom.
+  CPlaybackTransport(CurrentSelection& selection, TimeAxisState& timeAxis, CPlayCtrl& engine, CDictationDialogBar& bar,
+                     QObject* parent = nullptr);
   ~CPlaybackTransport() override;
 
   void SetList(TransportList list) { list_ = std::move(list); }
@@ -119,7 +122,8 @@ class CPlaybackTransport : public QObject {
   // The end of a position scroll at `ms`: move there, resume when asked.
   void EndScrollAt(uint32_t ms);
 
-  AppState& app_;
+  CurrentSelection& selection_;
+  TimeAxisState& timeAxis_;
   CPlayCtrl& engine_;
   CDictationDialogBar& bar_;
   vx::TimerSet timers_;

@@ -123,9 +123,9 @@ QString CTimeAxis::LabelText(uint32_t ms, uint32_t fileLength) {
   return text;
 }
 
-int CTimeAxis::scale() const { return app_.timeAxisScale; }
-int CTimeAxis::page() const { return app_.timeAxisPage; }
-bool CTimeAxis::lastPage() const { return app_.timeAxisLastPage != 0; }
+int CTimeAxis::scale() const { return state_.timeAxisScale; }
+int CTimeAxis::page() const { return state_.timeAxisPage; }
+bool CTimeAxis::lastPage() const { return state_.timeAxisLastPage != 0; }
 
 void CTimeAxis::SetGeometry(int left, int width) {
   left_ = left;
@@ -136,9 +136,9 @@ void CTimeAxis::SetGeometry(int left, int width) {
 void CTimeAxis::LoadFile(uint32_t lengthMs) {
   length = lengthMs;
   position = 0;
-  app_.timeAxisScale = kScaleFull;
-  app_.timeAxisPage = 0;
-  app_.timeAxisLastPage = 0;
+  state_.timeAxisScale = kScaleFull;
+  state_.timeAxisPage = 0;
+  state_.timeAxisLastPage = 0;
   Layout();
 }
 
@@ -169,11 +169,11 @@ void CTimeAxis::Layout() {
   if (span == 0) {
     windowStart = 0;
     windowSpan = length;
-    app_.timeAxisPage = 0;
-    app_.timeAxisLastPage = 0;
+    state_.timeAxisPage = 0;
+    state_.timeAxisLastPage = 0;
     LayTicksBySpan(length);
   } else {
-    windowStart = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(app_.timeAxisPage) * span, UINT32_MAX));
+    windowStart = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(state_.timeAxisPage) * span, UINT32_MAX));
     if (static_cast<uint64_t>(windowStart) + span < length) {
       windowSpan = span;
       majorInterval = WindowIntervalOf(s);
@@ -184,11 +184,11 @@ void CTimeAxis::Layout() {
       }
       tickCount = kWindowTicks;
       labelCount = kLabels;
-      app_.timeAxisLastPage = 0;
+      state_.timeAxisLastPage = 0;
     } else {
       windowSpan = length > windowStart ? length - windowStart : 0;
       LayTicksBySpan(windowSpan);
-      app_.timeAxisLastPage = 1;
+      state_.timeAxisLastPage = 1;
     }
   }
   sliderMax = length != 0 ? width_ - 2 : 0;
@@ -214,7 +214,7 @@ void CTimeAxis::SyncPage(int slider) {
         --p;
       }
     }
-    app_.timeAxisPage = std::max(p, 0);
+    state_.timeAxisPage = std::max(p, 0);
   }
   Layout();
 }

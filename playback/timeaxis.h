@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-class AppState;
+struct TimeAxisState;
 class QFontMetrics;
 class QPainter;
 class QPalette;
@@ -47,7 +47,8 @@ class CTimeAxis {
   // The base line of the last, shortened window.
   static constexpr QColor kLastPageColor{128, 0, 0};
 
-  explicit CTimeAxis(AppState& app) : app_(app) {}
+  // Keeps its scale and page in `state`, which the bar and the transport share.
+  explicit CTimeAxis(TimeAxisState& state) : state_(state) {}
 
   // Window span and major interval of a window scale; 0 for full scale.
   static uint32_t WindowSpanOf(int scale);
@@ -121,7 +122,7 @@ class CTimeAxis {
   void LayTicksBySpan(uint32_t span);
   void MakeLabels();
 
-  AppState& app_;
+  TimeAxisState& state_;
   int left_ = 0;
   int width_ = 2;
 };

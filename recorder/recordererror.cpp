@@ -4,9 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QWidget>
-#include <atomic>
 
-#include "dssdevicectrl.h"
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "stringids.h"
@@ -60,15 +58,11 @@ RecorderErrorEntry RecorderErrorFor(uint16_t kind, int32_t code) {
 }
 
 namespace {
-std::atomic<CDssDeviceCtrl*> gReportedSession{nullptr};
-
 RecorderReportSource& ReportSource() {
   static RecorderReportSource source;
   return source;
 }
 }  // namespace
-
-void SetReportedSession(CDssDeviceCtrl* session) { gReportedSession.store(session); }
 
 void SetRecorderReportSource(RecorderReportSource source) { ReportSource() = std::move(source); }
 
@@ -107,8 +101,8 @@ bool ReportRecorderError(uint16_t kind, int32_t code, const QString& text) {
     } else {
       // Older systems: the options dialog's suspension is lifted first and the
       // check runs before the reporter returns.
-      if (CDssDeviceCtrl* session = gReportedSession.load()) {
-        session->suspended = 0;
+      if (source.liftSuspension) {
+        source.liftSuspension();
       }
       source.deviceChecks->Send();
     }

@@ -31,17 +31,15 @@ RecorderErrorEntry RecorderErrorFor(uint16_t kind, int32_t code);
 
 // What a report reads from the application when it is shown: the recorder's
 // name (the "%s" when no text is given), the system family (how a rescan is
-// asked for) and where a rescan is asked for. Read on the user-interface
-// thread only. An unset part reads as an empty name and family -1; without
-// `deviceChecks` no rescan is asked for.
+// asked for), where a rescan is asked for and how the session's device-check
+// suspension is lifted before a check on systems older than family 0x300.
+// Read on the user-interface thread only. An unset part reads as an empty
+// name and family -1; without `deviceChecks` no rescan is asked for; without
+// `liftSuspension` nothing is lifted.
 struct RecorderReportSource {
   std::function<QString()> recorderName;
   std::function<int32_t()> osFamily;
   QPointer<vx::DeviceCheckRequests> deviceChecks;
+  std::function<void()> liftSuspension;
 };
 void SetRecorderReportSource(RecorderReportSource source);
-
-class CDssDeviceCtrl;
-// The recorder session whose device-check suspension a report lifts before
-// it asks for a check on systems older than family 0x300 (null: none).
-void SetReportedSession(CDssDeviceCtrl* session);

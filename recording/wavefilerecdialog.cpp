@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "appstate.h"
 #include "diskspace.h"
 #include "fileops.h"
 #include "hdspacedialog.h"
@@ -258,7 +257,7 @@ std::optional<std::uint64_t> CWaveFileRecDialog::FreeBytes(const QString& path) 
 }
 
 bool CWaveFileRecDialog::EnoughSpaceToRecord() const {
-  const std::optional<std::uint64_t> free = FreeBytes(services_.app->install.messageRoot);
+  const std::optional<std::uint64_t> free = FreeBytes(services_.messageRoot);
   return free && *free >= vx::rec::kSpaceMargin;
 }
 
@@ -277,7 +276,6 @@ bool CWaveFileRecDialog::Initialize() {
   if (initialized_) return initOk_;
   initialized_ = true;
   if (!LoadFolder()) return initOk_ = false;
-  services_.app->directRecordingFolder = recordingFolder;
 
   elapsed_->setText(vx::rec::ElapsedText(0, 0, 0));
   flags_.recordLocked = services_.recorder == nullptr || services_.recorder->present.load() == 0;
@@ -384,7 +382,7 @@ void CWaveFileRecDialog::OnRec() {
   threadServices.recorder = services_.recorder;
   threadServices.resampling = services_.resampling;
   threadServices.freeSpace = services_.freeSpace;
-  threadServices.spacePath = services_.app->install.messageRoot;
+  threadServices.spacePath = services_.messageRoot;
   threadServices.events = &threadEvents_;
   threadServices.deviceChecks = services_.deviceChecks;
   lastOutcome_.reset();
@@ -538,7 +536,7 @@ void CWaveFileRecDialog::ShowElapsed() {
 
 void CWaveFileRecDialog::OnTick(quintptr accumulatorMs) {
   if (Tick(accumulatorMs)) {
-    const std::optional<std::uint64_t> free = FreeBytes(services_.app->install.messageRoot);
+    const std::optional<std::uint64_t> free = FreeBytes(services_.messageRoot);
     emit recNotice(vx::rec::kNoticeFreeTime, static_cast<qintptr>(free.value_or(0) / (1024 * 1024)));
   }
   ShowElapsed();

@@ -39,7 +39,6 @@
 #include "recordingthread.h"
 #include "recordingwidgets.h"
 
-class AppState;
 
 class CStaticEx;
 class CVX90USB;
@@ -77,7 +76,7 @@ class CWaveFileRecDialog : public QDialog, public vx::rec::RecordingSession {
   static constexpr int kIdleBoundMs = 2000;
 
   struct Services {
-    AppState* app = nullptr;               // messageRoot; directRecordingFolder is set here
+    QString messageRoot;                   // the store the recording folder is in
     CVX90USB* usb = nullptr;
     RecorderState* recorder = nullptr;     // present and busy
     vx::VoiceFileWriter* writer = nullptr;

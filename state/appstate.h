@@ -1,9 +1,10 @@
 // The application's shared state and its settings mirrors. CDictationApp (app/)
-// is the one AppState of the process; app/ hands it, or the narrow values they
-// need, to the subsystems below it. It holds values only: the objects the
-// application owns (the recorder session, the voice file writer, the main
-// window) are handed to the subsystems that need them by app/, through narrow
-// interfaces of their own.
+// is the one AppState of the process. Only app/ sees the whole of it: the
+// subsystems below get the groups they use (the selection, a settings group,
+// the time axis, the library's LibraryState). It holds values only: the
+// objects the application owns (the recorder session, the voice file writer,
+// the main window) are handed to the subsystems that need them by app/,
+// through narrow interfaces of their own.
 #pragma once
 
 #include <QString>
@@ -22,6 +23,9 @@ struct ListSettings {
   int32_t columnCount = 5;
   int32_t visibleCount = 5;
   int32_t sortColumn = 0;
+  // The field (COL_*) shown at each position, set by the file list from the
+  // column names; not saved.
+  std::array<int32_t, 5> columnFields{};
 
   void Load();
   void Save();  // a width of 0 or less is saved (and kept) as the replacement width
@@ -73,6 +77,33 @@ struct LayoutSettings {
   void Save() const;
 };
 
+// What the start argument asks of the first file the views select: open it
+// ("-O") or play it ("-P"). The folder tree clears both once it has acted.
+struct StartRequest {
+  int32_t openOnStart = 0, playOnStart = 0;
+};
+
+// The time axis of the play control bar: its zoom scale (1 shows the whole
+// file), the page shown and whether that page is the last. Not saved.
+struct TimeAxisState {
+  int32_t timeAxisScale = 1, timeAxisPage = 0, timeAxisLastPage = 0;
+};
+
+// What the library's document and views share with the rest of the program:
+// the selection they show and change, the list's columns, the store's fixed
+// folders and root, the start request, the sort language and the folder a
+// direct recording writes to. AppState::Library() hands it out; it refers
+// to that AppState and must not outlive it.
+struct LibraryState {
+  CurrentSelection& selection;
+  ListSettings& list;
+  FolderSettings& folders;
+  const InstallSettings& install;
+  StartRequest& start;
+  const uint32_t& languageCode;
+  const QString& directRecordingFolder;
+};
+
 class AppState {
  public:
   AppState();
@@ -99,15 +130,18 @@ class AppState {
   // --- shared application state, not saved ---
   // What is selected now; the views and commands read and change it here.
   CurrentSelection selection;
-  std::array<int32_t, 5> columnFields{};
   QString statusText;
   int32_t closing = 0;
-  int32_t openOnStart = 0, playOnStart = 0;
-  int32_t timeAxisScale = 1, timeAxisPage = 0, timeAxisLastPage = 0;
+  StartRequest start;
+  TimeAxisState timeAxis;
   QString directRecordingFolder;
   std::atomic<int32_t> jobHandOver{0};
 
   // The installation's language and version; sets the column count. False
   // (after an error message) when the language cannot be read.
   bool ReadInstallInfo();
+
+  LibraryState Library() {
+    return {selection, list, folders, install, start, languageCode, directRecordingFolder};
+  }
 };

@@ -130,15 +130,15 @@ int main(int argc, char** argv) {
     AppState app;
     app.selection.SetFolderPath(folder);
     app.selection.SetFolderKind(FolderKind::FolderA);
-    CDictationDoc doc(app);
+    CDictationDoc doc(app.Library());
     return doc.ScanFolder(folder + QStringLiteral("/*.wav")) == count ? 0 : 1;
   }
 
   AppState app;
   app.selection.SetFolderPath(folder);
   app.selection.SetFolderKind(FolderKind::FolderA);
-  CDictationDoc doc(app);
-  CDictationListView list(app, doc);
+  CDictationDoc doc(app.Library());
+  CDictationListView list(app.Library(), doc);
   list.resize(700, 500);
   list.show();
   QCoreApplication::processEvents();

@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
   if (!playtest::WriteVoiceFile(work + "/voice.wav", 60.0)) return 1;
   app.selection.SetFileName(QStringLiteral("voice.wav"));
   engine.LoadCurrentLength();
-  CDictationDialogBar bar(app, engine, nullptr);
+  CDictationDialogBar bar(app.audio, app.timeAxis, engine, nullptr);
   bar.LoadFile(engine.state().length);
-  CPlaybackTransport transport(app, engine, bar);
+  CPlaybackTransport transport(app.selection, app.timeAxis, engine, bar);
 
   // The pedal reader as the program wires it: middle down plays, up stops.
   vx::FootPedal pedal;

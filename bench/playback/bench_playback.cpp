@@ -228,12 +228,12 @@ int main(int argc, char** argv) {
   engine.CloseMedia();
 
   // --- the bar following the engine on a zoomed axis ---
-  CDictationDialogBar bar(app, engine, nullptr);
+  CDictationDialogBar bar(app.audio, app.timeAxis, engine, nullptr);
   bar.resize(900, 80);
   bar.show();
   QApplication::processEvents();
   bar.LoadFile(engine.state().length);
-  app.timeAxisScale = 3;
+  app.timeAxis.timeAxisScale = 3;
   std::vector<double> paint;
   for (int i = 0; i < 200; ++i) {
     engine.SetPosition(static_cast<uint32_t>(i) * 30'000);

@@ -120,8 +120,7 @@ TEST_F(RecorderFrameTest, PluggedInTheRecorderShowsWithinASecondAndPulledOutItGo
   Plug(false);
   Start();
   EXPECT_EQ(tree_->ItemCount(), 1);
-  ASSERT_NE(vx::session::DeviceCtrl(), nullptr);
-  EXPECT_EQ(vx::session::DeviceCtrl()->state().notifyWindow(), tree_) << "the tree hears of the library going idle";
+  EXPECT_EQ(app_->Session().DeviceCtrl().state().notifyWindow(), tree_) << "the tree hears of the library going idle";
   EXPECT_FALSE(CommandEnabled(vx::cmd::ID_SEND_DATE_TIME));
 
   QElapsedTimer clock;
@@ -194,7 +193,7 @@ TEST_F(RecorderFrameTest, AutomaticTransferIsAskedOnArrivalButNotWithARecordingW
   ASSERT_TRUE(WaitFor([&] { return watcher.seen == 1 && tree_->ItemCount() == 5; }));
   QTest::qWait(50);
   EXPECT_TRUE(starter.requests.empty());
-  EXPECT_FALSE(vx::session::Suspended(*app_));
+  EXPECT_FALSE(app_->Session().Suspended());
 
   // Out and in again with the direct recording window open: only that window hears of it.
   Plug(false);
@@ -218,14 +217,14 @@ TEST_F(RecorderFrameTest, SendingTheDateAndTimeSetsTheRecordersClock) {
   ASSERT_TRUE(CommandEnabled(vx::cmd::ID_SEND_DATE_TIME));
   bool suspendedMeanwhile = false;
   ModalWatcher<CDateTimeDlg> watcher([&](CDateTimeDlg* dialog) {
-    suspendedMeanwhile = vx::session::Suspended(*app_);
+    suspendedMeanwhile = app_->Session().Suspended();
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
   });
   const QDateTime before = QDateTime::currentDateTime();
   ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_SEND_DATE_TIME));
   EXPECT_EQ(watcher.seen, 1);
   EXPECT_TRUE(suspendedMeanwhile);
-  EXPECT_FALSE(vx::session::Suspended(*app_));
+  EXPECT_FALSE(app_->Session().Suspended());
   EXPECT_TRUE(env_.messages.empty());
 
   QFile clock(card_ + QStringLiteral("/clock"));

@@ -71,7 +71,7 @@ TEST_P(OptionsTest, OkSavesAndCancelLeavesTheSettings) {
   RunWithDialog(frame_, vx::cmd::ID_TRANSFER_OPTIONS, [&](QDialog* dialog) {
     auto* sheet = qobject_cast<COptionSheet*>(dialog);
     ASSERT_NE(sheet, nullptr);
-    suspendedWhileOpen = vx::session::Suspended(*app_);
+    suspendedWhileOpen = app_->Session().Suspended();
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("転送のオプション"));
     EXPECT_EQ(sheet->tabs()->count(), 1);
     EXPECT_EQ(sheet->tabs()->tabText(0), QStringLiteral("転送"));
@@ -97,7 +97,7 @@ TEST_P(OptionsTest, OkSavesAndCancelLeavesTheSettings) {
     QTest::mouseClick(c.ok ? sheet->okButton() : sheet->cancelButton(), Qt::LeftButton);
   });
   EXPECT_TRUE(suspendedWhileOpen);
-  EXPECT_FALSE(vx::session::Suspended(*app_));
+  EXPECT_FALSE(app_->Session().Suspended());
 
   const QVariant deleteValue = env_.ReadUserSetting(s::kDownloadSection, s::kDeleteAfterTransfer);
   const QVariant autoValue = env_.ReadUserSetting(s::kDownloadSection, s::kAutoTransfer);

@@ -82,7 +82,7 @@ TEST_F(DirectRecordingFrameTest, RecordsIntoTheRecordingFolderAndSelectsTheNewFi
     QTest::mouseClick(dialog.QualityButton(2), Qt::LeftButton);
     QTest::mouseClick(dialog.RecButton(), Qt::LeftButton);
     WaitFor([&] { return dialog.ElapsedField()->text() == QStringLiteral("00H00M02S"); }, 10000);
-    busyWhileRecording = vx::session::Busy(*app_);
+    busyWhileRecording = app_->Session().Busy();
     QTest::mouseClick(dialog.StopButton(), Qt::LeftButton);
     // The stop finishes in the background; Close comes back once the thread has ended.
     WaitFor([&] { return dialog.CloseButton()->isEnabled(); }, 10000);
@@ -101,7 +101,7 @@ TEST_F(DirectRecordingFrameTest, RecordsIntoTheRecordingFolderAndSelectsTheNewFi
   // file selected, the quality's radio index kept.
   EXPECT_FALSE(frame_->isMinimized());
   EXPECT_EQ(frame_->recordingWindow, nullptr);
-  EXPECT_FALSE(vx::session::Busy(*app_));
+  EXPECT_FALSE(app_->Session().Busy());
   EXPECT_TRUE(QFileInfo(recording + QStringLiteral("/VX_R0001.wav")).isFile());
   EXPECT_EQ(app_->selection.folderPath(), recording);
   EXPECT_EQ(app_->directRecordingFolder, recording);

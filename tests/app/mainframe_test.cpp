@@ -196,7 +196,7 @@ TEST_F(FrameSettingsTest, SavedColumnLayoutIsShownAndKept) {
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     const auto at = static_cast<std::size_t>(i);
-    EXPECT_EQ(app_->columnFields[at], fields[at]);
+    EXPECT_EQ(app_->list.columnFields[at], fields[at]);
     EXPECT_EQ(list->ColumnWidth(i), widths[at]);
     EXPECT_EQ(list->findChild<QTreeView*>()->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(),
               titles[static_cast<std::size_t>(fields[at])]);
@@ -485,8 +485,7 @@ TEST_F(FrameTest, DeviceChangesGoToTheRecorderTreeAndTheRecordingWindow) {
 // What the jobs, the views and the recorder library report by signals asks
 // for the command states again, as input and device changes do.
 TEST_F(FrameTest, SignalledReportsRefreshTheCommandStates) {
-  CDssDeviceCtrl* session = vx::session::DeviceCtrl();
-  ASSERT_NE(session, nullptr);
+  CDssDeviceCtrl* session = &app_->Session().DeviceCtrl();
   const struct {
     const char* what;
     std::function<void()> report;
@@ -606,23 +605,23 @@ TEST_F(FrameTest, PowerEventsFollowTheSuspension) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "event " << c.event << " suspended " << c.suspended);
-    vx::session::SetSuspended(*app_, c.suspended);
+    app_->Session().SetSuspended(c.suspended);
     const int before = pane->deviceChanges();
     EXPECT_EQ(frame_->OnPowerBroadcast(c.event), c.result);
     EXPECT_EQ(pane->deviceChanges() - before, c.deviceChecks);
   }
-  vx::session::SetSuspended(*app_, false);
+  app_->Session().SetSuspended(false);
 }
 
 TEST_F(FrameTest, SuspendAndResumeDeviceChecks) {
   frame_->SuspendDeviceChecks();
-  EXPECT_TRUE(vx::session::Suspended(*app_));
+  EXPECT_TRUE(app_->Session().Suspended());
   // The recorder tree ends the suspension without a new device check.
   auto* pane = qobject_cast<CDictationDeviceTreeView*>(frame_->RecorderTree());
   ASSERT_NE(pane, nullptr);
   const int before = pane->deviceChanges();
   frame_->ResumeDeviceChecks();
-  EXPECT_FALSE(vx::session::Suspended(*app_));
+  EXPECT_FALSE(app_->Session().Suspended());
   EXPECT_EQ(pane->deviceChanges(), before);
 }
 

@@ -59,7 +59,7 @@ class RecorderSummaryTest : public ::testing::Test {
   AppState app_;
   std::unique_ptr<CDssDeviceCtrl> session_;
   std::unique_ptr<RecorderSummarySource> source_;
-  CDictationDoc doc_{app_};
+  CDictationDoc doc_{app_.Library()};
   std::vector<QString> messages_;
 };
 
@@ -79,7 +79,7 @@ TEST_F(RecorderSummaryTest, OneRecordWithTheFolderNameAndItsFileCount) {
   // The list shows the record in the summary layout with the folder's icon.
   doc_.recorderMode = true;
   app_.selection.SetRecorderFolderCode(RecorderFolder::B);
-  CDictationListView list(app_, doc_);
+  CDictationListView list(app_.Library(), doc_);
   list.SetLayout();
   list.Refresh();
   ASSERT_EQ(list.model()->rowCount(), 1);

@@ -32,12 +32,12 @@ class StartArgumentTest : public ::testing::TestWithParam<StartArgumentCase> {};
 TEST_P(StartArgumentTest, GivesFolderFileAndOption) {
   const StartArgumentCase& c = GetParam();
   CDictationApp app;
-  app.openOnStart = 7;  // reset by the start argument step
+  app.start.openOnStart = 7;  // reset by the start argument step
   app.ApplyStartArgument(QString::fromUtf8(c.argument));
   EXPECT_EQ(app.selection.folderPath(), QString::fromUtf8(c.folder));
   EXPECT_EQ(app.selection.fileName(), QString::fromUtf8(c.file));
-  EXPECT_EQ(app.openOnStart, c.openOnStart);
-  EXPECT_EQ(app.playOnStart, c.playOnStart);
+  EXPECT_EQ(app.start.openOnStart, c.openOnStart);
+  EXPECT_EQ(app.start.playOnStart, c.playOnStart);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,8 +145,7 @@ TEST(Startup, AutomationStartReadsInstallationAndShowsNoWindow) {
   EXPECT_EQ(app.versionText, QStringLiteral("Version 2.5.1"));
   EXPECT_EQ(app.languageCode, 16u);
   EXPECT_NE(app.resamplingEntry, nullptr);
-  EXPECT_NE(app.VoiceWriter(), nullptr);  // the application's own voice file writer
-  EXPECT_EQ(app.playOnStart, 1);
+  EXPECT_EQ(app.start.playOnStart, 1);
   EXPECT_EQ(app.selection.fileName(), QStringLiteral("a.wav"));
   app.ExitInstance();
 }

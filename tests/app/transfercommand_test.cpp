@@ -74,7 +74,7 @@ class TransferCommandTest : public ::testing::Test {
   }
   uint32_t RecorderCount(uint8_t folder) {
     uint32_t count = 0;
-    CVX90USB& usb = vx::session::DeviceCtrl()->usb();
+    CVX90USB& usb = app_->Session().DeviceCtrl().usb();
     usb.InitUSBPortEx(nullptr, 0);
     usb.GetDSSFileNum(folder, &count);
     return count;
@@ -89,8 +89,7 @@ class TransferCommandTest : public ::testing::Test {
 TEST_F(TransferCommandTest, TransferringFolderAFillsTheListAndAsksBeforeDeletingTheRecordersFiles) {
   env_.WriteUserSetting(s::kDownloadSection, s::kDeleteAfterTransfer, 1);
   Start();
-  ASSERT_NE(vx::session::DeviceCtrl(), nullptr);
-  ASSERT_NE(vx::session::DeviceCtrl()->state().present, 0);
+  ASSERT_NE(app_->Session().DeviceCtrl().state().present, 0);
   EXPECT_EQ(ListRows(), 0);  // folder A is selected at start and empty
   env_.answer = vx::MessageResult::Yes;
   ASSERT_TRUE(frame_->Commands().Update(vx::cmd::ID_TRANSFER_A));
@@ -170,7 +169,7 @@ using vx::testing::DropOnItem;
 // deletion after the transfer.
 TEST_F(TransferCommandTest, ARecorderFolderDroppedOnFolderATransfers) {
   Start();
-  ASSERT_NE(vx::session::DeviceCtrl()->state().present, 0);
+  ASSERT_NE(app_->Session().DeviceCtrl().state().present, 0);
   auto* recorderTree = qobject_cast<CDictationDeviceTreeView*>(frame_->RecorderTree());
   auto* folderTree = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
   ASSERT_NE(recorderTree, nullptr);

@@ -56,7 +56,7 @@ class DocumentTest : public ::testing::Test {
   QLocale savedLocale_;
   QTemporaryDir dir_;
   AppState app_;
-  CDictationDoc doc_{app_};
+  CDictationDoc doc_{app_.Library()};
 };
 
 TEST_F(DocumentTest, FileInformationOfVoiceFilesAndOtherFiles) {
@@ -217,7 +217,7 @@ TEST_F(DocumentTest, QualityAndLengthColumnsSortByTheirValues) {
   Write("standard.wav", QWaveBytes(VoiceFile(0, 2001, 5, 6, 22, 5, 9, 3)));
   Write("longplay.wav", QWaveBytes(VoiceFile(1, 2001, 5, 6, 22, 5, 9, 2)));
   ASSERT_EQ(Scan(), 3);
-  app_.columnFields = {COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH, COL_QUALITY};
+  app_.list.columnFields = {COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH, COL_QUALITY};
   auto order = [this](int column) {
     std::vector<const CSortData*> rows;
     for (int i = 0; i < 3; ++i) rows.push_back(&doc_.GetRecord(i));
@@ -280,7 +280,7 @@ TEST_F(DocumentTest, DateColumnsShowNumericDatesAndSortInDateOrderUnderEveryLoca
       {QLocale(QLocale::German, QLocale::Germany), "16.12.26 15:40"},
       {QLocale(QLocale::Japanese, QLocale::Japan), "2026/12/16 15:40"},
   };
-  app_.columnFields = {COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH, COL_QUALITY};
+  app_.list.columnFields = {COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH, COL_QUALITY};
   for (const auto& l : locales) {
     SCOPED_TRACE(l.locale.name().toStdString());
     QLocale::setDefault(l.locale);

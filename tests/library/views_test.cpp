@@ -83,10 +83,10 @@ class ViewsTest : public ::testing::Test {
     app_.install.messageRoot = root_;
     app_.list.Load();
     app_.folders.LoadNames();
-    doc_ = std::make_unique<CDictationDoc>(app_);
+    doc_ = std::make_unique<CDictationDoc>(app_.Library());
     window_ = std::make_unique<QSplitter>();
-    tree_ = new CDictationTreeView(app_, *doc_, window_.get());
-    list_ = new CDictationListView(app_, *doc_, window_.get());
+    tree_ = new CDictationTreeView(app_.Library(), *doc_, window_.get());
+    list_ = new CDictationListView(app_.Library(), *doc_, window_.get());
     window_->addWidget(tree_);
     window_->addWidget(list_);
     tree_->SetListView(list_);
@@ -334,7 +334,7 @@ TEST_F(ViewsTest, DraggingAHeaderMovesTheColumnWithItsFieldWidthAndSortState) {
 
   EXPECT_EQ(Titles(), QStringList({titlesBefore[4], titlesBefore[0], titlesBefore[1], titlesBefore[2], titlesBefore[3]}));
   EXPECT_EQ(app_.list.columnNames[0], titlesBefore[4]);
-  EXPECT_EQ(app_.columnFields, (std::array<int32_t, 5>{COL_QUALITY, COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH}));
+  EXPECT_EQ(app_.list.columnFields, (std::array<int32_t, 5>{COL_QUALITY, COL_NAME, COL_RECDATE, COL_XFERDATE, COL_LENGTH}));
   EXPECT_EQ(header->sectionSize(0), widths[4]);
   EXPECT_EQ(header->sectionSize(1), widths[0]);
   EXPECT_EQ(Column(0), qualities);       // the cells moved with their column
@@ -359,11 +359,11 @@ TEST_F(ViewsTest, DraggingAHeaderMovesTheColumnWithItsFieldWidthAndSortState) {
   // Moving the sorted column itself: the sort column goes with it.
   list_->MoveColumn(0, 3);
   EXPECT_EQ(list_->SortState().column, 2);
-  EXPECT_EQ(app_.columnFields, (std::array<int32_t, 5>{COL_NAME, COL_RECDATE, COL_QUALITY, COL_XFERDATE, COL_LENGTH}));
+  EXPECT_EQ(app_.list.columnFields, (std::array<int32_t, 5>{COL_NAME, COL_RECDATE, COL_QUALITY, COL_XFERDATE, COL_LENGTH}));
   // A drop on the column's own place or just after it changes nothing.
   list_->MoveColumn(1, 2);
   list_->MoveColumn(1, 1);
-  EXPECT_EQ(app_.columnFields, (std::array<int32_t, 5>{COL_NAME, COL_RECDATE, COL_QUALITY, COL_XFERDATE, COL_LENGTH}));
+  EXPECT_EQ(app_.list.columnFields, (std::array<int32_t, 5>{COL_NAME, COL_RECDATE, COL_QUALITY, COL_XFERDATE, COL_LENGTH}));
 
   // Titles and widths are written when the list goes.
   window_.reset();

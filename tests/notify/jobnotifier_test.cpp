@@ -125,8 +125,7 @@ class JobNotifierTest : public ::testing::Test {
     frame_ = app_->MainFrame();
     ASSERT_NE(frame_, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
-    ASSERT_NE(vx::session::DeviceCtrl(), nullptr);
-    ASSERT_NE(vx::session::DeviceCtrl()->state().present, 0);
+    ASSERT_NE(app_->Session().DeviceCtrl().state().present, 0);
     tree_ = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
     ASSERT_NE(tree_, nullptr);
   }

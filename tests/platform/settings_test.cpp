@@ -308,7 +308,7 @@ TEST_F(SettingsTest, TheApplicationStateHandsItsClosingFlagOnWhileItLives) {
     EXPECT_TRUE(vx::CommandRegistry::IsClosing()) << "the commands read this state's flag";
     EXPECT_EQ(app.versionText, "Version 1.0.0");
     EXPECT_EQ(app.selection.recorderItem(), 255);
-    EXPECT_EQ(app.timeAxisScale, 1);
+    EXPECT_EQ(app.timeAxis.timeAxisScale, 1);
   }
   EXPECT_FALSE(vx::CommandRegistry::IsClosing()) << "nothing is read from a state that is gone";
 }

@@ -65,10 +65,10 @@ class BarTest : public ::testing::Test {
     app_.selection.SetFolderPath(dir_.path());
     app_.selection.SetFolderKind(FolderKind::Other);
     auto* layout = new QVBoxLayout(&frame_);
-    bar_ = new CDictationDialogBar(app_, engine_, &frame_);
+    bar_ = new CDictationDialogBar(app_.audio, app_.timeAxis, engine_, &frame_);
     layout->addWidget(bar_);
     layout->addStretch();
-    transport_ = std::make_unique<CPlaybackTransport>(app_, engine_, *bar_);
+    transport_ = std::make_unique<CPlaybackTransport>(app_.selection, app_.timeAxis, engine_, *bar_);
     QObject::connect(transport_.get(), &CPlaybackTransport::statusUpdate, &frame_,
                      [this](vx::Status code) { frame_.statuses.push_back(code); });
     vx::SetMainWindow(&frame_);
@@ -441,11 +441,11 @@ TEST_F(BarTest, ZoomSliderOffersTheScalesOfTheLengthAndNamesThemWhileMoving) {
   EXPECT_EQ(zoom->value(), 1);
   zoom->setFocus();
   QTest::keyClick(zoom, Qt::Key_End);
-  EXPECT_EQ(app_.timeAxisScale, kScaleOneMinute);
+  EXPECT_EQ(app_.timeAxis.timeAxisScale, kScaleOneMinute);
   EXPECT_EQ(bar_->ZoomTip(), vx::LoadString(vx::ids::IDS_TIP_ZOOM)) << "back to the plain tip after the move";
   zoom->triggerAction(QAbstractSlider::SliderSingleStepSub);
   EXPECT_EQ(zoom->value(), 2);
-  EXPECT_EQ(app_.timeAxisScale, kScaleTenMinutes);
+  EXPECT_EQ(app_.timeAxis.timeAxisScale, kScaleTenMinutes);
   // While the thumb is dragged the tip names the scale.
   zoom->setSliderDown(true);
   zoom->setSliderPosition(3);
@@ -454,12 +454,12 @@ TEST_F(BarTest, ZoomSliderOffersTheScalesOfTheLengthAndNamesThemWhileMoving) {
   EXPECT_EQ(bar_->ZoomTip(), vx::LoadString(vx::ids::IDS_ZOOM_FULL));
   zoom->setSliderDown(false);
   EXPECT_EQ(bar_->ZoomTip(), vx::LoadString(vx::ids::IDS_TIP_ZOOM));
-  EXPECT_EQ(app_.timeAxisScale, kScaleFull);
+  EXPECT_EQ(app_.timeAxis.timeAxisScale, kScaleFull);
   // A new file returns to full scale.
   zoom->triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(app_.timeAxisScale, kScaleOneMinute);
+  EXPECT_EQ(app_.timeAxis.timeAxisScale, kScaleOneMinute);
   Load("other.wav", 15 * 60);
-  EXPECT_EQ(app_.timeAxisScale, kScaleFull);
+  EXPECT_EQ(app_.timeAxis.timeAxisScale, kScaleFull);
   EXPECT_EQ(zoom->value(), 1);
 }
 
@@ -467,13 +467,13 @@ TEST_F(BarTest, ScreenshotOfTheLastWindowOfATwentyMinuteFile) {
   Load("twenty.wav", 20 * 60);
   QSlider* zoom = bar_->ZoomSlider();
   zoom->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  ASSERT_EQ(app_.timeAxisScale, kScaleTenMinutes);
+  ASSERT_EQ(app_.timeAxis.timeAxisScale, kScaleTenMinutes);
   CSliderCtrlEx* slider = bar_->PositionSlider();
   slider->setFocus();
   QTest::keyClick(slider, Qt::Key_End);  // right end: the end of the file
   EXPECT_EQ(engine_.state().position, 1'200'000u);
-  EXPECT_EQ(app_.timeAxisPage, 1);
-  EXPECT_EQ(app_.timeAxisLastPage, 1);
+  EXPECT_EQ(app_.timeAxis.timeAxisPage, 1);
+  EXPECT_EQ(app_.timeAxis.timeAxisLastPage, 1);
   EXPECT_EQ(slider->value(), bar_->Axis().sliderMax);
   EXPECT_EQ(bar_->PositionText()->text(), QStringLiteral("0H20M00S"));
   QCoreApplication::processEvents();
@@ -486,7 +486,7 @@ TEST_F(BarTest, ScreenshotOfTheLastWindowOfATwentyMinuteFile) {
   EXPECT_EQ(QColor(axis.pixel(bar_->Axis().AxisLeft() + 20, baseY)), QColor(128, 0, 0));
   // Page 0 of the same file has the plain dark line.
   QTest::keyClick(slider, Qt::Key_Home);
-  EXPECT_EQ(app_.timeAxisPage, 0);
+  EXPECT_EQ(app_.timeAxis.timeAxisPage, 0);
   const QImage first = bar_->AxisArea()->grab().toImage();
   EXPECT_NE(QColor(first.pixel(bar_->Axis().AxisLeft() + 20, baseY)), QColor(128, 0, 0));
 }
@@ -494,12 +494,12 @@ TEST_F(BarTest, ScreenshotOfTheLastWindowOfATwentyMinuteFile) {
 TEST_F(BarTest, PageTimerStepsThroughWindowsWhileTheThumbIsHeldAtAnEnd) {
   Load("thirty.wav", 30 * 60);  // exactly 30 min: full, ten minutes, one minute
   bar_->ZoomSlider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  ASSERT_EQ(app_.timeAxisScale, kScaleTenMinutes);
+  ASSERT_EQ(app_.timeAxis.timeAxisScale, kScaleTenMinutes);
   CSliderCtrlEx* slider = bar_->PositionSlider();
   QTest::mousePress(slider, Qt::LeftButton, {}, SliderPoint(300'000));
   QTest::mouseMove(slider, QPoint(slider->width() - 1, slider->height() / 2));
   ASSERT_TRUE(QTest::qWaitFor([&] { return transport_->pageTimerRunning; }, 1000)) << "transport_->pageTimerRunning";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app_.timeAxisPage == 1; }, 2000)) << "app_.timeAxisPage";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app_.timeAxis.timeAxisPage == 1; }, 2000)) << "app_.timeAxis.timeAxisPage";
   EXPECT_EQ(engine_.state().position, 1'200'000u) << "the next window up to its end";
   QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2));
   EXPECT_FALSE(transport_->pageTimerRunning);
@@ -517,7 +517,7 @@ TEST_F(BarTest, VolumeSliderSetsOurOwnStreamAndNeverTheDesktopMixer) {
   engine.OutputVolume().SetMuted(true);
   app_.audio.volumeSetting = 12;
   {
-    CDictationDialogBar bar(app_, engine);
+    CDictationDialogBar bar(app_.audio, app_.timeAxis, engine);
     QSlider* slider = bar.VolumeSlider();
     EXPECT_EQ(slider->value(), 12);
     EXPECT_FALSE(engine.OutputVolume().Muted()) << "set up: the stream is heard";
@@ -557,9 +557,9 @@ TEST_F(BarTest, CuePlayThroughThreeFiles) {
   for (const auto& f : files) {
     ASSERT_TRUE(playtest::WriteVoiceFile(std::filesystem::path(dir_.path().toStdString()) / f.name, f.seconds));
   }
-  CDictationDoc doc(app_);
+  CDictationDoc doc(app_.Library());
   app_.list.Load();
-  auto* list = new CDictationListView(app_, doc, &frame_);
+  auto* list = new CDictationListView(app_.Library(), doc, &frame_);
   frame_.layout()->addWidget(list);
   list->SetPlaybackHooks(&transport_->ListHooks());
   list->Initialize();

@@ -87,12 +87,12 @@ class TimeAxisTest : public ::testing::Test {
  protected:
   void SetUp() override { axis_.SetGeometry(kAxisLeft, kAxisWidth); }
   AppState app_;
-  CTimeAxis axis_{app_};
+  CTimeAxis axis_{app_.timeAxis};
 };
 
 TEST_F(TimeAxisTest, FortyFiveSecondsStaysAtFullScaleWithTicksEveryTwoSeconds) {
   axis_.LoadFile(45'000);
-  EXPECT_EQ(app_.timeAxisScale, kScaleFull);
+  EXPECT_EQ(app_.timeAxis.timeAxisScale, kScaleFull);
   EXPECT_EQ(axis_.windowStart, 0u);
   EXPECT_EQ(axis_.windowSpan, 45'000u);
   EXPECT_EQ(axis_.majorInterval, 10'000u);
@@ -114,13 +114,13 @@ TEST_F(TimeAxisTest, FortyFiveSecondsStaysAtFullScaleWithTicksEveryTwoSeconds) {
 
 TEST_F(TimeAxisTest, TwentyMinutesAtTheTenMinuteScale) {
   axis_.LoadFile(1'200'000);
-  app_.timeAxisScale = kScaleTenMinutes;
+  app_.timeAxis.timeAxisScale = kScaleTenMinutes;
 
   // Page 0 (0-10 min): a full window.
   axis_.position = 300'000;
   axis_.SyncPage(150);
-  EXPECT_EQ(app_.timeAxisPage, 0);
-  EXPECT_EQ(app_.timeAxisLastPage, 0);
+  EXPECT_EQ(app_.timeAxis.timeAxisPage, 0);
+  EXPECT_EQ(app_.timeAxis.timeAxisLastPage, 0);
   EXPECT_EQ(axis_.windowStart, 0u);
   EXPECT_EQ(axis_.windowSpan, 600'000u);
   EXPECT_EQ(axis_.tickCount, 31);
@@ -135,8 +135,8 @@ TEST_F(TimeAxisTest, TwentyMinutesAtTheTenMinuteScale) {
   // 10,000 ms before the end: page 1, the last, shortened window.
   axis_.position = 1'190'000;
   axis_.SyncPage(150);
-  EXPECT_EQ(app_.timeAxisPage, 1);
-  EXPECT_EQ(app_.timeAxisLastPage, 1);
+  EXPECT_EQ(app_.timeAxis.timeAxisPage, 1);
+  EXPECT_EQ(app_.timeAxis.timeAxisLastPage, 1);
   EXPECT_EQ(axis_.windowStart, 600'000u);
   EXPECT_EQ(axis_.windowSpan, 600'000u);
   EXPECT_EQ(axis_.majorInterval, 300'000u);  // TickInterval(600,000)
@@ -164,11 +164,11 @@ TEST_F(TimeAxisTest, BoundaryInstantAtTheTenMinuteScale) {
       {"0 ms", 0, 0, 0},
   };
   axis_.LoadFile(1'200'000);
-  app_.timeAxisScale = kScaleTenMinutes;
+  app_.timeAxis.timeAxisScale = kScaleTenMinutes;
   for (const BoundaryCase& c : cases) {
     axis_.position = c.position;
     axis_.SyncPage(c.slider < 0 ? axis_.sliderMax : c.slider);
-    EXPECT_EQ(app_.timeAxisPage, c.page) << c.what;
+    EXPECT_EQ(app_.timeAxis.timeAxisPage, c.page) << c.what;
   }
   // At the end of page 0 the thumb stands at its right end.
   axis_.position = 600'000;
@@ -200,7 +200,7 @@ TEST_F(TimeAxisTest, PositionAndSliderMapBothWays) {
 
 TEST_F(TimeAxisTest, PageStepsShowTheNextWindowToItsEndAndThePreviousFromItsStart) {
   axis_.LoadFile(1'800'000);  // 30 min
-  app_.timeAxisScale = kScaleTenMinutes;
+  app_.timeAxis.timeAxisScale = kScaleTenMinutes;
   axis_.position = 100'000;
   axis_.SyncPage(50);
   uint32_t next = 0;
@@ -208,7 +208,7 @@ TEST_F(TimeAxisTest, PageStepsShowTheNextWindowToItsEndAndThePreviousFromItsStar
   EXPECT_EQ(next, 1'200'000u);  // window start + 2 spans
   axis_.position = next;
   axis_.SyncPage(axis_.sliderMax);
-  EXPECT_EQ(app_.timeAxisPage, 1);
+  EXPECT_EQ(app_.timeAxis.timeAxisPage, 1);
   EXPECT_EQ(axis_.SliderToPosition(axis_.sliderMax), 1'200'000u);
   ASSERT_TRUE(axis_.PageStep(axis_.sliderMax, next));
   EXPECT_EQ(next, 1'800'000u);  // not beyond the length
@@ -217,20 +217,20 @@ TEST_F(TimeAxisTest, PageStepsShowTheNextWindowToItsEndAndThePreviousFromItsStar
   axis_.position = 0;
   axis_.SyncPage(0);
   EXPECT_FALSE(axis_.PageStep(0, next)) << "the first window has no previous one";
-  app_.timeAxisScale = kScaleFull;
+  app_.timeAxis.timeAxisScale = kScaleFull;
   axis_.Layout();
   EXPECT_FALSE(axis_.PageStep(axis_.sliderMax, next)) << "full scale has no pages";
 }
 
 TEST_F(TimeAxisTest, LoadingAFileReturnsToFullScale) {
   axis_.LoadFile(1'200'000);
-  app_.timeAxisScale = kScaleOneMinute;
+  app_.timeAxis.timeAxisScale = kScaleOneMinute;
   axis_.position = 700'000;
   axis_.SyncPage(10);
-  EXPECT_EQ(app_.timeAxisPage, 11);
+  EXPECT_EQ(app_.timeAxis.timeAxisPage, 11);
   axis_.LoadFile(1'300'000);
-  EXPECT_EQ(app_.timeAxisScale, kScaleFull);
-  EXPECT_EQ(app_.timeAxisPage, 0);
+  EXPECT_EQ(app_.timeAxis.timeAxisScale, kScaleFull);
+  EXPECT_EQ(app_.timeAxis.timeAxisPage, 0);
   EXPECT_EQ(axis_.position, 0u);
   EXPECT_EQ(axis_.windowSpan, 1'300'000u);
 }

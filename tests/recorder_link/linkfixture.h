@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "appstate.h"
 #include "cardtool.h"
 #include "devicecheck.h"
+#include "dssdevicectrl.h"
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "recordererror.h"
@@ -37,9 +39,7 @@ class LinkTest : public ::testing::Test {
     qputenv("VOXTIDE_CARD", QByteArray::fromStdString(card_));
     app_ = std::make_unique<AppState>();
     app_->selection.SetRecorderName(QStringLiteral("QL-73"));
-    AppState* state = app_.get();
-    SetRecorderReportSource(
-        {[state] { return state->selection.recorderName(); }, [state] { return state->osFamily; }, &checks_});
+    PublishReportSource(nullptr);
     QObject::connect(&checks_, &vx::DeviceCheckRequests::requested, [this] { ++deviceChecks_; });
     vx::SetMainWindow(&frame_);
     vx::SetMessageResponder([this](const vx::MessageRequest& r) {
@@ -51,6 +51,15 @@ class LinkTest : public ::testing::Test {
     vx::SetMessageResponder({});
     SetRecorderReportSource({});
     app_.reset();
+  }
+  // Recorder reports read this fixture's state and ask this fixture for
+  // checks; before a check at once they lift `session`'s suspension (null: none).
+  void PublishReportSource(CDssDeviceCtrl* session) {
+    AppState* state = app_.get();
+    std::function<void()> lift;
+    if (session != nullptr) lift = [session] { session->suspended = 0; };
+    SetRecorderReportSource({[state] { return state->selection.recorderName(); },
+                             [state] { return state->osFamily; }, &checks_, lift});
   }
   void MakeCard() {
     ASSERT_EQ(RunCardTool({"create", card_, "--id", "TESTCARD", "--device", "42"}).status(), 0);

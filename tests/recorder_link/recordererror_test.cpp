@@ -49,7 +49,7 @@ TEST_F(LinkTest, InjectedResultsGiveTheirMessagesAndRescans) {
   MakeCard();
   CDssDeviceCtrl ctrl(kRealLibraryFolder);
   ctrl.Init(&frame_);
-  SetReportedSession(&ctrl);
+  PublishReportSource(&ctrl);
   for (const Expectation& e : kTable) {
     for (uint16_t kind : {uint16_t{1}, uint16_t{0x1000}}) {
       SCOPED_TRACE(testing::Message() << "code " << e.code << " kind " << kind);
@@ -76,7 +76,7 @@ TEST_F(LinkTest, InjectedResultsGiveTheirMessagesAndRescans) {
       EXPECT_EQ(deviceChecks_, e.rescan ? 1 : 0);
     }
   }
-  SetReportedSession(nullptr);
+  PublishReportSource(nullptr);
 }
 
 TEST_F(LinkTest, GivenTextReplacesTheRecorderName) {
@@ -97,14 +97,14 @@ TEST_F(LinkTest, GivenTextReplacesTheRecorderName) {
 
 TEST_F(LinkTest, OlderFamiliesCheckAtOnceAfterLiftingTheSuspension) {
   CDssDeviceCtrl ctrl(QString::fromStdString(root_ + "/nowhere"));
-  SetReportedSession(&ctrl);
+  PublishReportSource(&ctrl);
   app_->osFamily = 0x200;
   ctrl.suspended = 1;
   ReportRecorderError(1, 3);
   // Sent, not posted: already there without running the event loop.
   EXPECT_EQ(deviceChecks_, 1);
   EXPECT_EQ(ctrl.suspended, 0);
-  SetReportedSession(nullptr);
+  PublishReportSource(nullptr);
 }
 
 TEST_F(LinkTest, ReportFromAWorkerThreadIsShownOnTheUserInterfaceThread) {

@@ -56,7 +56,7 @@ void RecorderFixture::SetUp() {
   qputenv("VOXTIDE_CARD", card_.toLocal8Bit());
   // Recorder messages name the recorder this state holds, as the application's do.
   SetRecorderReportSource(
-      {[this] { return app_.selection.recorderName(); }, [this] { return app_.osFamily; }, &deviceChecks_});
+      {[this] { return app_.selection.recorderName(); }, [this] { return app_.osFamily; }, &deviceChecks_, {}});
   QObject::connect(&deviceChecks_, &vx::DeviceCheckRequests::requested, &mainWindow_,
                    [this] { mainWindow_.Log(MessageLog::kDeviceCheck); });
   vx::SetMessageResponder([this](const vx::MessageRequest& request) {

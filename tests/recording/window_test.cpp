@@ -26,7 +26,6 @@
 
 #include "childprocess.h"
 #include "guitesttools.h"
-#include "appstate.h"
 #include "bitbutton256.h"
 #include "hdspacedialog.h"
 #include "messagebox.h"
@@ -124,7 +123,6 @@ class RecordingWindowTest : public ::testing::Test {
     ASSERT_TRUE(rig_->ready());
     rig_->session().state().present = 1;
     vx::WriteUserString(vx::settings::kInstallSection, vx::settings::kDownloadPath, store_);
-    app_.install.messageRoot = store_;
     vx::SetMessageResponder([this](const vx::MessageRequest& request) {
       messages_.push_back(request);
       return vx::MessageResult::Ok;
@@ -143,7 +141,7 @@ class RecordingWindowTest : public ::testing::Test {
 
   CWaveFileRecDialog::Services Services() {
     CWaveFileRecDialog::Services services;
-    services.app = &app_;
+    services.messageRoot = store_;
     services.usb = &rig_->session().usb();
     services.recorder = &rig_->session().state();
     services.writer = &rig_->writer;
@@ -190,7 +188,6 @@ class RecordingWindowTest : public ::testing::Test {
   QTemporaryDir temp_;
   QString card_, store_, recording_;
   std::unique_ptr<RecordingRig> rig_;
-  AppState app_;
   MessageLog mainWindow_;
   CRecordingThread::FreeSpaceQuery freeSpace_;
   std::vector<vx::MessageRequest> messages_;
@@ -202,7 +199,6 @@ TEST_F(RecordingWindowTest, RecPauseStopClose) {
   CWaveFileRecDialog& dialog = Open();
   dialog.SetQuality(1);
   EXPECT_EQ(dialog.recordingFolder, recording_);
-  EXPECT_EQ(app_.directRecordingFolder, recording_);
   EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("VX_R0004"));
   EXPECT_EQ(Elapsed(), QStringLiteral("00H00M00S"));
   EXPECT_FALSE(dialog.recordLocked());
