@@ -29,7 +29,7 @@ QString FileCountText(const CDictationDoc* document) {
     return {};  // a recorder folder whose count is not known yet
   }
   const int count = document->recorderMode ? document->recorderFileCount : document->fileCount;
-  return vx::LoadString(vx::ids::IDS_STATUS_FILE_COUNT).replace(QStringLiteral("%d"), QString::number(count));
+  return vx::LoadCountedString(vx::ids::IDS_STATUS_FILE_COUNT, count);
 }
 
 }  // namespace

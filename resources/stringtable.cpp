@@ -10,6 +10,7 @@
 #include <shared_mutex>
 
 #include "settings.h"
+#include "stringids.h"
 
 namespace vx {
 namespace {
@@ -393,7 +394,9 @@ QString Unescape(QStringView text) {
 
 }  // namespace
 
-QString LoadString(int id) {
+namespace {
+// The text of `id`, translated; `count` as for TranslateText.
+QString LookUp(int id, int count) {
   State& state = GetState();
   QString text;
   {
@@ -407,8 +410,17 @@ QString LoadString(int id) {
   if (source == nullptr) {
     return text;
   }
-  return TranslateText(kStringContext, source, QByteArray::number(id).constData());
+  return TranslateText(kStringContext, source, QByteArray::number(id).constData(), count);
 }
+}  // namespace
+
+QString LoadString(int id) { return LookUp(id, -1); }
+
+QString LoadCountedString(int id, int count) {
+  return LookUp(id, IsCountedString(id) ? count : -1).replace(QStringLiteral("%d"), QString::number(count));
+}
+
+bool IsCountedString(int id) { return id == ids::IDS_STATUS_FILE_COUNT; }
 
 QString SourceString(int id) {
   State& state = GetState();
@@ -416,9 +428,9 @@ QString SourceString(int id) {
   return state.table.value(id);
 }
 
-QString TranslateText(const char* context, const char* utf8, const char* comment) {
+QString TranslateText(const char* context, const char* utf8, const char* comment, int count) {
   // Without translators (or an application object) Qt gives the text back.
-  return QCoreApplication::translate(context, utf8, comment);
+  return QCoreApplication::translate(context, utf8, comment, count);
 }
 
 std::vector<int> BuiltinStringIds() {

@@ -32,6 +32,15 @@ inline constexpr char kMenuContext[] = "vx.menu";
 // when the table has none. Any thread.
 QString LoadString(int id);
 
+// The text of string `id`, which counts things, for `count` of them, with
+// "%d" replaced by the count. A translation gives such a text in plural
+// forms (see IsCountedString) and the form for `count` is taken; the table's
+// own texts and a resource pack's have one form. Any thread.
+QString LoadCountedString(int id, int count);
+// True for the strings that count something: their translations are
+// written with plural forms, each keeping the "%d".
+bool IsCountedString(int id);
+
 // The table's own text of `id` (the built-in Japanese text, or the pack's),
 // never translated; empty when the table has none. Stored settings keep
 // default names in this form so that they read right in every language.
@@ -39,7 +48,9 @@ QString SourceString(int id);
 
 // QCoreApplication::translate(context, utf8, comment): `utf8` in the
 // interface's language (itself when no translation is installed).
-QString TranslateText(const char* context, const char* utf8, const char* comment);
+// With `count` of 0 or more the plural form for it is taken where the
+// translation has plural forms.
+QString TranslateText(const char* context, const char* utf8, const char* comment, int count = -1);
 
 // The ids of the built-in table in table order, and a built-in text (UTF-8,
 // null for an id the table does not hold): what the translations translate.

@@ -9,11 +9,14 @@
 // A text new to the table gets an empty, unfinished translation; a text whose
 // Japanese changed keeps its old translation marked unfinished, so that it is
 // not used (lrelease runs with -nounfinished) until someone checks it. Texts
-// no longer in the tables are dropped. Prints what needs a translation.
+// no longer in the tables are dropped. Strings that count something
+// (vx::IsCountedString) are written with plural forms. Prints what needs a
+// translation.
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cstdio>
@@ -29,6 +32,8 @@ struct Message {
   QString source;
   QString comment;
   QString translation;
+  QStringList forms;  // the plural forms of a counted string
+  bool numerus = false;
   bool unfinished = true;
 };
 
@@ -58,6 +63,7 @@ QHash<QString, Message> ReadExisting(const QString& path) {
       context = xml.readElementText();
     } else if (name == QLatin1String("message")) {
       current = Message{};
+      current.numerus = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
     } else if (name == QLatin1String("source")) {
       current.source = xml.readElementText();
     } else if (name == QLatin1String("comment")) {
@@ -66,7 +72,17 @@ QHash<QString, Message> ReadExisting(const QString& path) {
       const auto type = xml.attributes().value(QLatin1String("type"));
       current.unfinished = type == QLatin1String("unfinished") || type == QLatin1String("obsolete") ||
                            type == QLatin1String("vanished");
-      current.translation = xml.readElementText();
+      if (current.numerus) {
+        while (xml.readNextStartElement()) {
+          if (xml.name() == QLatin1String("numerusform")) {
+            current.forms.append(xml.readElementText());
+          } else {
+            xml.skipCurrentElement();
+          }
+        }
+      } else {
+        current.translation = xml.readElementText();
+      }
     }
   }
   if (xml.hasError()) {
@@ -89,20 +105,27 @@ int main(int argc, char* argv[]) {
 
   // Every text of the program, in table order.
   std::vector<Message> messages;
-  const auto add = [&](const char* context, const QString& source, const QString& comment) {
+  const auto add = [&](const char* context, const QString& source, const QString& comment, bool numerus = false) {
     Message message;
     message.context = QString::fromLatin1(context);
     message.source = source;
     message.comment = comment;
+    message.numerus = numerus;
     const auto old = existing.constFind(KeyOf(message.context, comment));
     if (old != existing.constEnd()) {
-      message.translation = old->translation;
-      message.unfinished = old->unfinished || old->source != source || old->translation.isEmpty();
+      if (numerus) {
+        // A text that became counted starts its plural forms from the old one.
+        message.forms = old->numerus ? old->forms : QStringList{old->translation};
+      } else {
+        message.translation = old->numerus ? old->forms.value(0) : old->translation;
+      }
+      const bool empty = numerus ? message.forms.join(QString()).isEmpty() : message.translation.isEmpty();
+      message.unfinished = old->unfinished || old->source != source || old->numerus != numerus || empty;
     }
     messages.push_back(message);
   };
   for (int id : vx::BuiltinStringIds()) {
-    add(vx::kStringContext, QString::fromUtf8(vx::BuiltinText(id)), QString::number(id));
+    add(vx::kStringContext, QString::fromUtf8(vx::BuiltinText(id)), QString::number(id), vx::IsCountedString(id));
   }
   for (int i = 0; i < vx::kMenuPopupCount; ++i) {
     const auto popup = static_cast<vx::MenuPopup>(i);
@@ -138,6 +161,7 @@ int main(int argc, char* argv[]) {
       openContext = message.context;
     }
     xml.writeStartElement(QStringLiteral("message"));
+    if (message.numerus) xml.writeAttribute(QStringLiteral("numerus"), QStringLiteral("yes"));
     xml.writeTextElement(QStringLiteral("source"), message.source);
     xml.writeTextElement(QStringLiteral("comment"), message.comment);
     xml.writeStartElement(QStringLiteral("translation"));
@@ -147,7 +171,11 @@ int main(int argc, char* argv[]) {
       std::printf("needs a translation: %s %s: %s\n", qPrintable(message.context), qPrintable(message.comment),
                   message.source.toUtf8().constData());
     }
-    xml.writeCharacters(message.translation);
+    if (message.numerus) {
+      for (const QString& form : message.forms) xml.writeTextElement(QStringLiteral("numerusform"), form);
+    } else {
+      xml.writeCharacters(message.translation);
+    }
     xml.writeEndElement();  // translation
     xml.writeEndElement();  // message
   }

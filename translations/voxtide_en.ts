@@ -242,10 +242,13 @@ Please enter another name.</translation>
             <comment>11082</comment>
             <translation>Failed to rename the file.</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>全部で%d件あります。</source>
             <comment>61508</comment>
-            <translation>%d files in total.</translation>
+            <translation>
+                <numerusform>%d file in total.</numerusform>
+                <numerusform>%d files in total.</numerusform>
+            </translation>
         </message>
         <message>
             <source>ﾌｧｲﾙ名</source>

@@ -259,6 +259,36 @@ TEST(TranslationTest, EveryMenuTextHasAnEnglishTranslationWithItsMnemonic) {
   EXPECT_EQ(vx::MenuPopupTitle(vx::MenuPopup::Transfer), QStringLiteral("T&ransfer"));
 }
 
+// The file count of the status bar reads right for one file as for many; the
+// Japanese text and a resource pack's have one form.
+TEST(TranslationTest, CountedTextsTakeTheFormOfTheirCount) {
+  const int id = vx::ids::IDS_STATUS_FILE_COUNT;
+  const struct {
+    int count;
+    const char* english;
+    const char* japanese;
+  } cases[] = {{0, "0 files in total.", "全部で0件あります。"},
+               {1, "1 file in total.", "全部で1件あります。"},
+               {2, "2 files in total.", "全部で2件あります。"},
+               {21, "21 files in total.", "全部で21件あります。"}};
+  {
+    LanguageScope english(InterfaceLanguage::English);
+    ASSERT_TRUE(english.installed());
+    for (const auto& c : cases) EXPECT_EQ(vx::LoadCountedString(id, c.count), QString::fromUtf8(c.english));
+    QTemporaryDir dir;
+    const QString pack = dir.filePath(QStringLiteral("pack.txt"));
+    QFile file(pack);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("61508\t%d Dateien insgesamt.\n");
+    file.close();
+    ASSERT_TRUE(vx::LoadResourcePack(pack));
+    EXPECT_EQ(vx::LoadCountedString(id, 1), QStringLiteral("1 Dateien insgesamt."));
+    vx::UseBuiltinStrings();
+  }
+  ASSERT_TRUE(vx::InstallInterfaceLanguage(InterfaceLanguage::Japanese));
+  for (const auto& c : cases) EXPECT_EQ(vx::LoadCountedString(id, c.count), QString::fromUtf8(c.japanese));
+}
+
 TEST(TranslationTest, AJapaneseSessionShowsTheTextsExactlyAsWritten) {
   {
     LanguageScope english(InterfaceLanguage::English);
