@@ -45,6 +45,12 @@ QPointer<QWidget>& Running() {
   return window;
 }
 
+// The progress window's delay (ProgressWindowDelayMs).
+int& ShowDelayMs() {
+  static int ms = 400;
+  return ms;
+}
+
 // The progress window: a title, a bar and Cancel. Its modal loop is what the
 // user-interface thread runs while the worker works; the loop runs in
 // stretches (see Job::RunModal), each either off the screen or on it. Cancel
@@ -105,17 +111,15 @@ class ProgressWindow final : public QDialog {
 // has said it is finished.
 //
 // The user-interface thread runs the progress window's modal loop in
-// stretches: off the screen until the work has run kShowAfterMs (so short
+// stretches: off the screen until the work has run the delay (so short
 // operations never flash a window), on the screen after that. A stretch ends
 // when the worker finishes, when it has a question (asked between stretches,
 // with the window gone and the work clock standing still), when the window is
 // due on the screen, or on Cancel (after which the rest runs off the screen).
 class Job final : public QObject, private FileOperationQuestions {
  public:
-  // Work that runs this long gets the window.
-  static constexpr qint64 kShowAfterMs = 400;
-
-  Job(FileOperationKind kind, QWidget* owner) : owner_(owner), window_(kind, owner, cancelled_) {
+  Job(FileOperationKind kind, QWidget* owner)
+      : owner_(owner), window_(kind, owner, cancelled_), showAfterMs_(ProgressWindowDelayMs()) {
     Running() = &window_;
     showTimer_.setSingleShot(true);
     connect(&showTimer_, &QTimer::timeout, this, [this] {
@@ -150,7 +154,7 @@ class Job final : public QObject, private FileOperationQuestions {
     qint64 worked = 0;  // work time before the last question
     QElapsedTimer work;
     work.start();
-    showTimer_.start(static_cast<int>(kShowAfterMs));
+    showTimer_.start(static_cast<int>(showAfterMs_));
     for (;;) {
       std::function<void()> question;
       {
@@ -169,7 +173,7 @@ class Job final : public QObject, private FileOperationQuestions {
         }
         answered_.notify_one();
         work.restart();
-        if (!showDue_) showTimer_.start(static_cast<int>(std::max<qint64>(0, kShowAfterMs - worked)));
+        if (!showDue_) showTimer_.start(static_cast<int>(std::max<qint64>(0, showAfterMs_ - worked)));
         continue;
       }
       window_.RunStretch(showDue_ && !window_.Cancelled());
@@ -265,7 +269,8 @@ class Job final : public QObject, private FileOperationQuestions {
   std::atomic<bool> cancelled_{false};
   ProgressWindow window_;
   QTimer showTimer_;
-  bool showDue_ = false;  // the work has run kShowAfterMs (user-interface thread)
+  const qint64 showAfterMs_;  // work that runs this long gets the window
+  bool showDue_ = false;      // the work has run showAfterMs_ (user-interface thread)
 
   std::atomic<int> value_{0};             // the newest bar value
   std::atomic<bool> valuePosted_{false};  // a call carrying it is on its way
@@ -327,6 +332,10 @@ QString ProgressTitle(FileOperationKind kind) {
 }
 
 QWidget* RunningProgressWindow() { return Running().data(); }
+
+int ProgressWindowDelayMs() { return ShowDelayMs(); }
+
+void SetProgressWindowDelayMs(int ms) { ShowDelayMs() = std::max(0, ms); }
 
 bool ShellCopy(const MessageStore& store, const QStringList& paths, const QString& destination, QWidget* owner) {
   return Run(FileOperationKind::Copy, store, paths, destination, owner);

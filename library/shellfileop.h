@@ -50,7 +50,14 @@ QString ProgressTitle(FileOperationKind kind);
 
 // The progress window of the last operation while it runs (tests look at it).
 // It is modal from the start but comes on the screen only after the work has
-// run 400 ms (question time not counted) and never while a question is open.
+// run ProgressWindowDelayMs (question time not counted) and never while a
+// question is open.
 QWidget* RunningProgressWindow();
+
+// How long an operation works off the screen before its progress window
+// shows: 400 ms unless set (tests that need a wider margin set it).
+// User-interface thread.
+int ProgressWindowDelayMs();
+void SetProgressWindowDelayMs(int ms);
 
 }  // namespace vx

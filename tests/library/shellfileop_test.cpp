@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -236,8 +237,14 @@ TEST_F(ShellFileOpTest, CancelDuringACopyLeavesNoFileBehind) {
 // on the user-interface thread and answered there by a click: the operation
 // does what the click said. The question is kept open longer than the
 // window's delay: the time it is open does not count, so a short copy still
-// never brings the progress window on the screen.
+// never brings the progress window on the screen. The delay is made longer
+// than the program's own, so that a slow machine (or a sanitizer) copying
+// the little file is not taken for the question's time counting.
 TEST_F(ShellFileOpTest, TheReplaceAnswerGivenInTheWindowIsWhatTheCopyDoes) {
+  constexpr int kDelayMs = 1200;
+  const int programDelay = vx::ProgressWindowDelayMs();
+  vx::SetProgressWindowDelayMs(kDelayMs);
+  const auto restore = qScopeGuard([programDelay] { vx::SetProgressWindowDelayMs(programDelay); });
   const struct {
     const char* what;
     int button;
@@ -268,7 +275,7 @@ TEST_F(ShellFileOpTest, TheReplaceAnswerGivenInTheWindowIsWhatTheCopyDoes) {
       ++questions;
       askedName = question->findChild<QLabel*>()->text();
       // A person reads the question for longer than the window's delay.
-      QTest::qWait(600);
+      QTest::qWait(kDelayMs + 300);
       QPushButton* button = ButtonWithText(question, vx::LoadString(c.button));
       ASSERT_NE(button, nullptr);
       QTest::mouseClick(button, Qt::LeftButton);
