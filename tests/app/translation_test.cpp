@@ -260,7 +260,7 @@ TEST(TranslationTest, EveryMenuTextHasAnEnglishTranslationWithItsMnemonic) {
 }
 
 // The file count of the status bar reads right for one file as for many; the
-// Japanese text and a resource pack's have one form.
+// Japanese text has one form (a resource pack's too: see below).
 TEST(TranslationTest, CountedTextsTakeTheFormOfTheirCount) {
   const int id = vx::ids::IDS_STATUS_FILE_COUNT;
   const struct {
@@ -275,15 +275,6 @@ TEST(TranslationTest, CountedTextsTakeTheFormOfTheirCount) {
     LanguageScope english(InterfaceLanguage::English);
     ASSERT_TRUE(english.installed());
     for (const auto& c : cases) EXPECT_EQ(vx::LoadCountedString(id, c.count), QString::fromUtf8(c.english));
-    QTemporaryDir dir;
-    const QString pack = dir.filePath(QStringLiteral("pack.txt"));
-    QFile file(pack);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("61508\t%d Dateien insgesamt.\n");
-    file.close();
-    ASSERT_TRUE(vx::LoadResourcePack(pack));
-    EXPECT_EQ(vx::LoadCountedString(id, 1), QStringLiteral("1 Dateien insgesamt."));
-    vx::UseBuiltinStrings();
   }
   ASSERT_TRUE(vx::InstallInterfaceLanguage(InterfaceLanguage::Japanese));
   for (const auto& c : cases) EXPECT_EQ(vx::LoadCountedString(id, c.count), QString::fromUtf8(c.japanese));
@@ -314,12 +305,14 @@ TEST(TranslationTest, AResourcePackIsShownAsItIsAlsoInAnEnglishSession) {
   const QString pack = dir.filePath(QStringLiteral("pack.txt"));
   QFile file(pack);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("61458\tDossier A\n");
+  file.write("61458\tDossier A\n61508\t%d Dateien insgesamt.\n");
   file.close();
   LanguageScope english(InterfaceLanguage::English);
   ASSERT_TRUE(english.installed());
   ASSERT_TRUE(vx::LoadResourcePack(pack));
   EXPECT_EQ(vx::LoadString(vx::ids::IDS_FOLDER_A), QStringLiteral("Dossier A"));
+  // A pack's counted text has its one form whatever the count.
+  EXPECT_EQ(vx::LoadCountedString(vx::ids::IDS_STATUS_FILE_COUNT, 1), QStringLiteral("1 Dateien insgesamt."));
   vx::UseBuiltinStrings();
   EXPECT_EQ(vx::LoadString(vx::ids::IDS_FOLDER_A), QStringLiteral("Folder A"));
 }
