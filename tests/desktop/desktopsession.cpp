@@ -1,7 +1,5 @@
 #include "desktopsession.h"
 
-#include <unistd.h>
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -37,24 +35,32 @@ QString DesktopSession::MissingTool() {
 }
 
 bool DesktopSession::Start() {
-  // A display number of our own: the first whose socket is free, never one
-  // this process used before (its server may still be going away).
-  static int used = 0;
-  for (int n = 90 + static_cast<int>(::getpid() % 400) + 7 * used++;; ++n) {
-    if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-        !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) {
-      display_ = QStringLiteral(":%1").arg(n);
-      break;
-    }
-  }
+  // A display of our own: Xvfb takes the first free number itself (under
+  // its lock, so servers starting at the same time never share one) and
+  // writes it on its standard output once it listens.
   server_ = std::make_unique<QProcess>();
   server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  server_->start(Tool("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x900x24"),
-                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  server_->start(Tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp")});
   if (!server_->waitForStarted(10000)) {
     std::fprintf(stderr, "desktop: Xvfb did not start\n");
     return false;
   }
+  QByteArray number;
+  QElapsedTimer started;
+  started.start();
+  while (!number.contains('\n') && server_->state() == QProcess::Running && started.elapsed() < 15000) {
+    server_->waitForReadyRead(100);
+    number += server_->readAllStandardOutput();
+  }
+  bool ok = false;
+  const int n = number.trimmed().toInt(&ok);
+  if (!ok) {
+    std::fprintf(stderr, "desktop: Xvfb named no display (%s)\n", number.constData());
+    return false;
+  }
+  display_ = QStringLiteral(":%1").arg(n);
   const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display_.mid(1);
   QElapsedTimer waited;
   waited.start();
