@@ -179,6 +179,21 @@ class RecordingWindowTest : public ::testing::Test {
     EXPECT_EQ(summary.recordingInfo.recorderValue, summary.dataDeclaredSize);
     EXPECT_GE(DecodedSeconds(path), minSeconds);
   }
+  // Opens the window with `fault` injected into the recorder (empty: none),
+  // records for a second and then, with `jobHoldMs` (see LibraryJob), lets
+  // another job take the recorder library: what each stop test starts from.
+  // `path` is the file being recorded.
+  void RecordASecond(const char* fault, int jobHoldMs, QString& path, std::unique_ptr<LibraryJob>& job) {
+    if (*fault != '\0') {
+      ASSERT_NO_FATAL_FAILURE(CardFaults({QStringLiteral("add"), QString::fromLatin1(fault)}));
+    }
+    CWaveFileRecDialog& dialog = Open();
+    path = recording_ + QLatin1Char('/') + dialog.NameEdit()->text() + QStringLiteral(".wav");
+    Click(dialog.RecButton());
+    ASSERT_TRUE(dialog.threadRunning());
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return Elapsed() == QStringLiteral("00H00M01S"); }, 10000));
+    if (jobHoldMs != 0) job = std::make_unique<LibraryJob>(rig_->session(), jobHoldMs);
+  }
   void Touch(const QString& name) {
     QFile f(recording_ + QLatin1Char('/') + name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -520,15 +535,11 @@ TEST_F(RecordingWindowTest, SlowStopKeepsTheWindowResponsiveAndTheControlsLocked
   int round = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (*c.fault != '\0') CardFaults({QStringLiteral("add"), QString::fromLatin1(c.fault)});
-    CWaveFileRecDialog& dialog = Open();
-    images.Load(dialog.palette().color(QPalette::Button));
-    const QString path = recording_ + QLatin1Char('/') + dialog.NameEdit()->text() + QStringLiteral(".wav");
-    Click(dialog.RecButton());
-    ASSERT_TRUE(dialog.threadRunning());
-    ASSERT_TRUE(vx::testing::WaitFor([&] { return Elapsed() == QStringLiteral("00H00M01S"); }, 10000));
+    QString path;
     std::unique_ptr<LibraryJob> job;
-    if (c.jobHoldMs != 0) job = std::make_unique<LibraryJob>(rig_->session(), c.jobHoldMs);
+    ASSERT_NO_FATAL_FAILURE(RecordASecond(c.fault, c.jobHoldMs, path, job));
+    CWaveFileRecDialog& dialog = *dialog_;
+    images.Load(dialog.palette().color(QPalette::Button));
 
     QElapsedTimer clock;
     clock.start();
@@ -622,14 +633,10 @@ TEST_F(RecordingWindowTest, ClosingDuringAStopKeepsTheRecording) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (*c.fault != '\0') CardFaults({QStringLiteral("add"), QString::fromLatin1(c.fault)});
-    CWaveFileRecDialog& dialog = Open();
-    const QString path = recording_ + QLatin1Char('/') + dialog.NameEdit()->text() + QStringLiteral(".wav");
-    Click(dialog.RecButton());
-    ASSERT_TRUE(dialog.threadRunning());
-    ASSERT_TRUE(vx::testing::WaitFor([&] { return Elapsed() == QStringLiteral("00H00M01S"); }, 10000));
+    QString path;
     std::unique_ptr<LibraryJob> job;
-    if (c.jobHoldMs != 0) job = std::make_unique<LibraryJob>(rig_->session(), c.jobHoldMs);
+    ASSERT_NO_FATAL_FAILURE(RecordASecond(c.fault, c.jobHoldMs, path, job));
+    CWaveFileRecDialog& dialog = *dialog_;
     Click(dialog.StopButton());
     ASSERT_TRUE(dialog.stopping);
 
