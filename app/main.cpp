@@ -95,10 +95,19 @@ void UseInstalledConfiguration(const char* argv0) {
 
 // Started from a plain shell (no desktop session), XDG_RUNTIME_DIR is unset
 // and Qt warns at every start before falling back to a private folder in the
-// temporary folder. The same private folder is chosen here, silently, when it
-// is the user's own and closed to others.
+// temporary folder. The login's runtime folder is chosen when the user has
+// one (so that the transfer's recorder lock is the one the desktop's runs
+// take), else the same private folder as Qt's, silently, when it is the
+// user's own and closed to others.
 void UsePrivateRuntimeFolder() {
   if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    return;
+  }
+  const QByteArray login = "/run/user/" + QByteArray::number(::getuid());
+  struct stat own {};
+  if (::lstat(login.constData(), &own) == 0 && S_ISDIR(own.st_mode) && own.st_uid == ::getuid() &&
+      (own.st_mode & 0077) == 0) {
+    qputenv("XDG_RUNTIME_DIR", login);
     return;
   }
   const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(::getuid());
@@ -121,20 +130,26 @@ int main(int argc, char* argv[]) {
       return 0;
     }
   }
+  // The command-line runs take Ctrl+C and a polite kill from their first
+  // moment on, so that one arriving early never ends them by the default action.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--import") == 0 || std::strcmp(argv[i], "--transfer") == 0) {
+      vx::WatchForInterrupts();
+      break;
+    }
+  }
   UseInstalledConfiguration(argv[0]);
   UsePrivateRuntimeFolder();
   vx::KeepSessionBusFromAutolaunching();
 
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--import") == 0) {
-      vx::WatchForInterrupts();
       QCoreApplication core(argc, argv);
       QCoreApplication::setApplicationName(QStringLiteral("Voxtide"));
       QCoreApplication::setOrganizationName(QStringLiteral("Brightwell"));
       return vx::app::RunImportCommandLine(QCoreApplication::arguments().mid(1));
     }
     if (std::strcmp(argv[i], "--transfer") == 0) {
-      vx::WatchForInterrupts();
       QCoreApplication core(argc, argv);
       QCoreApplication::setApplicationName(QStringLiteral("Voxtide"));
       QCoreApplication::setOrganizationName(QStringLiteral("Brightwell"));

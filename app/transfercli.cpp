@@ -55,7 +55,7 @@ class ConsoleContext : public JobContext {
       destination_ = text;
       Print(text + QLatin1Char('\n'));
     } else if (line == kLine103 && text != file_) {
-      if (!file_.isEmpty() && !terminal_ && progress_ == 100) Print(file_ + QStringLiteral(": ok\n"));
+      EndLineLocked();
       file_ = text;
       progress_ = 0;
     } else if (line == kLine105) {
@@ -66,6 +66,18 @@ class ConsoleContext : public JobContext {
   void SetProgress(int percent) override {
     std::lock_guard guard(lock_);
     progress_ = percent;
+  }
+  // "ok" only for a recording whose voice file is filed, never for one that
+  // reached its last block and then failed.
+  void FileFiled(const QString& name) override {
+    std::lock_guard guard(lock_);
+    if (drawn_) {
+      Print(QStringLiteral("\r  %1: ok\x1b[K\n").arg(name));
+      drawn_ = false;
+    } else {
+      Print(name + QStringLiteral(": ok\n"));
+    }
+    file_.clear();
   }
   bool JobCancelled() override { return vx::Interrupted(); }
 
@@ -92,8 +104,6 @@ class ConsoleContext : public JobContext {
     if (drawn_) {
       Print(QStringLiteral("\n"));
       drawn_ = false;
-    } else if (!terminal_ && !file_.isEmpty() && progress_ == 100) {
-      Print(file_ + QStringLiteral(": ok\n"));
     }
     file_.clear();
   }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -19,6 +20,11 @@
 #include "fileops.h"
 #include "mountedrecorder.h"
 #include "vx90usbwrapper.h"
+#include "waveprobe.h"
+#include "qualitymode.h"
+#include "messagebox.h"
+#include "stringids.h"
+#include "stringtable.h"
 
 namespace {
 
@@ -223,10 +229,37 @@ int CFileDownloader::MakeFolderIn(const QString& parent, const QString& name) {
   return error;
 }
 
-bool CFileDownloader::IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item, QString* path) {
+bool CFileDownloader::IsValidEntry(const vx::RecorderFileInfo& info) {
+  return QDate(2000 + info.year, info.month, info.day).isValid() && info.hour < 24 && info.minute < 60 &&
+         info.second < 60 && vx::FindQualityParams(info.quality) != nullptr;
+}
+
+uint64_t CFileDownloader::ExpectedSamples(uint8_t quality, uint32_t size) {
+  // The converter's interpolation and decimation factors of each mode: 1349
+  // decoded samples a block become 1349 * L / M samples of the voice file.
+  static constexpr uint64_t kUp[] = {83, 43, 103};
+  static constexpr uint64_t kDown[] = {78, 21, 73};
+  if (quality >= std::size(kUp)) return 0;
+  return static_cast<uint64_t>(size / VX_BLOCK_BYTES) * 1349 * kUp[quality] / kDown[quality];
+}
+
+bool CFileDownloader::HoldsWholeRecording(const QString& path, uint8_t quality, uint32_t size) {
+  const vx::QualityParams* params = vx::FindQualityParams(quality);
+  if (params == nullptr) return false;
+  const uint64_t samples = vx::ImaSampleCountOf(vx::ReadWaveSummary(vx::FsPath(path)));
+  const uint64_t expected = ExpectedSamples(quality, size);
+  // One recorder block's samples, and the last voice file block the writer
+  // pads, either way.
+  const uint64_t tolerance = ExpectedSamples(quality, VX_BLOCK_BYTES) + params->samplesPerBlock + 1;
+  return samples + tolerance >= expected && samples <= expected + tolerance;
+}
+
+bool CFileDownloader::IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item, QString* path,
+                                           uint32_t size) {
   for (const QString& name : NamesOfRecording(folder, item.name)) {
     const QString candidate = Join(folder, name);
-    if (IsRegularFile(candidate) && vx::VoiceFileWriter::MatchesRecorderFile(vx::FsPath(candidate), item.info)) {
+    if (IsRegularFile(candidate) && vx::VoiceFileWriter::MatchesRecorderFile(vx::FsPath(candidate), item.info) &&
+        (size == 0 || HoldsWholeRecording(candidate, item.info.quality, size))) {
       if (path != nullptr) *path = candidate;
       return true;
     }
@@ -276,12 +309,58 @@ std::optional<uint64_t> CFileDownloader::FreeBytes(const QString& path) const {
   return space->availableBytes;
 }
 
+bool CFileDownloader::PositionHolds(int position) {
+  if (position < 1 || static_cast<std::size_t>(position) > listing_.size()) return false;
+  const uint8_t code = LibraryFolderCode(recorderFolder);
+  vx::RecorderFileInfo info{};
+  int32_t result = services_.usb->GetDSSFileInfoFirst(code, &info);
+  int seen = 0;
+  while (result == VX_OK) {
+    if (std::memcmp(&info, &listing_[static_cast<std::size_t>(seen)], sizeof info) != 0) break;
+    if (++seen == position) break;
+    // An answer that fills nothing must not pass for the entry before.
+    info = vx::RecorderFileInfo{};
+    result = services_.usb->GetDSSFileInfoNext(code, &info);
+  }
+  if (result == VX_OK) services_.usb->StopKT1();  // the listing left open ends here
+  return seen == position;
+}
+
+uint32_t CFileDownloader::RecordingSize(int position) {
+  listingChanged_ = false;
+  if (position < 1 || position > 255) {
+    FailRecorder(Operation::OpenRecording, VX_BAD_REQUEST);
+    return 0;
+  }
+  if (!PositionHolds(position)) {
+    listingChanged_ = true;
+    return 0;
+  }
+  VxTransferRecord record{};
+  const int32_t result =
+      services_.usb->OpenKT1File(LibraryFolderCode(recorderFolder), static_cast<uint8_t>(position), VX_BLOCK_BYTES, &record);
+  if (result != VX_OK) {
+    FailRecorder(Operation::OpenRecording, result);
+    return 0;
+  }
+  services_.usb->StopKT1();
+  return record.endFlag != 0 ? 0 : record.fileSize;
+}
+
+void CFileDownloader::SkipRecordingAs(const QString& name, const QString& reason) {
+  skipped_ = true;
+  skippedText_ = name + QStringLiteral(": ") + reason;
+}
+
 uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, const QString& folder) {
   AbandonFile();
   skipped_ = false;
   skippedText_.clear();
+  listingChanged_ = false;
+  position_ = position;
   destinationPath = Join(folder, item.name);
   itemInfo_ = item.info;
+  itemName_ = item.name;
   // What interrupted transfers of this very recording left under its names
   // in older versions (cut off, or closed but never finalised): nothing in
   // such a file is not on the recorder, and it must not pass for the copy.
@@ -298,6 +377,12 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
       // The library takes the position as one byte: such a recording cannot be
       // opened. The job reports it; nothing is started.
       FailRecorder(Operation::OpenRecording, VX_BAD_REQUEST);
+      return 0;
+    }
+    // The recording opened is the one listed at this position: the listing
+    // is read again up to it first.
+    if (!PositionHolds(position)) {
+      listingChanged_ = true;
       return 0;
     }
     std::memset(&record_, 0, sizeof record_);
@@ -486,6 +571,14 @@ StepResult CFileDownloader::TransferStep() {
   }
   stalled_ = false;
   bytesSeen_ = record_.bytesRead;
+  if (atEnd && bytesSeen_ < openedSize_) {
+    // The library ended the recording before the size it opened it with: a
+    // cut-off copy is no copy; the recording stays untransferred.
+    AbandonFile();
+    SkipRecordingAs(itemName_, vx::FormatMessage(vx::LoadString(vx::ids::IDS_RECORDING_ENDED_EARLY),
+                                                 {QString::number(bytesSeen_ / 1024), QString::number(openedSize_ / 1024)}));
+    return StepResult::Failed;
+  }
   if (!atEnd && !ConvertBlock(block_, false)) {
     FailFile(destinationPath, voice_->ErrorNumber());
     AbandonFile();
@@ -499,6 +592,14 @@ StepResult CFileDownloader::TransferStep() {
   if (!ConvertBlock(nullptr, true)) {
     FailFile(destinationPath, voice_->ErrorNumber());
     AbandonFile();
+    return StepResult::Failed;
+  }
+  // What was read came from the recording listed at this position only when
+  // the listing still holds it there now that the file is closed again.
+  services_.usb->StopKT1();
+  if (!PositionHolds(position_)) {
+    AbandonFile();
+    listingChanged_ = true;
     return StepResult::Failed;
   }
   return CommitFile() ? StepResult::Finished : StepResult::Failed;
@@ -521,7 +622,8 @@ bool CFileDownloader::CommitFile() {
     AbandonFile();
     return false;
   }
-  if (!vx::VoiceFileWriter::MatchesRecorderFile(partial, itemInfo_)) {
+  if (!vx::VoiceFileWriter::MatchesRecorderFile(partial, itemInfo_) ||
+      (!mounted_ && !HoldsWholeRecording(partialPath_, itemInfo_.quality, openedSize_))) {
     FailFile(destinationPath, EIO);
     AbandonFile();
     return false;

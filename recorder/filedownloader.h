@@ -135,8 +135,40 @@ class CFileDownloader {
   static int MakeFolderIn(const QString& parent, const QString& name);
   // True when a regular file in `folder` under the item's name or one of its
   // numbered forms ("VX_A0013_1.wav" …) was made from this recording and is
-  // complete; its path goes to `path`.
-  static bool IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item, QString* path = nullptr);
+  // complete; its path goes to `path`. With `size` (the recording's size in
+  // bytes as the library opens it, 0: not known) the file must also hold as
+  // much audio as the recording, within one block: a copy read while the
+  // recording was still short is no copy of it.
+  static bool IsAlreadyTransferred(const QString& folder, const RecorderFileItem& item, QString* path = nullptr,
+                                   uint32_t size = 0);
+  // Whether the voice file at `path` holds the audio of a recording of `size`
+  // bytes of recorder blocks in its quality, within one block.
+  static bool HoldsWholeRecording(const QString& path, uint8_t quality, uint32_t size);
+  // The PCM samples a recording of `size` bytes of recorder blocks becomes in
+  // the voice file of its quality (each block is 1349 decoded samples, which
+  // the converter resamples to the voice file's rate).
+  static uint64_t ExpectedSamples(uint8_t quality, uint32_t size);
+  // Whether a listing entry is a recording the library described: a real
+  // date and time, and a quality this program writes. Anything else (a
+  // record left unfilled) is reported and never written.
+  static bool IsValidEntry(const vx::RecorderFileInfo& info);
+
+  // The library's listing of the current folder as the job read it. A
+  // recording is opened by its position in it only while the listing, read
+  // again up to that position, still is the same (before it is opened, and
+  // again after it was read, before its voice file gets its name).
+  void SetListing(std::vector<vx::RecorderFileInfo> listing) { listing_ = std::move(listing); }
+  // Whether the last BeginFile, TransferStep or RecordingSize found the
+  // listing changed at or before the recording's position: nothing was
+  // written; the job reads the listing again. Cleared by those calls.
+  bool ListingChanged() const { return listingChanged_; }
+  // Whether the library still lists the same recordings at positions 1 to
+  // `position` as the listing the job read.
+  bool PositionHolds(int position);
+  // The size in bytes the library gives for the recording at `position`,
+  // opened and closed again; 0 when it cannot be opened (the error is set) or
+  // the listing changed.
+  uint32_t RecordingSize(int position);
   // When something exists at `path` (any entry, a link too), the first free
   // "base_n.ext" in the same folder: true with the new name and path.
   static bool MakeUniqueName(const QString& path, QString& name, QString& newPath);
@@ -187,6 +219,7 @@ class CFileDownloader {
   bool OpenDssRecording(int position, const RecorderFileItem& item);
   StepResult DssTransferStep();
   void SkipRecording(const QString& name, vx::dss::DssError error);
+  void SkipRecordingAs(const QString& name, const QString& reason);
   std::optional<uint64_t> FreeBytes(const QString& path) const;
   void FailRecorder(Operation operation, int32_t result);
   void FailFile(const QString& path, int error);
@@ -200,6 +233,10 @@ class CFileDownloader {
   ResamplerState state_{};
   VxTransferRecord record_{};
   vx::RecorderFileInfo itemInfo_{};
+  QString itemName_;          // the recording's voice file name, for messages
+  std::vector<vx::RecorderFileInfo> listing_;  // the current folder's listing (library)
+  int position_ = 0;          // the position of the recording being read
+  bool listingChanged_ = false;
   uint32_t openedSize_ = 0;   // the size the library gave when the file was opened
   uint32_t bytesSeen_ = 0;    // bytes read so far as the library counted them
   std::chrono::steady_clock::time_point stalledSince_{};

@@ -24,6 +24,9 @@ class JobContext {
   virtual void SetProgress(int percent) = 0;
   // The job made the date folder `path` in the store's schedule folder.
   virtual void DateFolderAdded(const QString& /*path*/) {}
+  // The recording shown on line 103 as `name` is filed: its voice file was
+  // closed, checked, synced and given its name.
+  virtual void FileFiled(const QString& /*name*/) {}
   // True once the job must stop (the user cancelled): checked before each
   // folder, each file and each block.
   virtual bool JobCancelled() = 0;

@@ -221,109 +221,189 @@ JobResult RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloa
       continue;
     }
     // The listing holds at most the count given: a library that keeps
-    // answering is not followed further.
+    // answering is not followed further. It is read again (up to
+    // kListingReads times in all) whenever a recording is no longer where it
+    // was listed, or the library listed an entry it did not fill.
     std::vector<RecorderFileItem>& items = pending;
-    items.reserve(count);
-    RecorderFileItem item;
-    bool more = downloader.GetFirstFile(item);
-    while (more) {
-      items.push_back(item);
-      if (context.JobCancelled()) {
+    enum class Listed { Ok, Cancelled, Failed };
+    auto readListing = [&]() -> Listed {
+      items.clear();
+      items.reserve(count);
+      RecorderFileItem item;
+      bool more = downloader.GetFirstFile(item);
+      while (more) {
+        items.push_back(item);
+        if (context.JobCancelled()) return Listed::Cancelled;
+        if (items.size() >= count) break;
+        item = RecorderFileItem{};
+        more = downloader.GetNextFile(item);
+      }
+      if (items.size() < count && downloader.Failed() &&
+          downloader.failedOperation == CFileDownloader::Operation::List) {
+        if (items.empty()) return Listed::Failed;
+        // What was listed is transferred; the rest of the folder is unknown.
+        listingFailed = true;
+        outcome.notTransferred << vx::FormatMessage(vx::LoadString(vx::ids::IDS_FOLDER_REST),
+                                                    {RecorderFolderName(folderKind),
+                                                     QString::number(count - static_cast<uint32_t>(items.size()))}) +
+                                      QStringLiteral(": ") + TransferFailureText(downloader, model);
+      }
+      std::vector<vx::RecorderFileInfo> infos;
+      infos.reserve(items.size());
+      for (const RecorderFileItem& one : items) infos.push_back(one.info);
+      downloader.SetListing(std::move(infos));
+      return Listed::Ok;
+    };
+    const bool positions = downloader.HasPositionLimit();  // the library: recordings are opened by position
+    constexpr int kListingReads = 4;
+    int listingReads = 0;
+    bool relist = true;
+    bool gaveUp = false;  // the listing changed too often: the rest was named
+    while (relist && !gaveUp) {
+      relist = false;
+      ++listingReads;
+      const Listed listedNow = readListing();
+      if (listedNow == Listed::Cancelled) {
         outcome.cancelled = true;
         return finish(true);
       }
-      if (items.size() >= count) break;
-      more = downloader.GetNextFile(item);
-    }
-    if (items.size() < count && downloader.Failed() &&
-        downloader.failedOperation == CFileDownloader::Operation::List) {
-      if (items.empty()) {
+      if (listedNow == Listed::Failed) {
         foldersLeft.push_front(folderKind);
         outcome.errorFlag = true;
         return finish(true);
       }
-      // What was listed is transferred; the rest of the folder is unknown.
-      listingFailed = true;
-      outcome.notTransferred << vx::FormatMessage(vx::LoadString(vx::ids::IDS_FOLDER_REST),
-                                                  {RecorderFolderName(folderKind),
-                                                   QString::number(count - static_cast<uint32_t>(items.size()))}) +
-                                    QStringLiteral(": ") + TransferFailureText(downloader, model);
-    }
-    outcome.listed[index] = items.size() == count && !listingFailed;
-
-    for (next = 0; next < items.size(); ++next) {
-      const RecorderFileItem& entry = items[next];
-      const int position = static_cast<int>(next) + 1;
-      if (context.JobCancelled()) {
-        outcome.cancelled = true;
-        return finish(true);
-      }
-      context.SetLine(JobContext::kLine103, entry.name);
-      QString folder = destination.path;
-      if (folderKind == RecorderFolder::S) {
-        bool added = false;
-        folder = WithSlash(downloader.ScheduleDestination(destination.path, entry.info, &added));
-        if (added) context.DateFolderAdded(PathForCompare(folder));
-      }
-      QString existing;
-      if (CFileDownloader::IsAlreadyTransferred(folder, entry, &existing)) {
-        outcome.onPc[index].push_back({entry.info, existing});
-        continue;
-      }
-      if (position > 255 && downloader.HasPositionLimit()) {
-        // The library cannot open it: counted and reported, never skipped silently.
-        ++outcome.unreachable;
-        continue;
-      }
-      if (!listed.isEmpty() && PathForCompare(folder) == listed) {
-        outcome.wroteIntoListedFolder = true;
-      }
-      const uint32_t size = downloader.BeginFile(position, entry, folder);
-      if (size == 0) {
-        if (downloader.RecordingSkipped()) {
-          // An unreadable recording of a drive recorder: named, and the rest goes on.
-          outcome.notTransferred << downloader.SkippedText();
-          continue;
+      outcome.listed[index] = items.size() == count && !listingFailed;
+      // A new reading finds again what the last one transferred.
+      outcome.onPc[index].clear();
+      // Sets up the folder to be read again, or names the rest when it was
+      // read often enough.
+      auto listingChanged = [&](std::size_t from) {
+        if (listingReads < kListingReads) {
+          relist = true;
+          return;
         }
-        outcome.errorFlag = true;
-        return finish(true);
-      }
-      recorderFileOpen = true;
-      uint32_t remaining = size;
-      bool skipped = false;
-      for (;;) {
+        gaveUp = true;
+        listingFailed = true;
+        outcome.listed[index] = false;
+        for (std::size_t i = from; i < items.size(); ++i) {
+          outcome.notTransferred << items[i].name + QStringLiteral(": ") +
+                                        vx::LoadString(vx::ids::IDS_LISTING_KEPT_CHANGING);
+        }
+      };
+
+      for (next = 0; next < items.size(); ++next) {
+        const RecorderFileItem& entry = items[next];
+        const int position = static_cast<int>(next) + 1;
         if (context.JobCancelled()) {
           outcome.cancelled = true;
+          return finish(true);
+        }
+        if (!CFileDownloader::IsValidEntry(entry.info)) {
+          // A record the library did not fill: read again, never written.
+          if (listingReads < kListingReads) {
+            relist = true;
+            break;
+          }
+          outcome.listed[index] = false;
+          outcome.notTransferred << entry.name + QStringLiteral(": ") + vx::LoadString(vx::ids::IDS_ENTRY_INVALID);
+          continue;
+        }
+        context.SetLine(JobContext::kLine103, entry.name);
+        QString folder = destination.path;
+        if (folderKind == RecorderFolder::S) {
+          bool added = false;
+          folder = WithSlash(downloader.ScheduleDestination(destination.path, entry.info, &added));
+          if (added) context.DateFolderAdded(PathForCompare(folder));
+        }
+        if (position > 255 && positions) {
+          // The library cannot open it: counted and reported, never skipped silently.
+          ++outcome.unreachable;
+          continue;
+        }
+        QString existing;
+        if (CFileDownloader::IsAlreadyTransferred(folder, entry, &existing)) {
+          if (!positions) {
+            outcome.onPc[index].push_back({entry.info, existing, 0});
+            continue;
+          }
+          // A copy counts only when it holds the whole recording as the
+          // library gives it now.
+          const uint32_t size = downloader.RecordingSize(position);
+          if (downloader.ListingChanged()) {
+            listingChanged(next);
+            break;
+          }
+          if (size == 0 && downloader.Failed()) {
+            outcome.errorFlag = true;
+            return finish(true);
+          }
+          if (size > 0 && CFileDownloader::IsAlreadyTransferred(folder, entry, &existing, size)) {
+            outcome.onPc[index].push_back({entry.info, existing, size});
+            continue;
+          }
+        }
+        if (!listed.isEmpty() && PathForCompare(folder) == listed) {
+          outcome.wroteIntoListedFolder = true;
+        }
+        const uint32_t size = downloader.BeginFile(position, entry, folder);
+        if (size == 0) {
+          if (downloader.ListingChanged()) {
+            listingChanged(next);
+            break;
+          }
+          if (downloader.RecordingSkipped()) {
+            // An unreadable recording of a drive recorder: named, and the rest goes on.
+            outcome.notTransferred << downloader.SkippedText();
+            continue;
+          }
           outcome.errorFlag = true;
           return finish(true);
         }
-        remaining = remaining > VX_BLOCK_BYTES ? remaining - VX_BLOCK_BYTES : 0;
-        const StepResult step = downloader.TransferStep();
-        const int percent = static_cast<int>((static_cast<uint64_t>(size - remaining) * 100) / size);
-        context.SetProgress(percent);
-        context.SetLine(JobContext::kLine105,
-                        vx::LoadString(vx::ids::IDS_REMAINING_KB).replace(QLatin1String("%d"),
-                                                                          QString::number(remaining / 1024)));
-        if (step == StepResult::Failed && downloader.RecordingSkipped()) {
-          outcome.notTransferred << downloader.SkippedText();
-          skipped = true;
-          break;
+        recorderFileOpen = true;
+        uint32_t remaining = size;
+        bool skipped = false;
+        for (;;) {
+          if (context.JobCancelled()) {
+            outcome.cancelled = true;
+            outcome.errorFlag = true;
+            return finish(true);
+          }
+          remaining = remaining > VX_BLOCK_BYTES ? remaining - VX_BLOCK_BYTES : 0;
+          const StepResult step = downloader.TransferStep();
+          const int percent = static_cast<int>((static_cast<uint64_t>(size - remaining) * 100) / size);
+          context.SetProgress(percent);
+          context.SetLine(JobContext::kLine105,
+                          vx::LoadString(vx::ids::IDS_REMAINING_KB).replace(QLatin1String("%d"),
+                                                                            QString::number(remaining / 1024)));
+          if (step == StepResult::Failed && downloader.RecordingSkipped()) {
+            outcome.notTransferred << downloader.SkippedText();
+            skipped = true;
+            break;
+          }
+          if (step == StepResult::Failed && downloader.ListingChanged()) {
+            recorderFileOpen = false;
+            skipped = true;
+            listingChanged(next);
+            break;
+          }
+          if (step == StepResult::Failed) {
+            outcome.errorFlag = true;
+            return finish(true);
+          }
+          if (step == StepResult::Finished) {
+            recorderFileOpen = false;
+            break;
+          }
         }
-        if (step == StepResult::Failed) {
-          outcome.errorFlag = true;
-          return finish(true);
+        downloader.ReleaseBuffers();
+        if (relist || gaveUp) break;
+        if (skipped) continue;
+        CountFile(destination.path, outcome);
+        context.FileFiled(entry.name);
+        outcome.onPc[index].push_back({entry.info, downloader.destinationPath, positions ? size : 0});
+        if (downloader.SavedName() != entry.name) {
+          outcome.renamed.append({entry.name, downloader.SavedName()});
         }
-        if (step == StepResult::Finished) {
-          recorderFileOpen = false;
-          break;
-        }
-      }
-      downloader.ReleaseBuffers();
-      if (skipped) continue;
-      CountFile(destination.path, outcome);
-      outcome.onPc[index].push_back({entry.info, downloader.destinationPath});
-      if (downloader.SavedName() != entry.name) {
-        outcome.renamed.append({entry.name, downloader.SavedName()});
       }
     }
     pending.clear();
@@ -375,15 +455,29 @@ bool ListingStartsWith(CVX90USB& usb, uint8_t code, const std::vector<vx::Record
   return same && seen == count;
 }
 
-bool IsOnPc(const std::vector<TransferredRecording>& onPc, const vx::RecorderFileInfo& info) {
+// The recording on the PC that `info` lists, when its voice file still is a
+// finished copy of it holding all of its audio; null otherwise.
+const TransferredRecording* OnPc(const std::vector<TransferredRecording>& onPc, const vx::RecorderFileInfo& info) {
   for (const TransferredRecording& r : onPc) {
     if (std::memcmp(&r.info, &info, sizeof info) == 0 &&
         vx::VoiceFileWriter::MatchesRecorderFile(std::filesystem::path(QFile::encodeName(r.path).toStdString()),
-                                                 info)) {
-      return true;
+                                                 info) &&
+        (r.size == 0 || CFileDownloader::HoldsWholeRecording(r.path, info.quality, r.size))) {
+      return &r;
     }
   }
-  return false;
+  return nullptr;
+}
+
+// Whether the library opens the recording at `position` with the size it had
+// when it was transferred.
+bool HasSize(CVX90USB& usb, uint8_t code, std::size_t position, uint32_t size) {
+  if (position > 255) return false;
+  VxTransferRecord record{};
+  const int32_t result = usb.OpenKT1File(code, static_cast<uint8_t>(position), VX_BLOCK_BYTES, &record);
+  if (result != VX_OK) return false;
+  usb.StopKT1();
+  return record.endFlag == 0 && record.fileSize == size;
 }
 
 }  // namespace
@@ -423,8 +517,12 @@ JobResult RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, 
       continue;
     }
     std::vector<std::size_t> positions;  // 1-based, of recordings on the PC
+    std::vector<uint32_t> sizes;         // their sizes when they were read (0: not known)
     for (std::size_t i = 0; i < listing.size(); ++i) {
-      if (IsOnPc(onPc, listing[i])) positions.push_back(i + 1);
+      if (const TransferredRecording* r = OnPc(onPc, listing[i])) {
+        positions.push_back(i + 1);
+        sizes.push_back(r->size);
+      }
     }
     if (positions.size() < listing.size()) {
       outcome.keptFolders.push_back(kind);
@@ -432,9 +530,13 @@ JobResult RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, 
     if (positions.empty()) continue;
 
     // The last first: deleting one never moves the positions before it.
-    for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
-      const std::size_t position = *at;
-      if (!ListingStartsWith(usb, code, listing, position)) {
+    // The library deletes by position only: each recording is checked right
+    // before its delete (its size as it was read, then the listing up to it);
+    // what remains is the moment between that check and the library's delete.
+    for (std::size_t k = positions.size(); k-- > 0;) {
+      const std::size_t position = positions[k];
+      if ((sizes[k] != 0 && !HasSize(usb, code, position, sizes[k])) ||
+          !ListingStartsWith(usb, code, listing, position)) {
         outcome.changedFolders.push_back(kind);
         break;
       }

@@ -30,7 +30,8 @@ struct TransferJobSetup {
 // A recording that is on the PC after the transfer, transferred now or before.
 struct TransferredRecording {
   vx::RecorderFileInfo info{};
-  QString path;  // its voice file
+  QString path;       // its voice file
+  uint32_t size = 0;  // the recording's size as the library opened it (0: a drive recorder's)
 };
 
 struct TransferOutcome {

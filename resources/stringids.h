@@ -283,6 +283,10 @@ inline constexpr int IDS_LANGUAGE_ENGLISH = 62515;     // "English"
 inline constexpr int IDS_LANGUAGE_RESTART = 62516;
 // --- the splash screen's subtitle ---
 inline constexpr int IDS_SPLASH_SUBTITLE = 62517;      // "ディクテーション コンパニオン"
+// --- what the transfer checks of each recording it reads ---
+inline constexpr int IDS_RECORDING_ENDED_EARLY = 62700;  // "%s" the KB read, then the KB the recording has
+inline constexpr int IDS_ENTRY_INVALID = 62701;
+inline constexpr int IDS_LISTING_KEPT_CHANGING = 62702;
 
 }  // namespace ids
 }  // namespace vx

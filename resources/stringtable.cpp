@@ -303,6 +303,10 @@ constexpr Entry kBuiltin[] = {
     {62555, "ﾌｫﾙﾀﾞｰを表示"},
     // recorders mounted as a drive
     {62300, "%s (USBﾄﾞﾗｲﾌﾞ)"},
+    // what the transfer checks of each recording it reads
+    {62700, "ﾚｺｰﾀﾞｰが録音を途中で終えました (%s KB / %s KB)"},
+    {62701, "ﾚｺｰﾀﾞｰが録音の日時または音質を返しませんでした"},
+    {62702, "転送中にﾚｺｰﾀﾞｰのﾌｫﾙﾀﾞｰの内容が変わり続けました"},
 
     // command prompts: status tip, then "\n" and the tooltip where there is one
     {32799, "現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。"},

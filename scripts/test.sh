@@ -21,18 +21,32 @@ jobs=${VX_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 export VOXTIDE_AUDIO_DEVICE=null
 
-echo "== build and test =="
+# Each stage says how long it took when it ends.
+stage_name=""
+stage_start=$SECONDS
+total_start=$SECONDS
+stage() {
+  if [[ -n "$stage_name" ]]; then
+    echo "== $stage_name: $(( (SECONDS - stage_start) / 60 )) min $(( (SECONDS - stage_start) % 60 )) s =="
+  fi
+  stage_name=$1
+  stage_start=$SECONDS
+  [[ -n "$stage_name" ]] && echo "== $stage_name =="
+  return 0
+}
+
+stage "build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer (core) =="
+stage "AddressSanitizer + UndefinedBehaviorSanitizer (core)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_CORE_ONLY=ON \
   -DVX_BUILD_BENCH=OFF -DVX_SANITIZE=address,undefined -DVX_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
-echo "== ThreadSanitizer (threads) =="
+stage "ThreadSanitizer (threads)"
 # The Qt-based libraries are built too, but only the test programs holding
 # tests labelled "threads" (target vx_thread_tests). Qt itself is not
 # instrumented: scripts/tsan.supp suppresses, one by one with the reason, the
@@ -42,7 +56,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_CORE_ONLY=OFF \
 cmake --build build-tsan -j "$jobs" --target vx_thread_tests
 TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 900
-echo "== clang build and test =="
+stage "clang build and test"
 cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVX_CORE_ONLY=OFF -DVX_BUILD_BENCH=OFF -DVX_WERROR=ON >/dev/null
 # Everything is built, so that code only clang refuses or warns about fails
@@ -56,6 +70,7 @@ for tests in tests/core_ratebridge tests/core_recorder tests/core_voicefile test
   ctest --test-dir "build-clang/$tests" --output-on-failure -j "$jobs" --timeout 600
 done
 
-echo "== fuzz targets, 20 s each =="
+stage "fuzz targets, 20 s each"
 VX_JOBS=$jobs bash scripts/fuzz.sh 20
-echo "== all tests passed =="
+stage ""
+echo "== all tests passed in $(( (SECONDS - total_start) / 60 )) min $(( (SECONDS - total_start) % 60 )) s =="

@@ -1252,6 +1252,21 @@ Do you want to replace it?</translation>
             <translation>%s (USB drive)</translation>
         </message>
         <message>
+            <source>ﾚｺｰﾀﾞｰが録音を途中で終えました (%s KB / %s KB)</source>
+            <comment>62700</comment>
+            <translation>The recorder ended the recording early (%s KB of %s KB)</translation>
+        </message>
+        <message>
+            <source>ﾚｺｰﾀﾞｰが録音の日時または音質を返しませんでした</source>
+            <comment>62701</comment>
+            <translation>The recorder gave no valid date, time or quality for this recording</translation>
+        </message>
+        <message>
+            <source>転送中にﾚｺｰﾀﾞｰのﾌｫﾙﾀﾞｰの内容が変わり続けました</source>
+            <comment>62702</comment>
+            <translation>The recorder&apos;s folder kept changing during the transfer</translation>
+        </message>
+        <message>
             <source>現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。</source>
             <comment>32799</comment>
             <translation>Plays the active file.</translation>

@@ -90,10 +90,36 @@ WaveSummary SummaryOf(const RiffReader& reader) {
 std::uint32_t WaveLengthOf(const WaveSummary& summary) {
   if (summary.formatStatus != kProbeOk || !summary.hasData) return 0;
   if (summary.format.avgBytesPerSecond == 0) return 0;
+  const WaveFormatFields& f = summary.format;
+  if (f.formatTag == 0x0011 && f.channels == 1 && f.bitsPerSample == 4 && f.samplesPerSecond > 0 &&
+      f.blockAlign > 4) {
+    // Other programs write IMA ADPCM files whose average byte rate is not the
+    // one their blocks give (16000 for 4-bit at 11025 Hz, say): their length
+    // comes from the samples the blocks hold. This program's own files state
+    // the blocks' rate and keep the byte-rate rule.
+    const std::uint64_t samplesPerBlock = (f.blockAlign - 4u) * 2u + 1u;
+    const std::uint64_t blocksRate = static_cast<std::uint64_t>(f.samplesPerSecond) * f.blockAlign / samplesPerBlock;
+    if (blocksRate != f.avgBytesPerSecond) {
+      const std::uint64_t ms = ImaSampleCountOf(summary) * 1000u / f.samplesPerSecond;
+      return ms >= 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ms);
+    }
+  }
   const double ms = static_cast<double>(summary.dataSize) * 1000.0 /
                     static_cast<double>(summary.format.avgBytesPerSecond);
   // Truncated toward zero; a data size read from a 32-bit field cannot exceed this.
   return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ms);
+}
+
+std::uint64_t ImaSampleCountOf(const WaveSummary& summary) {
+  constexpr std::uint16_t kImaAdpcm = 0x0011;
+  if (summary.formatStatus != kProbeOk || !summary.hasData || summary.format.formatTag != kImaAdpcm ||
+      summary.format.channels != 1 || summary.format.blockAlign <= 4) {
+    return 0;
+  }
+  // Each block: a 4-byte header holding the first sample, then two codes a byte.
+  const std::uint64_t align = summary.format.blockAlign;
+  const std::uint64_t rest = summary.dataSize % align;
+  return summary.dataSize / align * ((align - 4) * 2 + 1) + (rest > 4 ? (rest - 4) * 2 + 1 : 0);
 }
 
 int ProbeFormat(const std::filesystem::path& path, std::int16_t* kHz, bool* stereo) {

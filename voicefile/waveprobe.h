@@ -58,6 +58,10 @@ WaveSummary ReadWaveSummary(UniqueFd fd, std::uint64_t length);
 // 0 when the format or the data chunk is missing or the byte rate is 0.
 std::uint32_t WaveLengthOf(const WaveSummary& summary);
 
+// Samples of the mono 4-bit IMA ADPCM audio the data chunk holds (a last,
+// shorter block counts the samples it codes); 0 for any other format.
+std::uint64_t ImaSampleCountOf(const WaveSummary& summary);
+
 // Sample rate in kHz (integer division) and whether the file has more than one
 // channel; both written only when the result is kProbeOk.
 int ProbeFormat(const std::filesystem::path& path, std::int16_t* kHz, bool* stereo);

@@ -20,6 +20,7 @@ constexpr const char* kIdentityFile = "VXCARD.ID";
 constexpr const char* kUnpluggedIdentityFile = "VXCARD.ID.unplugged";
 constexpr const char* kClockFile = "clock";
 constexpr const char* kFaultsFile = "faults";
+constexpr const char* kFaultsFiredFile = "faults.fired";
 constexpr const char* kMicFile = "mic";
 constexpr const char* kDefaultModel = "QL-73";
 constexpr std::array<const char*, 3> kFolderNames = {"DSS_FLDA", "DSS_FLDB", "DSS_FLDC"};

@@ -151,9 +151,24 @@ class VirtualRecorder {
     auto slow = faults.slowMs.find(name);
     slowMs = slow == faults.slowMs.end() ? 0 : slow->second;
     for (const auto& r : faults.rules) {
-      if (r.exportName == name && n > r.after && (!r.once || n == r.after + 1)) return r.code;
+      if (r.exportName == name && n > r.after && (!r.once || n == r.after + 1)) {
+        NoteFired(std::string(name) + " " + std::to_string(r.code) + " at call " + std::to_string(n));
+        return r.code;
+      }
     }
     return 0;
+  }
+
+  // Adds a line to the card's record of the faults that fired, so that a test
+  // can tell a declared fault from one that happened.
+  void NoteFired(const std::string& what) const {
+    if (card.empty()) return;
+    const int record = ::open((card / kFaultsFiredFile).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                              0644);
+    if (record < 0) return;
+    const std::string line = what + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(record, line.data(), line.size());
+    ::close(record);
   }
 
   // A block went over the link; may pull the card out as declared.
@@ -161,6 +176,7 @@ class VirtualRecorder {
     ++blocksMoved;
     if (!vanished && faults.vanishAfterBlocks && blocksMoved >= *faults.vanishAfterBlocks) {
       vanished = true;
+      NoteFired("vanish after-blocks " + std::to_string(blocksMoved));
       std::error_code ec;
       fs::rename(card / kIdentityFile, card / kUnpluggedIdentityFile, ec);
     }

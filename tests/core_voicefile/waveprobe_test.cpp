@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
 
 #include "speechsignal.h"
 #include "tempdir.h"
@@ -44,6 +46,10 @@ std::vector<ProbeCase> ProbeCases() {
       {"odd-sized chunk before fmt", RiffWave({Chunk("JUNK", Bytes(3, 9)), Chunk("fmt ", kIma8k), data8000}), 0, 8, false, 1972},
       {"chunks beyond the first 4 KB", RiffWave({Chunk("JUNK", bigJunk), Chunk("fmt ", kIma8k), data8000}), 0, 8, false, 1972},
       {"no data chunk", RiffWave({Chunk("fmt ", kIma8k)}), 0, 8, false, 0},
+      // 100 blocks of 505 samples at 11025 Hz, whatever byte rate the header claims
+      {"IMA whose byte rate its blocks do not have",
+       RiffWave({Chunk("fmt ", FmtPayload(0x11, 1, 11025, 16000, 256, 4)), Chunk("data", Bytes(25600, 0x11))}), 0, 11,
+       false, 4580},
       {"data size past the end counts what is there",
        RiffWave({Chunk("fmt ", kIma8k), Chunk("data", Bytes(8000, 1), 0x7FFFFFF0)}), 0, 8, false, 1972},
       {"RIFF size past the end", RiffWave({Chunk("fmt ", kIma8k), data8000}, 0xFFFFFFFF), 0, 8, false, 1972},
@@ -86,6 +92,22 @@ TEST(WaveProbe, FormatAndLengthOfWellAndBadlyFormedFiles) {
   EXPECT_EQ(kHz, -1);
   EXPECT_EQ(WaveLength(dir / "absent.wav"), 0u);
   EXPECT_EQ(ProbeFormat(std::filesystem::path("/"), &kHz, &stereo), 1);  // a folder
+}
+
+// A minute of IMA ADPCM written by ffmpeg (whose header states 16000 bytes a
+// second for 4-bit mono at 11025 Hz) reads as a minute.
+TEST(WaveProbe, AnImaFileMadeByFfmpegHasItsTrueLength) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  const auto path = dir / "ffmpeg-ima.wav";
+  const std::string command = "ffmpeg -nostdin -loglevel error -f lavfi -i sine=frequency=440:duration=60 -ar 11025 "
+                              "-ac 1 -c:a adpcm_ima_wav -y '" + path.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const WaveSummary summary = ReadWaveSummary(path);
+  ASSERT_EQ(summary.formatStatus, kProbeOk);
+  EXPECT_NE(summary.format.avgBytesPerSecond, 5588u) << "ffmpeg now writes the blocks' rate: the case is gone";
+  // ffmpeg pads the last block: within one block of 2041 samples (185 ms).
+  EXPECT_NEAR(static_cast<double>(WaveLength(path)), 60000.0, 200.0);
 }
 
 TEST(WaveProbe, VoiceFileSummaryInOneRead) {
@@ -175,7 +197,14 @@ TEST(WaveProbe, DamagedVoiceFilesNeverReadPastTheirEnd) {
     const WaveSummary s = ReadWaveSummary(path);
     EXPECT_LE(s.dataOffset + s.dataSize, bytes.size());
     const std::uint32_t ms = WaveLength(path);
-    if (s.formatStatus == kProbeOk && s.format.avgBytesPerSecond > 0) {
+    const WaveFormatFields& f = s.format;
+    const bool ima = f.formatTag == 0x11 && f.channels == 1 && f.bitsPerSample == 4 && f.blockAlign > 4 &&
+                     f.samplesPerSecond > 0;
+    if (s.formatStatus == kProbeOk && s.format.avgBytesPerSecond > 0 && ima) {
+      // At most the samples of the blocks the file's bytes can hold.
+      const double samplesPerBlock = (f.blockAlign - 4) * 2 + 1;
+      EXPECT_LE(ms, (bytes.size() / f.blockAlign + 1) * samplesPerBlock * 1000.0 / f.samplesPerSecond);
+    } else if (s.formatStatus == kProbeOk && s.format.avgBytesPerSecond > 0) {
       EXPECT_LE(ms, bytes.size() * 1000.0 / s.format.avgBytesPerSecond);
     } else {
       EXPECT_EQ(ms, 0u);

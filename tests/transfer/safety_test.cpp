@@ -7,18 +7,22 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <thread>
 
 #include "fileopedlg.h"
 #include "transferfixture.h"
 #include "transferlock.h"
+#include "waveprobe.h"
 
 namespace {
 
@@ -218,6 +222,156 @@ TEST_F(TransferSafetyTest, ARecordingMadeWhileTheDeleteRunsStays) {
   const std::vector<vx::RecorderFileInfo> left = Listing(1);
   ASSERT_EQ(left.size(), 1u) << "the recording made during the delete was deleted";
   EXPECT_EQ(left[0].fileNumber, 9);
+}
+
+// A recording of a test card with the length of the sound it was made from.
+struct MadeRecording {
+  vx::RecorderFileInfo info{};
+  double seconds = 0;
+  bool removedByTest = false;
+};
+
+// After a transfer and the delete after it: every recording the card no
+// longer holds (but for those the test removed itself) has a voice file, and
+// every voice file made from a recording holds that recording's audio: its
+// quality and its length. Returns the lines of what is wrong.
+QStringList Unsafe(const std::vector<MadeRecording>& made, const std::vector<vx::RecorderFileInfo>& onCard,
+                   const QString& store, const QStringList& files) {
+  QStringList problems;
+  for (const MadeRecording& recording : made) {
+    const bool carded = std::any_of(onCard.begin(), onCard.end(), [&](const vx::RecorderFileInfo& c) {
+      return std::memcmp(&c, &recording.info, sizeof c) == 0;
+    });
+    int copies = 0;
+    for (const QString& file : files) {
+      const QString path = store + QLatin1Char('/') + file;
+      if (!vx::VoiceFileWriter::MatchesRecorderFile(Fs(path), recording.info)) continue;
+      ++copies;
+      const double seconds = vx::WaveLength(Fs(path)) / 1000.0;
+      // A long-play block alone is 0.35 s: the lengths of the test's
+      // recordings lie two seconds apart.
+      if (std::abs(seconds - recording.seconds) > 0.8) {
+        problems << QStringLiteral("%1 holds %2 s, its recording %3 s").arg(file).arg(seconds).arg(recording.seconds);
+      }
+    }
+    if (!carded && copies == 0 && !recording.removedByTest) {
+      problems << QStringLiteral("recording number %1 lost").arg(recording.info.fileNumber);
+    }
+  }
+  return problems;
+}
+
+// A recording is read, named, checked and deleted as the very entry that was
+// listed, whatever the library's listing does meanwhile: an entry the library
+// answers without filling, a recording that appears before the others, one
+// that goes away, while the transfer runs.
+TEST_F(TransferSafetyTest, ARecordingIsFiledAndDeletedOnlyAsTheEntryThatWasListed) {
+  struct Case {
+    const char* what;
+    const char* fault;
+    int insertNumber;  // added before the others while the second recording is read (0: none)
+    int removeNumber;  // removed from the card then (0: none)
+  };
+  const Case cases[] = {
+      {"an entry the library answers without filling", "GetDSSFileInfoNext 2 after 0 once", 0, 0},
+      {"a recording inserted before the others", "", 5, 0},
+      {"a recording removed", "", 0, 10},
+      {"an entry left unfilled every time", "GetDSSFileInfoNext 2 after 0", 0, 0},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A card and a store of its own for each case.
+    card_ = temp_.filePath(QStringLiteral("card%1").arg(round));
+    store_ = temp_.filePath(QStringLiteral("store%1").arg(round));
+    ++round;
+    for (const char* sub : {"", "/FolderA", "/FolderB", "/Schedule"}) ASSERT_TRUE(QDir().mkpath(store_ + QLatin1String(sub)));
+    ASSERT_TRUE(RunCardTool({QStringLiteral("create"), card_}).ok());
+    qputenv("VOXTIDE_CARD", QFile::encodeName(card_));
+    const std::pair<int, const char*> recordings[] = {{10, "SP"}, {20, "LP"}, {30, "HQ"}};
+    std::vector<MadeRecording> made;
+    double seconds = 1.5;
+    for (const auto& [number, quality] : recordings) {
+      Add({"--folder", "A", "--number", QString::number(number), "--quality", quality, "--time",
+           QStringLiteral("09:00:%1").arg(number)},
+          Source(seconds, static_cast<uint32_t>(40 + number)));
+      made.push_back({Listing(1).back(), seconds});
+      seconds += 2.0;
+    }
+    if (*c.fault != 0) Fault(QLatin1String(c.fault));
+    bool happened = false;
+    RecordingContext context;
+    context.cancelWhen = [&](RecordingContext& ctx) {
+      if (happened || ctx.files.size() < 2) return false;
+      happened = true;
+      if (c.insertNumber != 0) {
+        EXPECT_TRUE(RunCardTool({QStringLiteral("add"), card_, QStringLiteral("--folder"), QStringLiteral("A"),
+                                 QStringLiteral("--number"), QString::number(c.insertNumber), QStringLiteral("--time"),
+                                 QStringLiteral("08:00:00"), Source(8.0, 49)})
+                        .ok());
+      }
+      if (c.removeNumber != 0) {
+        EXPECT_TRUE(QFile::remove(card_ + QStringLiteral("/DSS_FLDA/%1.dss").arg(c.removeNumber, 5, 10, QLatin1Char('0'))));
+        for (MadeRecording& m : made) m.removedByTest |= m.info.fileNumber == c.removeNumber;
+      }
+      return false;
+    };
+    const TransferOutcome outcome = Transfer(TransferFolders::A, &context);
+    if (c.insertNumber != 0) {
+      ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
+      made.push_back({Listing(1).front(), 8.0});
+      ASSERT_EQ(made.back().info.fileNumber, c.insertNumber);
+      made.back().removedByTest = true;  // made after the listing: it may or may not be transferred
+    }
+    RecordingContext deleting;
+    DeleteOutcome deleted;
+    RunDeleteJob(TransferFolders::A, session_->usb(), nullptr, outcome, deleting, deleted);
+    ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
+    const QStringList problems = Unsafe(made, Listing(1), store_, StoreFiles());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+    if (std::string_view(c.fault) == "GetDSSFileInfoNext 2 after 0") {
+      // Entries the library never fills are named, never written.
+      EXPECT_EQ(outcome.notTransferred.size(), 2) << outcome.notTransferred.join(QStringLiteral("; ")).toStdString();
+      EXPECT_EQ(outcome.counts[0], 1);
+    }
+    session_->usb().CloseUSBPort(0);
+  }
+}
+
+// A recording read while it was still short (being copied onto the card, or
+// damaged) is no copy of the whole recording: the delete keeps the recording
+// once it has grown, and the next transfer writes the whole of it.
+TEST_F(TransferSafetyTest, ACopyReadWhileTheRecordingWasShortDoesNotCountOnceItIsWhole) {
+  Add({"--folder", "A", "--number", "1"}, Source(4.0, 51));
+  const QString dss = card_ + QStringLiteral("/DSS_FLDA/00001.dss");
+  QFile file(dss);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray whole = file.readAll();
+  file.close();
+  const qsizetype blocks = (whole.size() - 32) / 512;
+  ASSERT_GT(blocks, 10);
+  auto write = [&](const QByteArray& bytes) {
+    QFile out(dss);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+  };
+  write(whole.left(32 + blocks / 2 * 512));
+  const TransferOutcome first = Transfer(TransferFolders::A);
+  ASSERT_EQ(first.counts[0], 1);
+  write(whole);
+  RecordingContext context;
+  DeleteOutcome deleted;
+  RunDeleteJob(TransferFolders::A, session_->usb(), nullptr, first, context, deleted);
+  EXPECT_EQ(deleted.deleted[0], 0) << "the recording went with only half of it on the PC";
+  ASSERT_EQ(Listing(1).size(), 1u);
+  const TransferOutcome second = Transfer(TransferFolders::A);
+  EXPECT_EQ(second.counts[0], 1) << "the half copy counted as the recording";
+  DeleteOutcome after;
+  RunDeleteJob(TransferFolders::A, session_->usb(), nullptr, second, context, after);
+  EXPECT_EQ(after.deleted[0], 1);
+  bool wholeCopy = false;
+  for (const QString& f : StoreFiles()) wholeCopy |= std::abs(vx::WaveLength(Fs(store_ + QLatin1Char('/') + f)) - 4000.0) < 400;
+  EXPECT_TRUE(wholeCopy) << StoreFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 // A library that answers "done" without delivering anything: an error after
@@ -421,10 +575,21 @@ TEST_F(TransferSafetyTest, DeleteAfterEmptiesACardWhoseRecordingsWereTransferred
   EXPECT_TRUE(Listing(2).empty());
 }
 
+// The hash of a voice file's audio (its data chunk), empty when it has none.
+QByteArray AudioHash(const QString& path) {
+  const vx::WaveSummary summary = vx::ReadWaveSummary(Fs(path));
+  QFile file(path);
+  if (!summary.hasData || !file.open(QIODevice::ReadOnly) || !file.seek(static_cast<qint64>(summary.dataOffset))) {
+    return {};
+  }
+  return QCryptographicHash::hash(file.read(static_cast<qint64>(summary.dataSize)), QCryptographicHash::Sha256);
+}
+
 // The command line killed at random moments, with recorder faults and new
 // recordings between runs: no recording is ever lost, none is filed twice,
-// and the run after the kills leaves no partial file. VX_SOAK_CYCLES sets the
-// number of kills (scripts/transfer-soak.sh runs 200), VX_SOAK_SEED the seed.
+// no voice file holds another recording's audio, and the run after the kills
+// leaves no partial file. VX_SOAK_CYCLES sets the number of runs
+// (scripts/transfer-soak.sh runs 200), VX_SOAK_SEED the seed.
 TEST_F(TransferSafetyTest, KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoDebris) {
   const int cycles = qEnvironmentVariableIsSet("VX_SOAK_CYCLES") ? qEnvironmentVariableIntValue("VX_SOAK_CYCLES") : 12;
   const quint32 seed = qEnvironmentVariableIsSet("VX_SOAK_SEED")
@@ -432,15 +597,20 @@ TEST_F(TransferSafetyTest, KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoD
                            : 20261217u;
   std::printf("soak: %d cycles, seed %u\n", cycles, seed);
   QRandomGenerator random(seed);
-  const QString src = Source(4.0, 30);
+  // Recordings of five lengths and sounds, so that a voice file holding the
+  // audio of another recording than its own shows.
+  constexpr int kSources = 5;
+  auto sourceOf = [](int n) { return n % kSources; };
   auto addRecording = [&](int n) {
     const char* folder = n % 3 == 0 ? "S" : (n % 3 == 1 ? "A" : "B");
     Add({"--folder", folder, "--date", "2024-03-09",
          "--time", QStringLiteral("%1:%2:00").arg(10 + n / 60).arg(n % 60, 2, 10, QLatin1Char('0')), "--schedule", "03-10"},
-        src);
+        Source(2.0 + 0.7 * sourceOf(n), 30 + static_cast<uint32_t>(sourceOf(n))));
   };
+  // The recording number a listed recording was added as (its start time).
+  auto numberOf = [](const vx::RecorderFileInfo& info) { return (info.hour - 10) * 60 + info.minute; };
   int made = 0;
-  for (; made < 5; ++made) addRecording(made);
+  for (; made < kSources; ++made) addRecording(made);
   std::vector<vx::RecorderFileInfo> known;
   // Recordings differ in their start time: the voice file's information
   // holds no file number.
@@ -456,17 +626,36 @@ TEST_F(TransferSafetyTest, KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoD
     session_->usb().CloseUSBPort(0);
   };
   learn();
-  const char* const faults[] = {
-      "",
-      "",
-      "ReadKT1File 4 after %1 once",
-      "GetDSSFileInfoNext 4 after %2 once",
-      "OpenKT1File 255 after %2 once",
-      "slow DeleteKT1File 300ms",
-      "DeleteKT1File 4 after %2 once",
-      "vanish after-blocks %1",
+  // What a clean transfer makes of each sound: the first recordings, one of
+  // each, transferred with no fault.
+  ASSERT_EQ(Transfer().result, JobResult::Succeeded);
+  std::map<int, QByteArray> reference;
+  for (const QString& file : StoreFiles()) {
+    for (const vx::RecorderFileInfo& info : known) {
+      if (vx::VoiceFileWriter::MatchesRecorderFile(Fs(store_ + QLatin1Char('/') + file), info)) {
+        reference[sourceOf(numberOf(info))] = AudioHash(store_ + QLatin1Char('/') + file);
+      }
+    }
+  }
+  ASSERT_EQ(reference.size(), static_cast<std::size_t>(kSources));
+  struct Declared {
+    const char* declaration;
+    int range;  // the placeholder's values: 0 to range - 1
+    int base;
   };
-  int kills = 0, finished = 0, lost = 0, doubled = 0;
+  const Declared faults[] = {
+      {"", 0, 0},
+      {"", 0, 0},
+      {"ReadKT1File 4 after %1 once", 80, 1},
+      {"GetDSSFileInfoNext 4 after %1 once", 6, 0},
+      {"GetDSSFileInfoNext 2 after %1 once", 6, 0},  // an entry left unfilled
+      {"OpenKT1File 255 after %1 once", 6, 0},
+      {"slow DeleteKT1File 300ms", 0, 0},
+      {"DeleteKT1File 4 after %1 once", 6, 0},
+      {"vanish after-blocks %1", 80, 1},
+  };
+  const QString firedFile = card_ + QStringLiteral("/faults.fired");
+  int kills = 0, finished = 0, lost = 0, doubled = 0, wrongAudio = 0, declared = 0, fired = 0;
   for (int cycle = 0; cycle < cycles; ++cycle) {
     SCOPED_TRACE(cycle);
     ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
@@ -475,13 +664,19 @@ TEST_F(TransferSafetyTest, KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoD
     for (int n = static_cast<int>(random.bounded(3)); n > 0; --n) addRecording(made++);
     learn();
     Fault(QStringLiteral("slow ReadKT1File 8ms"));
-    const QString fault = QString::fromLatin1(faults[random.bounded(static_cast<int>(std::size(faults)))])
-                              .arg(1 + random.bounded(80))
-                              .arg(random.bounded(6));
-    if (!fault.isEmpty()) Fault(fault);
+    QFile::remove(firedFile);
+    const Declared& pick = faults[random.bounded(static_cast<int>(std::size(faults)))];
+    QString fault = QString::fromLatin1(pick.declaration);
+    if (pick.range > 0) fault = fault.arg(pick.base + static_cast<int>(random.bounded(pick.range)));
+    if (!fault.isEmpty()) {
+      Fault(fault);
+      ++declared;
+    }
     QProcess vxp;
     StartVxp(vxp, {QStringLiteral("--delete-after")});
-    const int delay = 20 + static_cast<int>(random.bounded(600));
+    // Two runs in three are killed at a random moment; the third runs to its
+    // end, so that faults of the listing and the delete fire too.
+    const int delay = random.bounded(3) == 0 ? 60000 : 20 + static_cast<int>(random.bounded(600));
     if (!vxp.waitForFinished(delay)) {
       ::kill(static_cast<pid_t>(vxp.processId()), random.bounded(4) == 0 ? SIGTERM : SIGKILL);
       ASSERT_TRUE(vxp.waitForFinished(30000));
@@ -489,9 +684,12 @@ TEST_F(TransferSafetyTest, KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoD
     } else {
       ++finished;
     }
+    QFile record(firedFile);
+    if (!fault.isEmpty() && record.open(QIODevice::ReadOnly) && !record.readAll().isEmpty()) ++fired;
     QFile::rename(card_ + QStringLiteral("/VXCARD.ID.unplugged"), card_ + QStringLiteral("/VXCARD.ID"));
     ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("clear")}).ok());
-    // Every recording is on the card or in the store; none is in the store twice.
+    // Every recording is on the card or in the store; none is in the store
+    // twice; every voice file holds its own recording's audio.
     std::vector<vx::RecorderFileInfo> onCard;
     for (uint8_t code = 1; code <= 3; ++code) {
       const auto listing = Listing(code);
@@ -501,6 +699,17 @@ TEST_F(TransferSafetyTest, KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoD
     QStringList strays;
     const std::map<int, int> copies = CopiesIn(known, &strays, nullptr);
     EXPECT_TRUE(strays.isEmpty()) << "after \"" << fault.toStdString() << "\": " << strays.join(QLatin1Char(' ')).toStdString();
+    for (const QString& file : StoreFiles()) {
+      if (file.startsWith(QLatin1Char('.')) || IsPartialName(file)) continue;
+      for (const vx::RecorderFileInfo& info : known) {
+        if (vx::VoiceFileWriter::MatchesRecorderFile(Fs(store_ + QLatin1Char('/') + file), info) &&
+            AudioHash(store_ + QLatin1Char('/') + file) != reference[sourceOf(numberOf(info))]) {
+          ++wrongAudio;
+          ADD_FAILURE() << file.toStdString() << " does not hold its recording's audio after \"" << fault.toStdString()
+                        << "\"";
+        }
+      }
+    }
     for (std::size_t i = 0; i < known.size(); ++i) {
       const bool carded = std::any_of(onCard.begin(), onCard.end(), [&](const vx::RecorderFileInfo& c) {
         return std::memcmp(&c, &known[i], sizeof c) == 0;
@@ -522,8 +731,10 @@ TEST_F(TransferSafetyTest, KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoD
   EXPECT_TRUE(strays.isEmpty()) << strays.join(QLatin1Char(' ')).toStdString();
   EXPECT_EQ(copies.size(), known.size());
   for (uint8_t code = 1; code <= 3; ++code) EXPECT_TRUE(Listing(code).empty());
-  std::printf("soak: %d kills, %d runs ended by themselves, %zu recordings, %d lost, %d filed twice, %lld debris\n",
-              kills, finished, known.size(), lost, doubled, static_cast<long long>(partials.size() + strays.size()));
+  std::printf("soak: %d faults declared, %d of them fired; %d kills, %d runs ended by themselves, %zu recordings, "
+              "%d lost, %d filed twice, %d with another's audio, %lld debris\n",
+              declared, fired, kills, finished, known.size(), lost, doubled, wrongAudio,
+              static_cast<long long>(partials.size() + strays.size()));
 }
 
 }  // namespace
