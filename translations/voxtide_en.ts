@@ -656,11 +656,6 @@ Put the udev rule in /etc/udev/rules.d/70-voxtide-pedal.rules and plug the pedal
             <translation>Cannot open the foot pedal &quot;%s&quot;: %s</translation>
         </message>
         <message>
-            <source>「%s」を再生できません。ﾌｧｲﾙが壊れているか、再生できない形式です。</source>
-            <comment>62011</comment>
-            <translation>&quot;%s&quot; cannot be played: the file is damaged or in a format that cannot be played.</translation>
-        </message>
-        <message>
             <source>Voxtideのﾊﾞｰｼﾞｮﾝ情報</source>
             <comment>61950</comment>
             <translation>About Voxtide</translation>
@@ -1031,6 +1026,11 @@ Put the udev rule in /etc/udev/rules.d/70-voxtide-pedal.rules and plug the pedal
             <source> 秒</source>
             <comment>62007</comment>
             <translation> s</translation>
+        </message>
+        <message>
+            <source>「%s」を再生できません。ﾌｧｲﾙが壊れているか、再生できない形式です。</source>
+            <comment>62011</comment>
+            <translation>&quot;%s&quot; cannot be played: the file is damaged or in a format that cannot be played.</translation>
         </message>
         <message>
             <source>ﾌｧｲﾙの置き換え</source>
