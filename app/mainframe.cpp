@@ -1,6 +1,7 @@
 #include "mainframe.h"
 #include "screenfit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -46,6 +47,7 @@
 #include "stringids.h"
 #include "stringtable.h"
 #include "transfercommand.h"
+#include "transportkeys.h"
 #include "views.h"
 #include "windowmessages.h"
 
@@ -72,6 +74,7 @@ CMainFrame::CMainFrame(CDictationApp& app, CDictationDoc* document)
   setObjectName(QLatin1String(kClassName));
   setWindowIcon(vx::Icon(vx::res::IDI_PROGRAM));
   RegisterCommands();
+  transportKeys_ = std::make_unique<vx::app::TransportKeys>(commands_, [this] { return playControlBar_; });
   qApp->installEventFilter(this);
   // Queued: the window has been shown and painted before it is raised.
   connect(this, &CMainFrame::frameReady, this, &CMainFrame::OnFrameReady, Qt::QueuedConnection);
@@ -249,6 +252,8 @@ bool CMainFrame::Create() {
   });
   commands_.CreateActions(this);
   commands_.BuildMenuBar(menuBar());
+  // The play/pause key held down toggles once, not with each repeat.
+  if (QAction* playPause = commands_.Action(vx::cmd::ID_PLAY_PAUSE)) playPause->setAutoRepeat(false);
   // The listed files are checked when the user comes back to the program
   // from another one, not each time a dialog or message box of ours closes.
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -401,6 +406,9 @@ void CMainFrame::OnDialogHelpRequest(QWidget* dialog) { help_.RequestFor(dialog)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (transportKeys_ && transportKeys_->Filter(this, watched, event)) {
+    return true;
+  }
   if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -21,6 +21,9 @@
 
 class AppState;
 class CDictationApp;
+namespace vx::app {
+class TransportKeys;
+}
 class CDictationDialogBar;
 class CPlaybackTransport;
 class CPlayCtrl;
@@ -201,6 +204,7 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   std::unique_ptr<CPlayCtrl> player_;
   CDictationDialogBar* playControlBar_ = nullptr;
   std::unique_ptr<CPlaybackTransport> transport_;
+  std::unique_ptr<vx::app::TransportKeys> transportKeys_;  // F9/F10 held down
   QStatusBar* statusBar_ = nullptr;
   QLabel* statusPane_ = nullptr;
   std::unique_ptr<CPowerWatcher> power_;

@@ -21,6 +21,7 @@ void RegisterPlaybackCommands(CMainFrame& frame) {
   frame.OnCommand(ID_FAST_FORWARD, run(&CPlaybackTransport::OnFastForwardCommand));
   frame.OnCommand(ID_REWIND, run(&CPlaybackTransport::OnRewindCommand));
   frame.OnCommand(ID_CUE_PLAY, run(&CPlaybackTransport::OnCuePlay));
+  frame.OnCommand(ID_PLAY_PAUSE, run(&CPlaybackTransport::OnPlayPause));
   frame.OnCommand(ID_SPEED_SLOWER, run(&CPlaybackTransport::OnSpeedSlower));
   frame.OnCommand(ID_SPEED_FASTER, run(&CPlaybackTransport::OnSpeedFaster));
   frame.OnCommand(ID_SPEED_NORMAL, run(&CPlaybackTransport::OnSpeedNormal));
@@ -32,8 +33,8 @@ void RegisterPlaybackCommands(CMainFrame& frame) {
       update.Enable(transport != nullptr ? transport->UpdatePlay() : true);
     });
   }
-  for (const int id : {ID_STOP, ID_FAST_FORWARD, ID_REWIND, ID_CUE_PLAY, ID_BAR_STOP, ID_SPEED_SLOWER, ID_SPEED_FASTER,
-                       ID_SPEED_NORMAL}) {
+  for (const int id : {ID_STOP, ID_FAST_FORWARD, ID_REWIND, ID_CUE_PLAY, ID_PLAY_PAUSE, ID_BAR_STOP, ID_SPEED_SLOWER,
+                       ID_SPEED_FASTER, ID_SPEED_NORMAL}) {
     frame.OnUpdate(id, [](vx::CommandUpdate& update) { update.Enable(true); });
   }
   // The play control bar's REW and FF buttons scan while held (through the

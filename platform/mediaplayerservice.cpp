@@ -174,6 +174,10 @@ bool MediaPlayerService::Register() {
     bus_->unregisterObject(QLatin1String(kObjectPath));
     return false;
   }
+  // "dbus-send" without "--print-reply" sends Quit as a signal addressed to
+  // the player, not as a method call: it quits all the same.
+  bus_->connect(QString(), QLatin1String(kObjectPath), QLatin1String(kRootInterface), QStringLiteral("Quit"), this,
+                SLOT(OnQuitSignal()));
   registered_ = true;
   const PlayerState state = State();
   shownStatus_ = StatusText(state);
@@ -181,6 +185,10 @@ bool MediaPlayerService::Register() {
   shownRate_ = Rate();
   shownCanPlay_ = !state.path.isEmpty();
   return true;
+}
+
+void MediaPlayerService::OnQuitSignal() {
+  if (hooks_.quit) hooks_.quit();
 }
 
 PlayerState MediaPlayerService::State() const { return hooks_.state ? hooks_.state() : PlayerState{}; }

@@ -98,6 +98,10 @@ class MediaPlayerService : public QObject {
   double Rate() const;
   void SetRate(double rate);
 
+ private slots:
+  // Quit sent as a signal to the player (see Register).
+  void OnQuitSignal();
+
  private:
   void SendChanged(const char* interface, const QVariantMap& changed);
 

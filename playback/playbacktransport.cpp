@@ -5,6 +5,10 @@
 #include <algorithm>
 
 #include "appstate.h"
+#include "messagebox.h"
+#include "playbackfile.h"
+#include "stringids.h"
+#include "stringtable.h"
 #include "dictationdialogbar.h"
 #include "playbackids.h"
 #include "playctrl.h"
@@ -161,12 +165,29 @@ void CPlaybackTransport::OnPlay() {
   engine_.Play();
   timers_.Start(kEndPollTimer, kEndPollPeriodMs);
   if (engine_.state().stopped) {
+    // Cue play goes on to the next file by itself; a play the user asked for
+    // says why nothing is heard.
+    if (engine_.PlayFailed() && !engine_.state().cuePlay) {
+      SayCannotPlay();
+    }
     return;
   }
   bar_.FocusButton(IDC_STOP);
   timers_.Start(kFollowTimer, kFollowPeriodMs);
   // While playing the stored position is not used; 1 lets rewind start at once.
   engine_.SetPosition(1);
+}
+
+void CPlaybackTransport::SayCannotPlay() {
+  // The file itself, or the sound output: the file is opened once more to tell.
+  const QString path = engine_.CurrentPath();
+  const bool fileReads = vx::PlaybackFile::Open(std::filesystem::path(path.toStdString())) != nullptr;
+  if (fileReads) {
+    vx::ShowMessage(bar_.window(), vx::LoadString(vx::ids::IDS_NO_WAVE_OUTPUT), vx::MessageIcon::Error);
+  } else {
+    vx::ShowMessage(bar_.window(), vx::LoadString(vx::ids::IDS_CANNOT_PLAY_FILE), selection_.fileName(),
+                    vx::MessageIcon::Error);
+  }
 }
 
 bool CPlaybackTransport::UpdatePlay() {
@@ -189,12 +210,20 @@ void CPlaybackTransport::OnStopCommand() {
   if (list_.focus) list_.focus();
 }
 
+void CPlaybackTransport::OnPlayPause() {
+  if (engine_.state().stopped) {
+    OnPlayCommand();
+  } else {
+    OnStopCommand();
+  }
+}
+
 void CPlaybackTransport::OnFastForwardCommand() {
   if (engine_.state().position == engine_.state().length) {
     return;
   }
   if (list_.focus) list_.focus();
-  OnScanStart(kForward);
+  StepCommand(kForward);
   if (list_.focus) list_.focus();
 }
 
@@ -203,8 +232,20 @@ void CPlaybackTransport::OnRewindCommand() {
     return;
   }
   if (list_.focus) list_.focus();
-  OnScanStart(kBack);
+  StepCommand(kBack);
   if (list_.focus) list_.focus();
+}
+
+void CPlaybackTransport::StepCommand(int direction) {
+  // A command has no release to wait for: it is a scan of one step, which
+  // ends at once (playing goes on from the new place). During a scan held
+  // elsewhere it only starts that scan's steps afresh.
+  if (scanMode != 0) {
+    scanStep = kFirstScanStepMs;
+    return;
+  }
+  OnScanStart(direction);
+  OnScanEnd(direction);
 }
 
 void CPlaybackTransport::OnScanStart(int direction) {
@@ -321,8 +362,12 @@ void CPlaybackTransport::OnCuePlay() {
     return;
   }
   cueStartIndex = list_.currentItem ? std::max(list_.currentItem(), 0) : 0;
-  if (list_.selectOnly) list_.selectOnly(cueStartIndex);
+  // Cue play is on before the list loads the file, so that the position the
+  // stop just remembered is not recalled: each file plays from its start.
   engine_.SetCuePlay(true);
+  if (list_.selectOnly) list_.selectOnly(cueStartIndex);
+  engine_.SetPosition(0);
+  bar_.ShowPosition(engine_.state().length, 0);
   timers_.Start(kCueTimer, kCuePeriodMs);
   engine_.SetEnded(true);
   OnPlay();

@@ -50,9 +50,15 @@ class CPlaybackTransport : public QObject {
   void OnPlay();                 // 1002, and 32799 through OnPlayCommand
   void OnPlayCommand();          // 32799
   void OnStopCommand();          // 32800
+  // 32801 and 32802 (the menu, and keys that come without their release):
+  // one step of a scan, 600 ms forward or back. The keys held down scan
+  // through the bar's REW and FF (app/transportkeys.h).
   void OnFastForwardCommand();   // 32801
   void OnRewindCommand();        // 32802
   void OnCuePlay();              // 32803
+  // The play/pause key: the play command while stopped, else the stop
+  // command (which keeps the position: the next play goes on there).
+  void OnPlayPause();
   // Enabling of 1002 and 32799: while the engine is stopped; gives PLAY the
   // focus when asked to.
   bool UpdatePlay();
@@ -116,6 +122,11 @@ class CPlaybackTransport : public QObject {
  private:
   void ShowEngine();
   void Report(vx::Status code);
+  // The message for a file that did not play: the file cannot be decoded,
+  // or the sound output cannot be opened.
+  void SayCannotPlay();
+  // The fast forward or rewind command: one step (see OnFastForwardCommand).
+  void StepCommand(int direction);
   void MakeHooks();
   // The current file's remembered position, once it is loaded (not in cue play).
   void RecallPosition(uint32_t length);

@@ -1,9 +1,15 @@
 #include "playctrl.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 
 #include "alsaplaybackdevice.h"
 #include "currentselection.h"
+#include "dssfile.h"
+#include "playbackfile.h"
 #include "playbackids.h"
 #include "settings.h"
 #include "speedsteps.h"
@@ -49,6 +55,15 @@ uint32_t CPlayCtrl::MeasureLength(const QString& path) {
   if (!CreateDevice()) {
     return 0;
   }
+  // A .dss recording is as long as the speech its reader delivers: the
+  // player's own count of it, so that the end is where the sound ends.
+  if (vx::dss::HasDssSuffix(path)) {
+    const auto file = vx::PlaybackFile::Open(std::filesystem::path(path.toStdString()));
+    if (!file || file->Rate() <= 0 || file->Frames() <= 0) {
+      return 0;
+    }
+    return static_cast<uint32_t>(std::min<std::int64_t>(file->Frames() * 1000 / file->Rate(), UINT32_MAX));
+  }
   return vx::WaveLength(std::filesystem::path(path.toStdString()));
 }
 
@@ -62,11 +77,24 @@ void CPlayCtrl::SetLength(uint32_t ms) {
   state_.length = ms;
 }
 
+bool CPlayCtrl::IsGivenFile(const QString& path) {
+  // The top item and the tray clear the folder path; a folder path with no
+  // folder of the store selected is that of a file given at the start
+  // (vxp -O), outside the store's folders. It plays when it is what such a
+  // file must be: a clean absolute path naming a regular file, not a link.
+  if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || QDir::cleanPath(path) != path) {
+    return false;
+  }
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool CPlayCtrl::Play() {
+  playFailed_ = false;
   if (selection_.folderPath().isEmpty() || selection_.fileName().isEmpty()) {
     return false;
   }
-  if (selection_.folderKind() == FolderKind::None ||
+  if ((selection_.folderKind() == FolderKind::None && !IsGivenFile(CurrentPath())) ||
       (selection_.folderKind() == FolderKind::Recorder && selection_.recorderItem() == 255)) {
     return false;
   }
@@ -77,10 +105,8 @@ bool CPlayCtrl::Play() {
     state_.position = 0;
   }
   state_.ended = false;
-  if (!CreateDevice()) {
-    return false;
-  }
-  if (!media_->Open(std::filesystem::path(path.toStdString())) || !media_->Play(state_.position)) {
+  if (!CreateDevice() || !media_->Open(std::filesystem::path(path.toStdString())) || !media_->Play(state_.position)) {
+    playFailed_ = true;
     return false;
   }
   state_.stopped = false;

@@ -63,7 +63,8 @@ class CPlayCtrl : public QObject {
 
   // Creates the device on first use; returns WaveLength of `path` (0 for a
   // file that is not a readable RIFF WAVE file, and when the device cannot
-  // be made).
+  // be made). A .dss recording measures as long as the speech the player
+  // decodes from it (0 when it cannot be read).
   uint32_t MeasureLength(const QString& path);
   // length = MeasureLength of the current file. Always true.
   bool LoadCurrentLength();
@@ -74,8 +75,16 @@ class CPlayCtrl : public QObject {
   // Starts playing the current file at `position` (from 0 when the stored
   // position is at the end). False, with nothing changed or reported, when
   // there is no current file, no folder, the recorder root, or the file
-  // cannot be opened or played.
+  // cannot be opened or played. Without a folder of the store a file given
+  // at the start (see IsGivenFile) plays.
   bool Play();
+  // Whether `path` may play although no folder of the store is selected: a
+  // clean absolute path naming an existing regular file (not a link).
+  static bool IsGivenFile(const QString& path);
+  // Whether the last Play that failed had a file to play and could not play
+  // it (the file does not decode, or the sound output did not open); false
+  // after a Play that succeeded or had nothing to play.
+  bool PlayFailed() const { return playFailed_; }
   // Stops, remembering the position; reports "stopped" unless a scan or a
   // drag is to resume playback. Does nothing on a stopped engine. True.
   bool Stop();
@@ -162,4 +171,5 @@ class CPlayCtrl : public QObject {
   QPointer<vx::TimerSet> timers_;
   Output output_{*this};
   int speed_ = 100;
+  bool playFailed_ = false;
 };

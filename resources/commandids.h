@@ -14,6 +14,7 @@ inline constexpr int ID_CUE_PLAY = 32803;
 inline constexpr int ID_SPEED_SLOWER = 62001;  // playing speed one step down
 inline constexpr int ID_SPEED_FASTER = 62002;  // one step up
 inline constexpr int ID_SPEED_NORMAL = 62003;  // back to 100 %
+inline constexpr int ID_PLAY_PAUSE = 62010;    // the play/pause key: play or pause (no menu item)
 inline constexpr int ID_DIRECT_RECORDING = 32816;
 inline constexpr int ID_APP_EXIT = 57665;
 

@@ -28,11 +28,13 @@ constexpr CommandInfo kCommands[] = {
     // to F12 switch virtual terminals on Linux desktops before the program
     // sees them; they stay bound for desktops that pass them on, but are not
     // shown.
-    {32799, File,     "再生(&P)\tF12",                                  {"F12", "Media Play", "Ctrl+Alt+F12"},   false, false, false},
+    {32799, File,     "再生(&P)\tF12",                                  {"F12", "Ctrl+Alt+F12"},                 false, false, false},
     {32800, File,     "停止(&S)\tF11",                                  {"F11", "Media Stop", "Media Pause", "Ctrl+Alt+F11"}, false, false, false},
     {32801, File,     "早送り(&F)\tF10",                                {"F10", "Media Fast Forward", "Ctrl+Alt+F10"}, false, false, false},
     {32802, File,     "早戻し(&R)\tF9",                                 {"F9", "Media Rewind", "Ctrl+Alt+F9"},   false, false, false},
     {32803, File,     "頭出し再生(&I)\tCtrl+I",                         {"Ctrl+I"},                              true,  false, false},
+    // The keyboard's play/pause key: plays while stopped, pauses while playing.
+    {62010, None,     nullptr,                                          {"Media Play", "Toggle Media Play/Pause"}, false, false, false},
     // The playing speed: keys no desktop takes (Ctrl+Alt+arrows switch
     // workspaces). The arrows work on every layout; Ctrl+Shift+comma and
     // period where the layout passes them on as such.

@@ -255,6 +255,8 @@ inline constexpr int IDS_TIP_SPEED = 62004;            // the speed box's toolti
 inline constexpr int IDS_OPTION_PLAYBACK_GROUP = 62005;
 inline constexpr int IDS_OPTION_REWIND_ON_RESUME = 62006;
 inline constexpr int IDS_OPTION_SECONDS_SUFFIX = 62007;
+// 62010: the play/pause key's command (resources/commandids.h), no prompt
+inline constexpr int IDS_CANNOT_PLAY_FILE = 62011;     // "%s" = the file's name
 // --- foot pedals (the options' pedal group and the messages about pedals) ---
 inline constexpr int IDS_PEDAL_GROUP = 62100;          // "Foot pedal"
 inline constexpr int IDS_PEDAL_DEVICE = 62101;         // "Device:"

@@ -248,6 +248,7 @@ constexpr Entry kBuiltin[] = {
     {62005, "再生"},
     {62006, "停止後に再生を再開するとき戻る秒数:"},
     {62007, " 秒"},
+    {62011, "「%s」を再生できません。ﾌｧｲﾙが壊れているか、再生できない形式です。"},
 
     // file operations of the message library (texts of this program's own)
     {61903, "ﾌｧｲﾙの置き換え"},

@@ -1028,6 +1028,11 @@ Put the udev rule in /etc/udev/rules.d/70-voxtide-pedal.rules and plug the pedal
             <translation> s</translation>
         </message>
         <message>
+            <source>「%s」を再生できません。ﾌｧｲﾙが壊れているか、再生できない形式です。</source>
+            <comment>62011</comment>
+            <translation>&quot;%s&quot; cannot be played: the file is damaged or in a format that cannot be played.</translation>
+        </message>
+        <message>
             <source>ﾌｧｲﾙの置き換え</source>
             <comment>61903</comment>
             <translation>Replace File</translation>

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLayout>
 #include <QSplitter>
@@ -19,10 +21,13 @@
 #include "guitesttools.h"
 #include "commandids.h"
 #include "desktopmixerspy.h"
+#include "dssmaker.h"
+#include "handedoverfile.h"
 #include "dictationdialogbar.h"
 #include "dictationlistview.h"
 #include "filelistmodel.h"
 #include "listviewex.h"
+#include "messagebox.h"
 #include "playbackids.h"
 #include "playbacktransport.h"
 #include "playctrl.h"
@@ -38,15 +43,23 @@ namespace {
 
 class PlaybackFrameTest : public FrameTest {
  protected:
+  struct VoiceFile {
+    const char* name;
+    double seconds;
+  };
+  // The voice files of folder A at the start.
+  virtual std::vector<VoiceFile> Files() const { return {{"a.wav", 3.0}, {"b.wav", 8.0}}; }
+  // Anything else the folder holds before the start; the count of its rows.
+  virtual int MoreFiles() { return 0; }
   void SetUp() override {
     folder_ = env_.root() + QStringLiteral("/data/Brightwell/Voxtide/Message/FolderA");
     ASSERT_TRUE(QDir().mkpath(folder_));
-    ASSERT_TRUE(playtest::WriteVoiceFile(Path("a.wav"), 3.0));
-    ASSERT_TRUE(playtest::WriteVoiceFile(Path("b.wav"), 8.0));
+    for (const VoiceFile& file : Files()) ASSERT_TRUE(playtest::WriteVoiceFile(Path(file.name), file.seconds));
+    const int rows = static_cast<int>(Files().size()) + MoreFiles();
     StartProgram();
     list_ = qobject_cast<CDictationListView*>(frame_->FileList());
     ASSERT_NE(list_, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return list_->model()->rowCount() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this, rows] { return list_->model()->rowCount() == rows; }, 3000));
     player_ = frame_->Player();
     bar_ = frame_->PlayControlBar();
     ASSERT_NE(player_, nullptr);
@@ -115,19 +128,222 @@ TEST_F(PlaybackFrameTest, SelectionLoadsTheFileAndTheCommandsPlayAndStop) {
   commands.Execute(vx::cmd::ID_STOP);
 }
 
-TEST_F(PlaybackFrameTest, FastForwardAndRewindCommandsScanFromTheList) {
+// The menu's fast forward and rewind have no release to wait for: each is
+// one step of a scan, which ends at once; while playing, playing goes on.
+TEST_F(PlaybackFrameTest, FastForwardAndRewindCommandsStepOnce) {
   vx::CommandRegistry& commands = frame_->Commands();
   ASSERT_TRUE(commands.Execute(vx::cmd::ID_REWIND));
-  EXPECT_EQ(frame_->Transport()->scanMode, 0) << "rewind at 0 does nothing";
+  EXPECT_EQ(player_->state().position, 0u) << "rewind at 0 does nothing";
   ASSERT_TRUE(commands.Execute(vx::cmd::ID_FAST_FORWARD));
-  EXPECT_EQ(frame_->Transport()->scanMode, vx::play::kForward);
   EXPECT_EQ(player_->state().position, 600u);
-  EXPECT_EQ(frame_->StatusPane()->text(), vx::LoadString(vx::ids::IDS_STATUS_FAST_FORWARDING));
-  // The bar's FF let go: the transport ends the scan from the event loop.
-  emit bar_->scanEnd(vx::play::kForward);
-  ASSERT_TRUE(vx::testing::WaitFor([this] { return frame_->Transport()->scanMode == 0; }));
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_FAST_FORWARD));
+  EXPECT_EQ(player_->state().position, 1200u);
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_REWIND));
+  EXPECT_EQ(player_->state().position, 600u);
+  QTest::qWait(400);
   EXPECT_EQ(frame_->Transport()->scanMode, 0);
+  EXPECT_EQ(player_->state().position, 600u) << "no scan runs on";
   EXPECT_FALSE(frame_->Transport()->Timers().IsActive(vx::play::kFastForwardTimer));
+  EXPECT_FALSE(frame_->Transport()->Timers().IsActive(vx::play::kRewindTimer));
+  EXPECT_TRUE(player_->state().stopped);
+
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_PLAY));
+  QTest::qWait(300);
+  ASSERT_TRUE(commands.Execute(vx::cmd::ID_REWIND));
+  EXPECT_FALSE(player_->state().stopped) << "playing goes on after the step";
+  EXPECT_EQ(frame_->StatusPane()->text(), PlayingText());
+  EXPECT_LT(player_->GetPosition(), 600u + 300u);
+  commands.Execute(vx::cmd::ID_STOP);
+}
+
+// F10 and F9 act as the bar's FF and REW held down: a tap moves a short step
+// and stops, a key held (the keyboard repeating it) scans with growing steps
+// until it is let go; while playing, playing goes on from the new place.
+class ScanKeysFrameTest : public PlaybackFrameTest {
+ protected:
+  std::vector<VoiceFile> Files() const override { return {{"long.wav", 120.0}}; }
+  QWidget* Focus() const { return list_->listControl(); }
+  void Down(Qt::Key key) { QTest::simulateEvent(Focus(), true, key, Qt::NoModifier, QString(), false); }
+  void Repeat(Qt::Key key) {
+    // What the keyboard sends while a key is held: a release and a press, both marked as repeats.
+    QTest::simulateEvent(Focus(), false, key, Qt::NoModifier, QString(), true);
+    QTest::simulateEvent(Focus(), true, key, Qt::NoModifier, QString(), true);
+  }
+  void Up(Qt::Key key) { QTest::simulateEvent(Focus(), false, key, Qt::NoModifier, QString(), false); }
+  // Holds `key` for `ms`, repeating it every 30 ms as a keyboard does.
+  void Hold(Qt::Key key, int ms) {
+    Down(key);
+    for (int waited = 0; waited < ms; waited += 30) {
+      QTest::qWait(30);
+      Repeat(key);
+    }
+    Up(key);
+  }
+  bool ScanEnded() const { return vx::testing::WaitFor([this] { return frame_->Transport()->scanMode == 0; }, 2000); }
+};
+
+TEST_F(ScanKeysFrameTest, ATapStepsAHoldScansAndTheReleaseStops) {
+  CPlaybackTransport* transport = frame_->Transport();
+  Focus()->setFocus();
+  ASSERT_EQ(app_->selection.fileName(), QStringLiteral("long.wav"));
+  const struct {
+    const char* what;
+    Qt::Key key;
+    int holdMs;
+    bool forward;
+    uint32_t least, most;  // how far it moves
+  } steps[] = {
+      {"F10 tapped", Qt::Key_F10, 150, true, 600, 2500},
+      {"F10 held", Qt::Key_F10, 900, true, 8000, 40000},
+      {"F9 tapped", Qt::Key_F9, 150, false, 600, 2500},
+      {"F9 held", Qt::Key_F9, 600, false, 4000, 30000},
+      {"media fast forward tapped", Qt::Key_AudioForward, 100, true, 600, 2500},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    const uint32_t before = player_->state().position;
+    Hold(step.key, step.holdMs);
+    ASSERT_TRUE(ScanEnded()) << "the release ends the scan";
+    const uint32_t after = player_->state().position;
+    QTest::qWait(500);
+    EXPECT_EQ(player_->state().position, after) << "nothing moves after the release";
+    EXPECT_FALSE(transport->Timers().IsActive(vx::play::kFastForwardTimer));
+    EXPECT_FALSE(transport->Timers().IsActive(vx::play::kRewindTimer));
+    const uint32_t moved = step.forward ? after - before : before - after;
+    EXPECT_GE(moved, step.least) << before << " -> " << after;
+    EXPECT_LE(moved, step.most) << before << " -> " << after;
+    EXPECT_TRUE(player_->state().stopped) << "a scan from a stop stays stopped";
+  }
+
+  // A tap of F9 while playing: back a little, and playing goes on.
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  QTest::qWait(1500);
+  const uint32_t playing = player_->GetPosition();
+  Hold(Qt::Key_F9, 100);
+  ASSERT_TRUE(ScanEnded());
+  ASSERT_TRUE(vx::testing::WaitFor([this] { return !player_->state().stopped; }, 2000)) << "playing goes on";
+  EXPECT_LT(player_->GetPosition(), playing);
+  EXPECT_GT(player_->GetPosition() + 2500, playing) << "a short step back, not the start";
+  frame_->Commands().Execute(vx::cmd::ID_STOP);
+}
+
+// The window losing the keyboard while a scan key is down ends that scan: its
+// release goes elsewhere.
+TEST_F(ScanKeysFrameTest, AScanKeyHeldWhenTheWindowLosesTheKeyboardStops) {
+  Focus()->setFocus();
+  Down(Qt::Key_F10);
+  ASSERT_TRUE(vx::testing::WaitFor([this] { return frame_->Transport()->scanMode == vx::play::kForward; }));
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(frame_, &deactivate);
+  ASSERT_TRUE(ScanEnded());
+  const uint32_t after = player_->state().position;
+  QTest::qWait(300);
+  EXPECT_EQ(player_->state().position, after);
+  Up(Qt::Key_F10);
+}
+
+// A .dss recording in the store plays like a voice file: the engine knows
+// its length, the play command plays it and the position moves. A .dss that
+// cannot be decoded says so when it is played.
+class DssFrameTest : public PlaybackFrameTest {
+ protected:
+  std::vector<VoiceFile> Files() const override { return {{"a.wav", 3.0}}; }
+  int MoreFiles() override {
+    const auto write = [this](const char* name, const std::vector<std::uint8_t>& bytes) {
+      EXPECT_TRUE(vx::testing::WriteFileBytes(Path(name).string(), bytes));
+    };
+    write("memo.dss", vx::testing::MakeDss({}, vx::testing::MakeSpFrames(250, 6)));  // 5.99 s
+    std::vector<std::uint8_t> damaged = vx::testing::MakeDss({}, vx::testing::MakeSpFrames(250, 6));
+    std::fill(damaged.begin(), damaged.begin() + 64, std::uint8_t{0x5a});  // no DSS header
+    write("damaged.dss", damaged);
+    return 2;
+  }
+};
+
+TEST_F(DssFrameTest, ADssRecordingPlaysAndADamagedOneSaysSo) {
+  std::vector<vx::MessageRequest> messages;
+  vx::SetMessageResponder([&](const vx::MessageRequest& request) {
+    messages.push_back(request);
+    return vx::MessageResult::Ok;
+  });
+  list_->SelectRow(Row("memo.dss"));
+  ASSERT_EQ(app_->selection.fileName(), QStringLiteral("memo.dss"));
+  EXPECT_EQ(player_->state().length, 250u * 264u * 1000u / 11025u);
+  EXPECT_TRUE(bar_->PositionSlider()->isEnabled());
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  EXPECT_FALSE(player_->state().stopped);
+  ASSERT_TRUE(vx::testing::WaitFor([this] { return player_->GetPosition() >= 500; }, 3000)) << "the position moves";
+  EXPECT_FALSE(player_->state().stopped);
+  frame_->Commands().Execute(vx::cmd::ID_STOP);
+  EXPECT_TRUE(messages.empty());
+
+  list_->SelectRow(Row("damaged.dss"));
+  ASSERT_EQ(app_->selection.fileName(), QStringLiteral("damaged.dss"));
+  frame_->Commands().Execute(vx::cmd::ID_PLAY);
+  EXPECT_TRUE(player_->state().stopped);
+  ASSERT_EQ(messages.size(), 1u) << "an unplayable file is named, not met with silence";
+  EXPECT_EQ(messages[0].text, vx::FormatMessage(vx::LoadString(vx::ids::IDS_CANNOT_PLAY_FILE), QStringLiteral("damaged.dss")));
+  EXPECT_EQ(messages[0].icon, vx::MessageIcon::Error);
+  vx::SetMessageResponder({});
+}
+
+// A file outside the store handed over (vxp -O while the program runs)
+// plays, its length known; a link beside it in that folder does not.
+TEST_F(PlaybackFrameTest, AFileGivenFromOutsideTheStorePlays) {
+  const QString outside = env_.root() + QStringLiteral("/outside");
+  ASSERT_TRUE(QDir().mkpath(outside));
+  ASSERT_TRUE(playtest::WriteVoiceFile((outside + QStringLiteral("/o.wav")).toStdString(), 4.0));
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/o.wav"), outside + QStringLiteral("/link.wav")));
+  ASSERT_TRUE(vx::app::OpenHandedOverFile(*frame_, *app_, outside + QStringLiteral("/o.wav")));
+  ASSERT_EQ(app_->selection.folderPath(), outside);
+  ASSERT_EQ(app_->selection.fileName(), QStringLiteral("o.wav"));
+  EXPECT_GT(player_->state().length, 3900u);
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  EXPECT_FALSE(player_->state().stopped);
+  EXPECT_EQ(frame_->StatusPane()->text(), PlayingText());
+  EXPECT_TRUE(vx::testing::WaitFor([this] { return player_->GetPosition() >= 300; }, 3000));
+  frame_->Commands().Execute(vx::cmd::ID_STOP);
+
+  const int link = Row("link.wav");
+  ASSERT_GE(link, 0);
+  list_->SelectRow(link);
+  ASSERT_EQ(app_->selection.fileName(), QStringLiteral("link.wav"));
+  frame_->Commands().Execute(vx::cmd::ID_PLAY);
+  EXPECT_TRUE(player_->state().stopped) << "a link is not followed";
+}
+
+// The keyboard's play/pause key plays while stopped and pauses while playing
+// (the position is kept: the next play goes on there).
+TEST_F(PlaybackFrameTest, ThePlayPauseKeyPlaysAndPauses) {
+  QWidget* focus = list_->listControl();
+  focus->setFocus();
+  for (const Qt::Key key : {Qt::Key_MediaPlay, Qt::Key_MediaTogglePlayPause}) {
+    SCOPED_TRACE(key);
+    QTest::sendKeyEvent(QTest::Click, focus, key, QString(), Qt::NoModifier);
+    ASSERT_FALSE(player_->state().stopped) << "plays";
+    QTest::qWait(400);
+    QTest::sendKeyEvent(QTest::Click, focus, key, QString(), Qt::NoModifier);
+    ASSERT_TRUE(player_->state().stopped) << "pauses";
+    EXPECT_GE(player_->state().position, 300u) << "where it paused";
+  }
+}
+
+// Cue play started while a file plays cues that file from its start, not
+// from the place the stop before it remembered.
+TEST_F(PlaybackFrameTest, CuePlayFromAPlayingFileStartsItAtZero) {
+  const int row = Row("b.wav");
+  list_->SelectRow(row);
+  frame_->Transport()->SeekTo(4000);
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_PLAY));
+  QTest::qWait(300);
+  ASSERT_FALSE(player_->state().stopped);
+  ASSERT_TRUE(frame_->Commands().Execute(vx::cmd::ID_CUE_PLAY));
+  EXPECT_TRUE(player_->state().cuePlay);
+  EXPECT_FALSE(player_->state().stopped);
+  EXPECT_EQ(app_->selection.fileName(), QStringLiteral("b.wav"));
+  EXPECT_LT(player_->GetPosition(), 1000u) << "cue play starts the file at 0";
+  frame_->Commands().Execute(vx::cmd::ID_STOP);
+  EXPECT_FALSE(player_->state().cuePlay);
 }
 
 TEST_F(PlaybackFrameTest, DeviceDetectedShowsTheFileCount) {

@@ -584,6 +584,28 @@ TEST_F(MediaPlayerFrameTest, RootAndPlayerPropertiesOverDBus) {
   EXPECT_TRUE(WaitFor([this] { return !frame_->isVisible(); })) << "Quit closes the main window";
 }
 
+// Quit sent without waiting for an answer closes the window too: as a method
+// call that wants no reply, and as "dbus-send" without "--print-reply" sends
+// it, a signal addressed to the player.
+class MediaPlayerQuitTest : public MediaPlayerFrameTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MediaPlayerQuitTest, QuitWithoutAReplyClosesTheWindow) {
+  const QString service = QLatin1String(vx::MediaPlayerService::kServiceName);
+  const QString path = QLatin1String(vx::MediaPlayerService::kObjectPath);
+  const QString root = QLatin1String(vx::MediaPlayerService::kRootInterface);
+  QDBusMessage quit = GetParam() ? QDBusMessage::createTargetedSignal(service, path, root, QStringLiteral("Quit"))
+                                 : QDBusMessage::createMethodCall(service, path, root, QStringLiteral("Quit"));
+  ASSERT_TRUE(frame_->isVisible());
+  // send() asks for no reply (a method call goes out marked so).
+  ASSERT_TRUE(bus_->send(quit));
+  EXPECT_TRUE(WaitFor([this] { return !frame_->isVisible(); })) << "Quit closes the main window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sent, MediaPlayerQuitTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& sent) {
+                           return sent.param ? std::string("AsASignal") : std::string("AsACallWithoutReply");
+                         });
+
 TEST(MediaPlayerService, NoSessionBusConfiguredMeansNoConnection) {
   const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");

@@ -190,6 +190,12 @@ void DesktopSession::Key(const QString& keys) {
   Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120"), keys});
 }
 
+void DesktopSession::KeyHold(const QString& key, int ms) {
+  // One xdotool run, so that the time the key is down is the time asked for.
+  Run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), key, QStringLiteral("sleep"),
+                                  QString::number(ms / 1000.0, 'f', 3), QStringLiteral("keyup"), key});
+}
+
 void DesktopSession::Shot(unsigned long window, const QString& path) {
   Run(QStringLiteral("xwd"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-silent"),
                               QStringLiteral("-out"), path});

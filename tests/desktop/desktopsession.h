@@ -51,6 +51,8 @@ class DesktopSession {
   // Keys as xdotool names them ("Return", "ctrl+v", "Delete") to the window
   // that has the focus.
   void Key(const QString& keys);
+  // One key (an xdotool name, "F10") held down for `ms`, then let go.
+  void KeyHold(const QString& key, int ms);
   // Saves the window's picture as an X window dump (xwd) in `path`.
   void Shot(unsigned long window, const QString& path);
 

@@ -44,7 +44,7 @@ struct Row {
 // table's; the checks below hold the texts to the table's structure only.
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {32799, MenuPopup::File, {QKeySequence(Qt::Key_F12), QKeySequence(Qt::Key_MediaPlay), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12)}, false},
+      {32799, MenuPopup::File, {QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12)}, false},
       {32800, MenuPopup::File, {QKeySequence(Qt::Key_F11), QKeySequence(Qt::Key_MediaStop), QKeySequence(Qt::Key_MediaPause), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F11)}, false},
       {32801, MenuPopup::File, {QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_AudioForward), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10)}, false},
       {32802, MenuPopup::File, {QKeySequence(Qt::Key_F9), QKeySequence(Qt::Key_AudioRewind), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9)}, false},

@@ -3,7 +3,10 @@
 // report to the main window and which of its timers they arm.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QObject>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -138,6 +141,42 @@ TEST_F(EngineTest, PlayIsRefusedWithoutAFileOrFolderAndReportsNothing) {
   app_.selection.SetFileName(QStringLiteral("a.wav"));
   app_.selection.SetRecorderItem(0);
   EXPECT_TRUE(engine_.Play());
+}
+
+// Without a folder of the store selected, only a file given at the start
+// (vxp -O, outside the store's folders) plays: an existing regular file
+// named by a clean absolute path, never a link.
+TEST_F(EngineTest, WithoutAStoreFolderOnlyAGivenRegularFilePlays) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile file(dir.filePath(QStringLiteral("given.wav")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("given.wav")), dir.filePath(QStringLiteral("link.wav"))));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+  const struct {
+    const char* what;
+    QString folder;
+    const char* file;
+    bool plays;
+  } cases[] = {
+      {"a link", dir.path(), "link.wav", false},
+      {"no such file", dir.path(), "none.wav", false},
+      {"a folder", dir.path(), "sub", false},
+      {"a path with ..", dir.path() + QStringLiteral("/sub/.."), "given.wav", false},
+      {"a regular file", dir.path(), "given.wav", true},
+  };
+  engine_.SetLength(10'000);
+  app_.selection.SetFolderKind(FolderKind::None);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app_.selection.SetFolderPath(c.folder);
+    app_.selection.SetFileName(QLatin1String(c.file));
+    EXPECT_EQ(engine_.Play(), c.plays);
+    EXPECT_EQ(engine_.state().stopped, !c.plays);
+    EXPECT_FALSE(engine_.PlayFailed()) << "a refusal is no failure to play";
+  }
+  EXPECT_EQ(device_->calls.size(), 2u) << "only the regular file was opened and played";
 }
 
 TEST_F(EngineTest, PlayOpensAndPlaysFromThePositionAndReportsPlaying) {
