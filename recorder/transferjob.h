@@ -31,6 +31,7 @@ struct TransferJobSetup {
 struct TransferredRecording {
   vx::RecorderFileInfo info{};
   QString path;  // its voice file
+  vx::DriveFile drive;  // from a drive recorder: which file it is (else unset)
 };
 
 struct TransferOutcome {
@@ -80,6 +81,9 @@ struct DeleteOutcome {
   std::vector<RecorderFolder> changedFolders;
   // Recordings deleted, per folder (by FolderIndex).
   std::array<int, 3> deleted{};
+  // A drive recorder's recordings that could not be deleted, each as
+  // "DSS_FLDA/X.dss: reason" for the user.
+  QStringList notDeleted;
 };
 
 // Deletes from the selected recorder folders the recordings that are on the
@@ -90,6 +94,9 @@ struct DeleteOutcome {
 // A library that cannot delete single recordings gets the whole-folder delete
 // only when the folder holds exactly verified recordings, listed again just
 // before. Recordings not on the PC always stay.
+// A drive recorder's recordings are deleted by identity instead: each
+// verified file (MountedRecorder::DeleteVerified) whose voice file is still a
+// finished copy of it; what could not be deleted is named in notDeleted.
 JobResult RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
                  JobContext& context, DeleteOutcome& outcome);
 

@@ -303,6 +303,7 @@ constexpr Entry kBuiltin[] = {
     {62555, "ﾌｫﾙﾀﾞｰを表示"},
     // recorders mounted as a drive
     {62300, "%s (USBﾄﾞﾗｲﾌﾞ)"},
+    {62301, "削除できませんでした (%s)"},
 
     // command prompts: status tip, then "\n" and the tooltip where there is one
     {32799, "現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。"},

@@ -1252,6 +1252,11 @@ Do you want to replace it?</translation>
             <translation>%s (USB drive)</translation>
         </message>
         <message>
+            <source>削除できませんでした (%s)</source>
+            <comment>62301</comment>
+            <translation>could not be deleted (%s)</translation>
+        </message>
+        <message>
             <source>現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。</source>
             <comment>32799</comment>
             <translation>Plays the active file.</translation>
