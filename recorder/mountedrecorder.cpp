@@ -55,6 +55,8 @@ QStringList NamesIn(int folderFd) {
     ::close(copy);
     return names;
   }
+  // The copy shares the folder's read position: read from the start.
+  ::rewinddir(dir);
   while (const dirent* entry = ::readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
       names << QFile::decodeName(entry->d_name);

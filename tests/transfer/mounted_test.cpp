@@ -581,17 +581,19 @@ TEST_F(MountedTransferTest, ATransferAndAnImportOfTheSameRecordingLeaveOneVoiceF
     EXPECT_TRUE(vxp.waitForFinished(120000));
     EXPECT_EQ(vxp.exitCode(), 0) << vxp.readAll().toStdString();
   };
+  // The voice files (the import leaves the store's lock file in its root).
+  const auto voiceFiles = [&] { return StoreFiles().filter(QStringLiteral(".wav")); };
   // Transfer first, then the import.
   ASSERT_EQ(Transfer(TransferFolders::A).counts[0], 2);
   import("DSS_FLDA/REC0007.dss");
-  EXPECT_EQ(StoreFiles(), (QStringList{QStringLiteral("FolderA/VX_A0007.wav"), QStringLiteral("FolderA/VX_A0008.wav")}));
+  EXPECT_EQ(voiceFiles(), (QStringList{QStringLiteral("FolderA/VX_A0007.wav"), QStringLiteral("FolderA/VX_A0008.wav")}));
   // The import first, then the transfer.
   ASSERT_TRUE(QFile::remove(store_ + QStringLiteral("/FolderA/VX_A0008.wav")));
   import("DSS_FLDA/REC0008.dss");
   const TransferOutcome again = Transfer(TransferFolders::A);
   EXPECT_EQ(again.counts[0], 0);
   EXPECT_EQ(again.onPc[0].size(), 2u);
-  EXPECT_EQ(StoreFiles(), (QStringList{QStringLiteral("FolderA/REC0008.wav"), QStringLiteral("FolderA/VX_A0007.wav")}));
+  EXPECT_EQ(voiceFiles(), (QStringList{QStringLiteral("FolderA/REC0008.wav"), QStringLiteral("FolderA/VX_A0007.wav")}));
   // And the delete accepts the imported copy.
   DeleteOutcome deleted;
   DeleteAll(again, deleted);
