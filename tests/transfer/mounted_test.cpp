@@ -632,20 +632,29 @@ TEST_F(MountedTransferTest, KilledDriveTransfersLoseNoSpeechAndFileNoneTwice) {
   std::map<std::uint32_t, QByteArray> audioOf;  // every content made: the audio a clean import gives
   std::map<QString, std::uint32_t> present;     // what the test left at each name (and did not take back)
   int made = 0;
-  // A new recording's bytes; its reference audio is made once.
+  // Learns the audio a clean import of `bytes` gives; false when they are no
+  // recording (a cut-off file may still be one, a shorter one).
+  int references = 0;
+  auto learn = [&](const std::vector<std::uint8_t>& bytes, std::uint32_t* fingerprint) {
+    ++references;
+    const QString file = reference + QStringLiteral("/r%1.dss").arg(references);
+    EXPECT_TRUE(vx::testing::WriteFileBytes(Fs(file).string(), bytes));
+    *fingerprint = FingerprintOf(file);
+    const QString folder = reference + QStringLiteral("/%1").arg(references);
+    EXPECT_TRUE(QDir().mkpath(folder));
+    const vx::dss::ImportOutcome imported = vx::dss::DssImporter().ImportDss(file, folder);
+    if (imported.status != vx::dss::ImportStatus::Imported) return false;
+    audioOf[*fingerprint] = AudioOf(imported.path);
+    return true;
+  };
+  // A new recording's bytes and its fingerprint.
   auto newContent = [&](std::vector<std::uint8_t>* bytes) {
     ++made;
     const bool longPlay = random.bounded(4) == 0;
     *bytes = DssBytes(longPlay, {2026, 1 + made % 12, 1 + made % 28, made % 24, made % 60, 0}, 1,
                       static_cast<uint32_t>(made));
-    const QString file = reference + QStringLiteral("/r%1.dss").arg(made);
-    EXPECT_TRUE(vx::testing::WriteFileBytes(Fs(file).string(), *bytes));
-    const std::uint32_t fingerprint = FingerprintOf(file);
-    const QString folder = reference + QStringLiteral("/%1").arg(made);
-    EXPECT_TRUE(QDir().mkpath(folder));
-    const vx::dss::ImportOutcome imported = vx::dss::DssImporter().ImportDss(file, folder);
-    EXPECT_EQ(imported.status, vx::dss::ImportStatus::Imported);
-    audioOf[fingerprint] = AudioOf(imported.path);
+    std::uint32_t fingerprint = 0;
+    EXPECT_TRUE(learn(*bytes, &fingerprint));
     return fingerprint;
   };
   auto nameFor = [&](int n) {
@@ -668,9 +677,16 @@ TEST_F(MountedTransferTest, KilledDriveTransfersLoseNoSpeechAndFileNoneTwice) {
       ++added;
       return;
     }
-    auto it = present.begin();
-    std::advance(it, random.bounded(static_cast<int>(present.size())));
-    const QString path = it->first;
+    QStringList onDriveNow;
+    for (const auto& entry : present) {
+      if (Present(entry.first)) onDriveNow << entry.first;
+    }
+    if (onDriveNow.isEmpty()) {
+      add();
+      ++added;
+      return;
+    }
+    const QString path = onDriveNow[random.bounded(static_cast<int>(onDriveNow.size()))];
     const QByteArray native = QFile::encodeName(path);
     switch (random.bounded(3)) {
       case 0:  // removed: its speech is the person's to lose
@@ -686,6 +702,14 @@ TEST_F(MountedTransferTest, KilledDriveTransfersLoseNoSpeechAndFileNoneTwice) {
           if (::fstat(fd, &st) == 0 && ::ftruncate(fd, st.st_size / 2) == 0) {
             present.erase(path);
             ++cut;
+            // What is left may still read as a (shorter) recording.
+            std::vector<std::uint8_t> left;
+            std::uint32_t fingerprint = 0;
+            struct stat now {};
+            if (::fstat(fd, &now) == 0 && now.st_nlink > 0 && vx::testing::ReadFileBytes(Fs(path).string(), &left) &&
+                static_cast<off_t>(left.size()) == now.st_size && learn(left, &fingerprint)) {
+              present[path] = fingerprint;
+            }
           }
           ::close(fd);
         }
@@ -738,7 +762,8 @@ TEST_F(MountedTransferTest, KilledDriveTransfersLoseNoSpeechAndFileNoneTwice) {
       const auto known = audioOf.find(value);
       const bool ours = known != audioOf.end() && AudioOf(file) == known->second;
       if (!ours) ++foreign;
-      EXPECT_TRUE(ours) << file.toStdString() << " holds audio of no recording";
+      EXPECT_TRUE(ours) << file.toStdString() << " holds audio of no recording (value " << value
+                        << (known == audioOf.end() ? ", made by no recording)" : ", other audio)");
       ++stored[value];
     }
     const std::map<std::uint32_t, int> drive = onDrive();
@@ -771,14 +796,14 @@ TEST_F(MountedTransferTest, KilledDriveTransfersLoseNoSpeechAndFileNoneTwice) {
                                             target, QStringLiteral("--delete-after")});
     ASSERT_TRUE(vxp.waitForStarted(30000));
     // Changes while it runs, then a kill at a random moment (or none).
-    const int changes = static_cast<int>(random.bounded(3));
+    const int changes = 1 + static_cast<int>(random.bounded(3));
     bool ended = false;
-    for (int c = 0; c < changes && !ended; ++c) {
-      ended = vxp.waitForFinished(static_cast<int>(random.bounded(300)));
+    for (int c = 0; c < changes; ++c) {
+      if (!ended) ended = vxp.waitForFinished(static_cast<int>(random.bounded(60)));
       change();
     }
     const bool kill = random.bounded(4) != 0;
-    if (!ended) ended = vxp.waitForFinished(kill ? 10 + static_cast<int>(random.bounded(500)) : 120000);
+    if (!ended) ended = vxp.waitForFinished(kill ? 5 + static_cast<int>(random.bounded(200)) : 120000);
     if (!ended) {
       ::kill(static_cast<pid_t>(vxp.processId()), random.bounded(4) == 0 ? SIGTERM : SIGKILL);
       ASSERT_TRUE(vxp.waitForFinished(30000));
@@ -796,7 +821,7 @@ TEST_F(MountedTransferTest, KilledDriveTransfersLoseNoSpeechAndFileNoneTwice) {
   ASSERT_TRUE(last.waitForFinished(120000));
   check(true);
   std::printf("drive soak: %d kills, %d runs ended by themselves, %d recordings made (%d added, %d removed, %d cut off, "
-              "%d rewritten in place during runs), %d lost, %d filed twice, %d voice files of no recording, %d debris, "
+              "%d rewritten in place, while or between runs), %d lost, %d filed twice, %d voice files of no recording, %d debris, "
               "%d writes into a file already deleted\n",
               kills, finished, made, added, removed, cut, rewritten, lost, doubled, foreign, debris, lateWrites);
 }
