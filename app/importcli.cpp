@@ -3,6 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +15,7 @@
 
 #include "appstate.h"
 #include "dssimport.h"
+#include "filedownloader.h"
 #include "importtext.h"
 #include "interrupts.h"
 #include "messagebox.h"
@@ -18,6 +23,7 @@
 #include "storesetup.h"
 #include "stringids.h"
 #include "stringtable.h"
+#include "transferlock.h"
 
 namespace vx::app {
 namespace {
@@ -71,6 +77,23 @@ bool UsableFolder(const QString& path) {
   return S_ISDIR(st.st_mode);
 }
 
+// The store a destination folder belongs to, whose lock a transfer into it
+// takes: the parent of a store's fixed folder (FolderA, FolderB, Schedule),
+// the store itself for a schedule date folder; else the folder itself (no
+// transfer writes there).
+QString StoreRootOf(const QString& destination) {
+  const QString name = destination.mid(destination.lastIndexOf(QLatin1Char('/')) + 1);
+  const QString parent = QFileInfo(destination).path();
+  const QString parentName = parent.mid(parent.lastIndexOf(QLatin1Char('/')) + 1);
+  const QString schedule = vx::MessageStore::FixedFolderName(vx::StoreFolderKind::Schedule);
+  for (const vx::StoreFolderKind kind :
+       {vx::StoreFolderKind::FolderA, vx::StoreFolderKind::FolderB, vx::StoreFolderKind::Schedule}) {
+    if (name == vx::MessageStore::FixedFolderName(kind)) return parent;
+  }
+  if (parentName == schedule) return QFileInfo(parent).path();
+  return destination;
+}
+
 }  // namespace
 
 bool IsImportCommandLine(const QStringList& arguments) { return arguments.contains(QStringLiteral("--import")); }
@@ -120,6 +143,34 @@ int RunImportCommandLine(const QStringList& arguments) {
     PrintError(FormatMessage(LoadString(ids::IDS_IMPORT_NO_FOLDER), destination));
     return 1;
   }
+  // One writer at a time per store: an import and a transfer (or two
+  // imports) into the same store take turns, as two transfers do.
+  vx::TransferLock lock;
+  const QString storeRoot = StoreRootOf(destination);
+  bool told = false;
+  for (;;) {
+    const vx::TransferLock::Status status =
+        storeRoot == destination ? lock.TryAcquireFolder(destination) : lock.TryAcquireStore(storeRoot);
+    if (status == vx::TransferLock::Status::Acquired) break;
+    if (status == vx::TransferLock::Status::Failed) {
+      PrintError(FormatMessage(LoadString(ids::IDS_CLI_NO_LOCK),
+                               {storeRoot, QString::fromLocal8Bit(std::strerror(lock.ErrorNumber()))}));
+      return 1;
+    }
+    if (!told) {
+      PrintError(LoadString(ids::IDS_TRANSFER_WAITING) +
+                 (lock.HolderPid() > 0 ? QStringLiteral(" (pid %1)").arg(lock.HolderPid()) : QString()));
+      told = true;
+    }
+    if (vx::Interrupted()) {
+      PrintError(LoadString(ids::IDS_IMPORT_INTERRUPTED));
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  // What a killed import or transfer left here: with the lock held, no
+  // running process is writing it.
+  CFileDownloader::RemovePartialFiles(destination);
   PrintLine(FormatMessage(LoadString(ids::IDS_IMPORT_DESTINATION), destination));
 
   QStringList files;
@@ -172,7 +223,7 @@ int RunImportCommandLine(const QStringList& arguments) {
     PrintError(LoadString(ids::IDS_IMPORT_NOTHING));
     return 1;
   }
-  return 0;
+  return failed > 0 ? 1 : 0;
 }
 
 }  // namespace vx::app

@@ -11,9 +11,11 @@ namespace vx::app {
 
 bool IsImportCommandLine(const QStringList& arguments);
 
-// Runs it with a QCoreApplication in place; the exit status: 0 when a file was
-// imported or every file was there already, 1 when nothing could be imported
-// (or on an interruption), 2 for wrong arguments.
+// Runs it with a QCoreApplication in place, holding the store's transfer lock
+// (TransferLock: it waits while a transfer or another import holds it) and
+// first removing the partial files killed runs left in the destination. The
+// exit status: 0 when every file was imported or was there already, 1 when
+// any file failed (or on an interruption), 2 for wrong arguments.
 int RunImportCommandLine(const QStringList& arguments);
 
 }  // namespace vx::app

@@ -147,6 +147,7 @@ int main(int argc, char* argv[]) {
       QCoreApplication core(argc, argv);
       QCoreApplication::setApplicationName(QStringLiteral("Voxtide"));
       QCoreApplication::setOrganizationName(QStringLiteral("Brightwell"));
+      vx::InstallInterfaceLanguage(vx::ChosenLanguage());
       return vx::app::RunImportCommandLine(QCoreApplication::arguments().mid(1));
     }
     if (std::strcmp(argv[i], "--transfer") == 0) {

@@ -315,6 +315,10 @@ int RunTransferCommandLine(const QStringList& arguments) {
       PrintError(RecorderErrorText(deleted.errorKind, deleted.errorCode));
       status = 1;
     }
+    for (const QString& line : deleted.notDeleted) {
+      PrintError(line);
+      status = 1;
+    }
     if (!deleted.uncheckedFolders.empty()) {
       PrintError(vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_UNCHECKED), RecorderFolderNames(deleted.uncheckedFolders)));
       status = 1;

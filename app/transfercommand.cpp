@@ -160,6 +160,9 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
       if (removed != JobResult::Succeeded && deleted.errorCode != VX_OK) {
         ReportRecorderError(deleted.errorKind, deleted.errorCode);
       }
+      if (!deleted.notDeleted.isEmpty()) {
+        vx::ShowMessage(&frame, deleted.notDeleted.join(QLatin1Char('\n')), vx::MessageIcon::Warning);
+      }
       if (!deleted.uncheckedFolders.empty()) {
         vx::ShowMessage(&frame,
                         vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_UNCHECKED),

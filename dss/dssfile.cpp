@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QTime>
 #include <algorithm>
@@ -28,6 +29,10 @@ namespace L = layout;
 constexpr int kAvioBufferBytes = 16 * 1024;
 // The header may round the length to the second either way.
 constexpr std::int64_t kLengthToleranceMs = 1000;
+// Frames of nothing but zero bytes in a row: a hole or a wiped stretch of the
+// file, never coded speech (a block holds 12 or 13 SP frames, about 21 LP
+// frames of the largest size).
+constexpr int kMaxZeroFrames = 12;
 
 struct FileState {
   std::int64_t size = 0;
@@ -176,6 +181,8 @@ struct DssFile::Impl {
   HeaderFacts facts;
   std::int64_t expectedFrames = -1;  // from the block headers; -1 when they do not say
   std::int64_t framesSent = 0;
+  std::int64_t zeroFramesInRow = 0;
+  std::int64_t sampleBound = 0;  // the most samples the speech frames can hold
   std::int64_t samplesOut = 0;
   std::int64_t avioPos = 0;
   bool ioError = false;
@@ -270,6 +277,12 @@ struct DssFile::Impl {
       }
     }
     expectedFrames = plausible ? total : -1;
+    // Every frame of the smallest size the mode has: SP frames take 41 bytes,
+    // LP frames at least one.
+    const std::int64_t speech = std::max<std::int64_t>(blocks, 0) * static_cast<std::int64_t>(L::kBlockPayloadBytes);
+    sampleBound = facts.info.mode == DssMode::SP
+                      ? (speech * 2 / static_cast<std::int64_t>(L::kSpPairBytes) + 1) * L::kSpSamplesPerFrame
+                      : speech * L::kLpSamplesPerFrame;
     return DssError::None;
   }
 
@@ -386,9 +399,22 @@ struct DssFile::Impl {
       return;
     }
     ++framesSent;
+    const bool zero = packet->size > 0 && std::all_of(packet->data, packet->data + packet->size,
+                                                      [](std::uint8_t b) { return b == 0; });
+    zeroFramesInRow = zero ? zeroFramesInRow + 1 : 0;
+    if (zeroFramesInRow >= kMaxZeroFrames) {
+      av->av_packet_unref(packet);
+      Fail(DssError::Damaged);
+      return;
+    }
     const int sent = av->avcodec_send_packet(codec, packet);
     av->av_packet_unref(packet);
-    if (sent < 0 || !Drain()) Fail(DssError::Damaged);
+    if (sent < 0 || !Drain()) {
+      Fail(DssError::Damaged);
+      return;
+    }
+    // More speech than the file's frames can hold: not a recording.
+    if (samplesOut + static_cast<std::int64_t>(pending.size() - pendingPos) > sampleBound) Fail(DssError::Damaged);
   }
 };
 
@@ -487,6 +513,40 @@ std::int64_t DssFile::Read(std::int16_t* out, std::int64_t maxSamples) {
 }
 
 DssError DssFile::error() const { return impl_->error; }
+
+std::int64_t DssFile::sampleBound() const { return impl_->sampleBound; }
+std::int64_t DssFile::openedSize() const { return impl_->opened.size; }
+std::int64_t DssFile::openedMtimeNs() const { return impl_->opened.mtimeNs; }
+std::int64_t DssFile::openedCtimeNs() const { return impl_->opened.ctimeNs; }
+
+bool DssFile::SourceUnchanged() const {
+  FileState now;
+  return CurrentState(impl_->fd, &now) && now == impl_->opened;
+}
+
+bool ContentFingerprint(int fd, std::uint32_t* fingerprint) {
+  struct stat before {};
+  if (fd < 0 || ::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) return false;
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  std::vector<char> chunk(256 * 1024);
+  std::int64_t offset = 0;
+  while (offset < before.st_size) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(chunk.size()), before.st_size - offset));
+    const std::ptrdiff_t n = ReadAt(fd, offset, chunk.data(), want);
+    if (n <= 0) return false;
+    hash.addData(QByteArrayView(chunk.data(), n));
+    offset += n;
+  }
+  struct stat after {};
+  if (::fstat(fd, &after) != 0 || !(StateOf(after) == StateOf(before))) return false;
+  const QByteArray digest = hash.result();
+  *fingerprint = (static_cast<std::uint32_t>(static_cast<std::uint8_t>(digest[0])) << 24) |
+                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(digest[1])) << 16) |
+                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(digest[2])) << 8) |
+                 static_cast<std::uint32_t>(static_cast<std::uint8_t>(digest[3]));
+  return true;
+}
 
 namespace {
 

@@ -68,6 +68,19 @@ class DssFile {
   std::int64_t Read(std::int16_t* out, std::int64_t maxSamples);
   DssError error() const;
 
+  // The most samples the file's speech frames can hold (every frame of the
+  // smallest size the mode allows). Read never delivers more: a file whose
+  // decoding would go on past it is Damaged.
+  std::int64_t sampleBound() const;
+  // The file's size, modification and change times (nanoseconds) as they were
+  // when it was opened.
+  std::int64_t openedSize() const;
+  std::int64_t openedMtimeNs() const;
+  std::int64_t openedCtimeNs() const;
+  // Whether the opened file still has the size and times it had when it was
+  // opened (false also when it cannot be asked).
+  bool SourceUnchanged() const;
+
  private:
   struct Impl;
   explicit DssFile(std::unique_ptr<Impl> impl);
@@ -81,6 +94,11 @@ bool ProbeDssHeader(const QString& path, DssInfo* info, DssError* error);
 // The same for a regular file the caller opened (read with pread; the
 // descriptor's offset is not moved).
 bool ProbeDssHeaderDescriptor(int fd, DssInfo* info, DssError* error);
+
+// A 32-bit fingerprint of the whole content of the regular file `fd` (the
+// first four bytes of its SHA-256, read with pread). False when it cannot be
+// read to the size it had at the start or changed while it was read.
+bool ContentFingerprint(int fd, std::uint32_t* fingerprint);
 
 // The file name ends in ".dss" (any case).
 bool HasDssSuffix(const QString& fileName);

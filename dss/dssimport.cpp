@@ -26,12 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The writer pads the last converter block with silence: an imported file is
-// longer than its recording by less than one block (at most 344 ms in LP).
-constexpr std::int64_t kLengthToleranceMs = 500;
-// A header length is rounded to the second.
-constexpr std::int64_t kHeaderLengthToleranceMs = 1500;
-
 fs::path FsPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
 QString Join(const QString& folder, const QString& name) {
@@ -144,6 +138,7 @@ std::vector<DssImporter::Known>& DssImporter::KnownIn(const QString& folder) {
       if (!IsFinishedVoiceFile(s)) continue;
       WhenOf(s.recordingInfo, k.when);
       k.quality = s.recordingInfo.quality;
+      k.value = s.recordingInfo.recorderValue;
       k.lengthMs = VoiceFileLengthMs(s);
       list.push_back(k);
     }
@@ -153,9 +148,10 @@ std::vector<DssImporter::Known>& DssImporter::KnownIn(const QString& folder) {
 }
 
 bool DssImporter::FindKnown(const QString& folder, const std::uint8_t when[6], std::uint8_t quality,
-                            std::int64_t lengthMs, std::int64_t toleranceMs, QString* path) {
+                            std::uint32_t value, std::int64_t lengthMs, QString* path) {
   for (const Known& k : KnownIn(folder)) {
-    if (std::memcmp(k.when, when, 6) == 0 && k.quality == quality && std::llabs(k.lengthMs - lengthMs) <= toleranceMs) {
+    if (std::memcmp(k.when, when, 6) == 0 && k.quality == quality && k.value == value &&
+        (lengthMs < 0 || k.lengthMs == lengthMs)) {
       // Still there and still the same kind of file.
       struct stat st {};
       if (::lstat(QFile::encodeName(k.path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -174,8 +170,26 @@ void DssImporter::Remember(const QString& folder, const QString& path) {
   k.path = path;
   WhenOf(s.recordingInfo, k.when);
   k.quality = s.recordingInfo.quality;
+  k.value = s.recordingInfo.recorderValue;
   k.lengthMs = VoiceFileLengthMs(s);
   list.push_back(k);
+}
+
+RecorderFileInfo DssRecord(const DssInfo& info, std::uint32_t fingerprint) {
+  RecorderFileInfo record{};
+  const QDate date = info.recorded.date();
+  const QTime time = info.recorded.time();
+  record.year = static_cast<std::uint8_t>(std::clamp(date.year() - 2000, 0, 255));
+  record.month = static_cast<std::uint8_t>(date.month());
+  record.day = static_cast<std::uint8_t>(date.day());
+  record.hour = static_cast<std::uint8_t>(time.hour());
+  record.minute = static_cast<std::uint8_t>(time.minute());
+  record.second = static_cast<std::uint8_t>(time.second());
+  record.scheduleMonth = record.month;
+  record.scheduleDay = record.day;
+  record.quality = static_cast<std::uint8_t>(info.mode == DssMode::LP ? QualityMode::LongPlay : QualityMode::Standard);
+  record.recorderValue = fingerprint;
+  return record;
 }
 
 ImportOutcome DssImporter::ImportDss(const QString& dssPath, const QString& folder, const ImportProgress& progress) {
@@ -184,10 +198,36 @@ ImportOutcome DssImporter::ImportDss(const QString& dssPath, const QString& fold
     out.fileError = ENOTDIR;
     return out;
   }
+  // The file is read twice through one descriptor: once whole for its
+  // fingerprint, once decoded; it must not change in between or meanwhile.
+  UniqueFd source = OpenRegularFile(FsPath(dssPath), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!source.IsValid()) {
+    const int why = errno;
+    out.dssError = why == ENOENT || why == ENOTDIR               ? DssError::NotFound
+                   : why == ELOOP || why == EINVAL || why == EISDIR ? DssError::NotRegular
+                                                                  : DssError::ReadError;
+    return out;
+  }
+  std::uint32_t fingerprint = 0;
+  if (!ContentFingerprint(source.Get(), &fingerprint)) {
+    out.dssError = DssError::ReadError;
+    return out;
+  }
+  struct stat fingerprinted {};
+  if (::fstat(source.Get(), &fingerprinted) != 0) {
+    out.dssError = DssError::ReadError;
+    return out;
+  }
   DssError error = DssError::None;
-  std::unique_ptr<DssFile> dss = DssFile::Open(dssPath, &error);
+  std::unique_ptr<DssFile> dss = DssFile::OpenDescriptor(source.Get(), &error);
   if (!dss) {
     out.dssError = error;
+    return out;
+  }
+  if (dss->openedSize() != fingerprinted.st_size ||
+      dss->openedMtimeNs() != fingerprinted.st_mtim.tv_sec * 1000000000LL + fingerprinted.st_mtim.tv_nsec ||
+      dss->openedCtimeNs() != fingerprinted.st_ctim.tv_sec * 1000000000LL + fingerprinted.st_ctim.tv_nsec) {
+    out.dssError = DssError::Changed;
     return out;
   }
   const DssInfo& info = dss->info();
@@ -198,25 +238,18 @@ ImportOutcome DssImporter::ImportDss(const QString& dssPath, const QString& fold
     return out;
   }
 
-  RecorderFileInfo record{};
-  const QDate date = info.recorded.date();
-  const QTime time = info.recorded.time();
-  record.year = static_cast<std::uint8_t>((date.year() - 2000) & 0xff);
-  record.month = static_cast<std::uint8_t>(date.month());
-  record.day = static_cast<std::uint8_t>(date.day());
-  record.hour = static_cast<std::uint8_t>(time.hour());
-  record.minute = static_cast<std::uint8_t>(time.minute());
-  record.second = static_cast<std::uint8_t>(time.second());
-  record.quality = static_cast<std::uint8_t>(mode);
+  const RecorderFileInfo record = DssRecord(info, fingerprint);
   const std::uint8_t when[6] = {record.year, record.month, record.day, record.hour, record.minute, record.second};
 
   const std::int64_t expected = dss->expectedSamples();
-  const std::int64_t lengthMs = expected >= 0 ? expected * 1000 / info.sampleRate : info.lengthMs;
-  if (FindKnown(folder, when, record.quality, lengthMs,
-                expected >= 0 ? kLengthToleranceMs : kHeaderLengthToleranceMs, &out.path)) {
+  if (FindKnown(folder, when, record.quality, record.recorderValue, -1, &out.path)) {
     out.status = ImportStatus::AlreadyThere;
     return out;
   }
+  // Never more than the file's frames can hold.
+  const std::int64_t lengthMs =
+      expected >= 0 ? expected * 1000 / info.sampleRate
+                    : std::min(info.lengthMs, dss->sampleBound() * 1000 / info.sampleRate);
   const std::uint64_t estimate =
       static_cast<std::uint64_t>(std::max<std::int64_t>(lengthMs, 0)) * params.imaAvgBytesPerSecond / 1000 + 4096;
   if (!EnoughSpace(folder, estimate)) {
@@ -299,6 +332,11 @@ ImportOutcome DssImporter::ImportDss(const QString& dssPath, const QString& fold
   errno = 0;
   if (!voice.FinalizeVoiceFile(false)) return abandon(errno != 0 ? errno : EIO);
   if (!VoiceFileWriter::MatchesRecorderFile(FsPath(partial), record)) return abandon(EIO);
+  // The source as it was fingerprinted, to the end of the decoding.
+  if (!dss->SourceUnchanged()) {
+    out.dssError = DssError::Changed;
+    return abandon(0);
+  }
   QString placed;
   const int placeError = PlaceFile(partial, folder, name, &placed);
   if (placeError != 0) {
@@ -343,7 +381,8 @@ ImportOutcome DssImporter::ImportVoiceFile(const QString& wavPath, const QString
   }
   std::uint8_t when[6];
   WhenOf(s.recordingInfo, when);
-  if (FindKnown(folder, when, s.recordingInfo.quality, VoiceFileLengthMs(s), 0, &out.path)) {
+  if (FindKnown(folder, when, s.recordingInfo.quality, s.recordingInfo.recorderValue, VoiceFileLengthMs(s),
+                &out.path)) {
     out.status = ImportStatus::AlreadyThere;
     return out;
   }

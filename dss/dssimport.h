@@ -6,13 +6,19 @@
 // synced, read back and checked, then given their name without ever
 // replacing anything (NAME.wav, else the first free NAME_1.wav, NAME_2.wav …).
 //
-// A recording that the folder already holds as a finished voice file (same
-// date, time and quality in its `cd  ` chunk, and the same length) is not
-// imported again, so a second run over the same files writes nothing.
+// A .dss recording carries the same information record as when it is
+// transferred from a recorder that mounts as a drive (DssRecord): date and
+// time, quality, and the 32-bit fingerprint of the whole .dss file as the
+// recorder value. A recording that the folder already holds as a finished
+// voice file under any name (the same date, time, quality and fingerprint in
+// its `cd  ` chunk) is not imported again, whether an import or a drive
+// transfer wrote it; a voice file is not copied again when the folder holds
+// one with the same `cd  ` information and length.
 //
-// Threads: an importer is used from one thread at a time. It shares nothing
-// with the transfer (it has its own voice file writer and no converter
-// stream), so it may run while a transfer runs.
+// Threads: an importer is used from one thread at a time. It has its own
+// voice file writer and no converter stream; the command line import holds
+// the store's transfer lock while it writes, so an import and a transfer into
+// the same store take turns.
 #pragma once
 
 #include <QString>
@@ -22,6 +28,7 @@
 #include <vector>
 
 #include "dssfile.h"
+#include "vx90usb.h"
 
 namespace vx::dss {
 
@@ -44,6 +51,12 @@ struct ImportOutcome {
 // expected (0 when unknown); returning false stops and removes the partial file.
 using ImportProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
+// The information record of a .dss recording whose header says `info` and
+// whose whole file has the content fingerprint `fingerprint`: recording date
+// and time (also as the schedule date), quality (SP Standard, LP LongPlay),
+// the fingerprint as recorder value; file number 0.
+RecorderFileInfo DssRecord(const DssInfo& info, std::uint32_t fingerprint);
+
 class DssImporter {
  public:
   // Free bytes kept on the destination's file system beyond the new file.
@@ -65,11 +78,14 @@ class DssImporter {
     QString path;
     std::uint8_t when[6];
     std::uint8_t quality;
+    std::uint32_t value;
     std::int64_t lengthMs;
   };
   std::vector<Known>& KnownIn(const QString& folder);
-  bool FindKnown(const QString& folder, const std::uint8_t when[6], std::uint8_t quality, std::int64_t lengthMs,
-                 std::int64_t toleranceMs, QString* path);
+  // A finished voice file in `folder` with this `cd  ` information; with a
+  // length >= 0 also of that length.
+  bool FindKnown(const QString& folder, const std::uint8_t when[6], std::uint8_t quality, std::uint32_t value,
+                 std::int64_t lengthMs, QString* path);
   void Remember(const QString& folder, const QString& path);
 
   std::map<QString, std::vector<Known>> known_;

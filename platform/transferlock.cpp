@@ -120,6 +120,46 @@ TransferLock::Status TransferLock::TryAcquire(const QString& storeRoot, const QS
   return Status::Acquired;
 }
 
+TransferLock::Status TransferLock::TryAcquireStore(const QString& storeRoot) {
+  Release();
+  error_ = 0;
+  holder_ = 0;
+  QString root = storeRoot;
+  while (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
+  const int store = OpenLockFile(root + QStringLiteral("/.vxtransfer.lock"));
+  if (store < 0) {
+    error_ = errno;
+    return Status::Failed;
+  }
+  if (::flock(store, LOCK_EX | LOCK_NB) != 0) {
+    error_ = errno;
+    holder_ = ReadPid(store);
+    ::close(store);
+    return error_ == EWOULDBLOCK ? Status::Busy : Status::Failed;
+  }
+  WritePid(store);
+  storeFd_ = store;
+  return Status::Acquired;
+}
+
+TransferLock::Status TransferLock::TryAcquireFolder(const QString& folder) {
+  Release();
+  error_ = 0;
+  holder_ = 0;
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = errno;
+    return Status::Failed;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error_ = errno;
+    ::close(fd);
+    return error_ == EWOULDBLOCK ? Status::Busy : Status::Failed;
+  }
+  storeFd_ = fd;
+  return Status::Acquired;
+}
+
 void TransferLock::Release() {
   if (recorderFd_ >= 0) ::close(recorderFd_);
   if (storeFd_ >= 0) ::close(storeFd_);

@@ -26,6 +26,11 @@ class TransferLock {
   // and of the recorder with the identifier `recorderId` (a file in the
   // user's runtime folder), without waiting. Busy leaves neither held.
   Status TryAcquire(const QString& storeRoot, const QString& recorderId);
+  // The store's lock alone (an import, which reads no recorder).
+  Status TryAcquireStore(const QString& storeRoot);
+  // The lock of a folder outside any store (an import into it): the folder
+  // itself is locked, no file is made in it.
+  Status TryAcquireFolder(const QString& folder);
   void Release();
   bool IsHeld() const { return storeFd_ >= 0; }
 

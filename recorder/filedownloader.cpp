@@ -147,6 +147,7 @@ bool CFileDownloader::GetFirstFile(RecorderFileItem& item) {
   }
   item.info = info;
   item.name = FileNameOf(info, recorderFolder);
+  item.drive = mounted_ ? mounted_->LastListed() : vx::DriveFile{};
   return true;
 }
 
@@ -163,6 +164,7 @@ bool CFileDownloader::GetNextFile(RecorderFileItem& item) {
   }
   item.info = info;
   item.name = FileNameOf(info, recorderFolder);
+  item.drive = mounted_ ? mounted_->LastListed() : vx::DriveFile{};
   return true;
 }
 
@@ -260,6 +262,24 @@ bool CFileDownloader::IsAlreadyTransferred(const QString& folder, const Recorder
     const QString candidate = Join(folder, name);
     if (IsRegularFile(candidate) && vx::VoiceFileWriter::MatchesRecorderFile(vx::FsPath(candidate), item.info) &&
         (size == 0 || HoldsWholeRecording(candidate, item.info.quality, size))) {
+      if (path != nullptr) *path = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CFileDownloader::IsFiled(const QString& folder, const RecorderFileItem& item, QString* path) const {
+  if (!mounted_) return IsAlreadyTransferred(folder, item, path);
+  QStringList names = NamesIn(folder);
+  names.sort();
+  for (const QString& name : names) {
+    if (name.startsWith(QLatin1String(vx::voicefile::kPartialFilePrefix)) ||
+        !name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
+      continue;
+    }
+    const QString candidate = Join(folder, name);
+    if (IsRegularFile(candidate) && vx::VoiceFileWriter::MatchesRecorderFile(vx::FsPath(candidate), item.info)) {
       if (path != nullptr) *path = candidate;
       return true;
     }
@@ -371,7 +391,7 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
     }
   }
   if (mounted_) {
-    if (!OpenDssRecording(position, item)) return 0;
+    if (!OpenDssRecording(item)) return 0;
   } else {
     if (position < 1 || position > 255) {
       // The library takes the position as one byte: such a recording cannot be
@@ -457,10 +477,10 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
   return openedSize_;
 }
 
-bool CFileDownloader::OpenDssRecording(int position, const RecorderFileItem& item) {
+bool CFileDownloader::OpenDssRecording(const RecorderFileItem& item) {
   vx::dss::DssError error = vx::dss::DssError::None;
   dssSource_.clear();
-  dssFile_ = services_.usb->OpenDssRecording(LibraryFolderCode(recorderFolder), position, item.info, &error, &dssSource_);
+  dssFile_ = services_.usb->OpenDssRecording(item.drive, item.info, &error, &dssSource_);
   if (dssSource_.isEmpty()) dssSource_ = item.name;
   if (!dssFile_) {
     SkipRecording(dssSource_, error);
@@ -476,10 +496,14 @@ bool CFileDownloader::OpenDssRecording(int position, const RecorderFileItem& ite
     return false;
   }
   // The size is that of the decoded 16-bit speech; each step decodes one
-  // block's worth (VX_BLOCK_BYTES) of it.
+  // block's worth (VX_BLOCK_BYTES) of it. Never more than the file's frames
+  // can hold, whatever its header says.
   const std::int64_t expected = dssFile_->expectedSamples();
   const std::int64_t bytes =
-      (expected >= 0 ? expected : std::max<std::int64_t>(info.lengthMs, 1) * info.sampleRate / 1000) * 2;
+      (expected >= 0 ? expected
+                     : std::min(std::max<std::int64_t>(info.lengthMs, 1) * info.sampleRate / 1000,
+                                dssFile_->sampleBound())) *
+      2;
   openedSize_ = static_cast<uint32_t>(std::clamp<std::int64_t>(bytes, 2, UINT32_MAX - VX_BLOCK_BYTES));
   bytesSeen_ = 0;
   stalled_ = false;
@@ -519,9 +543,10 @@ StepResult CFileDownloader::DssTransferStep() {
     AbandonFile();
     return StepResult::Failed;
   }
-  dssFile_.reset();
   dssHeld_ = 0;
-  return CommitFile() ? StepResult::Finished : StepResult::Failed;
+  const bool committed = CommitFile();
+  dssFile_.reset();
+  return committed ? StepResult::Finished : StepResult::Failed;
 }
 
 bool CFileDownloader::ConvertBlock(const unsigned char* block, bool final) {
@@ -626,6 +651,13 @@ bool CFileDownloader::CommitFile() {
       (!mounted_ && !HoldsWholeRecording(partialPath_, itemInfo_.quality, openedSize_))) {
     FailFile(destinationPath, EIO);
     AbandonFile();
+    return false;
+  }
+  // A drive recording changed since it was listed and opened: its voice
+  // file may hold other speech than the listed recording, so it goes.
+  if (dssFile_ && !dssFile_->SourceUnchanged()) {
+    AbandonFile();
+    SkipRecording(dssSource_, vx::dss::DssError::Changed);
     return false;
   }
   // The real name, never replacing anything: a file that holds it (someone

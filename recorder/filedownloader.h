@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dssfile.h"
+#include "mountedrecorder.h"
 #include "transferrequest.h"
 
 #include "ratebridge.h"
@@ -36,10 +37,12 @@ namespace vx {
 class MountedRecorder;
 }
 
-// One entry of a folder listing: the PC file name and the recorder's record.
+// One entry of a folder listing: the PC file name and the recorder's record
+// (and, from a drive recorder, which file it is).
 struct RecorderFileItem {
   QString name;
   vx::RecorderFileInfo info{};
+  vx::DriveFile drive;
 };
 
 // What one step of a recording's transfer came to.
@@ -169,6 +172,10 @@ class CFileDownloader {
   // opened and closed again; 0 when it cannot be opened (the error is set) or
   // the listing changed.
   uint32_t RecordingSize(int position);
+  // IsAlreadyTransferred for this transfer's recorder: a drive recording is
+  // found in any finished voice file of `folder` made from it, under any name
+  // (an import of the same .dss gives it the .dss file's name).
+  bool IsFiled(const QString& folder, const RecorderFileItem& item, QString* path = nullptr) const;
   // When something exists at `path` (any entry, a link too), the first free
   // "base_n.ext" in the same folder: true with the new name and path.
   static bool MakeUniqueName(const QString& path, QString& name, QString& newPath);
@@ -216,7 +223,7 @@ class CFileDownloader {
  private:
   bool ConvertBlock(const unsigned char* block, bool final);
   // The drive recorder's counterparts of opening a recording and of one step.
-  bool OpenDssRecording(int position, const RecorderFileItem& item);
+  bool OpenDssRecording(const RecorderFileItem& item);
   StepResult DssTransferStep();
   void SkipRecording(const QString& name, vx::dss::DssError error);
   void SkipRecordingAs(const QString& name, const QString& reason);

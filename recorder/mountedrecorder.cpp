@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "dssimport.h"
+#include "fileops.h"
 #include "stringids.h"
 #include "stringtable.h"
 
@@ -52,6 +55,8 @@ QStringList NamesIn(int folderFd) {
     ::close(copy);
     return names;
   }
+  // The copy shares the folder's read position: read from the start.
+  ::rewinddir(dir);
   while (const dirent* entry = ::readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
       names << QFile::decodeName(entry->d_name);
@@ -61,27 +66,54 @@ QStringList NamesIn(int folderFd) {
   return names;
 }
 
-RecorderFileInfo RecordOf(const dss::DssInfo& dss, const QString& path, const QString& fileName) {
-  QDateTime when = dss.recorded;
-  if (!when.isValid()) {
-    struct stat st {};
-    if (::lstat(Encoded(path).constData(), &st) == 0) when = QDateTime::fromSecsSinceEpoch(st.st_mtime);
-  }
-  RecorderFileInfo info{};
-  const QDate date = when.date();
-  const QTime time = when.time();
-  info.year = static_cast<uint8_t>(std::clamp(date.year() - 2000, 0, 255));
-  info.month = static_cast<uint8_t>(date.month());
-  info.day = static_cast<uint8_t>(date.day());
-  info.hour = static_cast<uint8_t>(time.hour());
-  info.minute = static_cast<uint8_t>(time.minute());
-  info.second = static_cast<uint8_t>(time.second());
-  info.scheduleMonth = info.month;
-  info.scheduleDay = info.day;
-  info.quality = dss.mode == dss::DssMode::LP ? 1 : 0;  // LongPlay : Standard
+// The hidden name a delete moves a recording to while it checks it:
+// ".vxdel-<random>-<name>".
+constexpr char kHiddenPrefix[] = ".vxdel-";
+
+std::int64_t Nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+RecorderFileInfo RecordOf(const dss::DssInfo& dss, std::uint32_t fingerprint, const QString& fileName) {
+  RecorderFileInfo info = dss::DssRecord(dss, fingerprint);
   info.fileNumber = MountedRecorder::FileNumberOf(fileName);
-  info.recorderValue = static_cast<uint32_t>(std::clamp<std::int64_t>(dss.lengthMs, 0, UINT32_MAX));
   return info;
+}
+
+QString NameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QString ParentOf(const QString& path) {
+  const int slash = static_cast<int>(path.lastIndexOf(QLatin1Char('/')));
+  return slash > 0 ? path.left(slash) : QStringLiteral("/");
+}
+
+std::mutex gHooksLock;
+MountedRecorder::DeleteHooks gHooks;
+
+MountedRecorder::DeleteHooks Hooks() {
+  std::lock_guard guard(gHooksLock);
+  return gHooks;
+}
+
+// Moves the hidden files a killed delete left in an open folder back to their
+// names (never replacing anything; a taken name keeps the file hidden).
+void RestoreHidden(int folderFd) {
+  const QLatin1String prefix(kHiddenPrefix);
+  bool moved = false;
+  for (const QString& name : NamesIn(folderFd)) {
+    if (!name.startsWith(prefix)) continue;
+    const int dash = static_cast<int>(name.indexOf(QLatin1Char('-'), prefix.size()));
+    if (dash < 0 || dash + 1 >= name.size()) continue;
+    struct stat st {};
+    if (::fstatat(folderFd, Encoded(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    const QString original = name.mid(dash + 1);
+    if (RenameNoReplaceAt(folderFd, Encoded(name).constData(), folderFd, Encoded(original).constData()) == 0) {
+      moved = true;
+    }
+  }
+  if (moved) ::fsync(folderFd);
 }
 
 // Opens the entry `name` of an open folder for reading: never through a link,
@@ -237,7 +269,18 @@ QString DssErrorText(dss::DssError error) {
   return LoadString(ids::IDS_DSS_READ_ERROR);
 }
 
-bool MountedRecorder::Scan(uint8_t folder, std::vector<Entry>& entries, QStringList& unreadable) const {
+bool MountedRecorder::FingerprintOf(int fd, const struct stat& st, std::uint32_t* fingerprint) {
+  const FileKey key{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  if (const auto it = fingerprints_.find(key); it != fingerprints_.end()) {
+    *fingerprint = it->second;
+    return true;
+  }
+  if (!dss::ContentFingerprint(fd, fingerprint)) return false;
+  fingerprints_[key] = *fingerprint;
+  return true;
+}
+
+bool MountedRecorder::Scan(uint8_t folder, std::vector<Entry>& entries, QStringList& unreadable) {
   entries.clear();
   unreadable.clear();
   if (folder < 1 || folder > 3 || !IsRealFolder(root_)) return false;
@@ -252,10 +295,11 @@ bool MountedRecorder::Scan(uint8_t folder, std::vector<Entry>& entries, QStringL
   for (const Place& place : places) {
     const int fd = OpenFolder(place.path);
     if (fd < 0) continue;
+    RestoreHidden(fd);
     QStringList names = NamesIn(fd);
     names.sort();
     for (const QString& name : names) {
-      if (!dss::HasDssSuffix(name)) continue;
+      if (!dss::HasDssSuffix(name) || name.startsWith(QLatin1String(kHiddenPrefix))) continue;
       const QString shown = place.prefix + name;
       struct stat st {};
       if (::fstatat(fd, Encoded(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -266,19 +310,37 @@ bool MountedRecorder::Scan(uint8_t folder, std::vector<Entry>& entries, QStringL
         unreadable << shown + QStringLiteral(": ") + DssErrorText(dss::DssError::NotRegular);
         continue;
       }
-      const QString file = Join(place.path, name);
-      dss::DssInfo info;
       dss::DssError error = dss::DssError::None;
-      if (!ProbeEntry(fd, name, st, &info, &error)) {
+      const int file = OpenEntry(fd, name, st, &error);
+      if (file < 0) {
+        unreadable << shown + QStringLiteral(": ") + DssErrorText(error);
+        continue;
+      }
+      dss::DssInfo info;
+      std::uint32_t fingerprint = 0;
+      struct stat opened {};
+      bool ok = dss::ProbeDssHeaderDescriptor(file, &info, &error);
+      if (ok && (!FingerprintOf(file, st, &fingerprint) || ::fstat(file, &opened) != 0 ||
+                 opened.st_size != st.st_size || Nanoseconds(opened.st_mtim) != Nanoseconds(st.st_mtim) ||
+                 Nanoseconds(opened.st_ctim) != Nanoseconds(st.st_ctim))) {
+        ok = false;
+        error = dss::DssError::Changed;
+      }
+      ::close(file);
+      if (!ok) {
         unreadable << shown + QStringLiteral(": ") + DssErrorText(error);
         continue;
       }
       Entry entry;
-      entry.path = file;
-      entry.name = shown;
-      entry.device = st.st_dev;
-      entry.inode = st.st_ino;
-      entry.info = RecordOf(info, file, name);
+      entry.file.path = Join(place.path, name);
+      entry.file.name = shown;
+      entry.file.device = st.st_dev;
+      entry.file.inode = st.st_ino;
+      entry.file.size = st.st_size;
+      entry.file.mtimeNs = Nanoseconds(st.st_mtim);
+      entry.file.ctimeNs = Nanoseconds(st.st_ctim);
+      entry.file.fingerprint = fingerprint;
+      entry.info = RecordOf(info, fingerprint, name);
       entries.push_back(std::move(entry));
     }
     ::close(fd);
@@ -324,6 +386,7 @@ int32_t MountedRecorder::GetDSSFileInfoFirst(uint8_t folder, RecorderFileInfo* i
   listedFolder_ = folder;
   next_ = 1;
   *info = listing_.front().info;
+  lastListed_ = listing_.front().file;
   return VX_OK;
 }
 
@@ -334,6 +397,7 @@ int32_t MountedRecorder::GetDSSFileInfoNext(uint8_t folder, RecorderFileInfo* in
     listedFolder_ = 0;
     return VX_END_OF_LIST;
   }
+  lastListed_ = listing_[next_].file;
   *info = listing_[next_++].info;
   return VX_OK;
 }
@@ -345,68 +409,138 @@ int32_t MountedRecorder::StopKT1() {
 }
 
 int32_t MountedRecorder::DeleteKT1File(uint8_t folder, uint16_t index) {
-  std::lock_guard guard(lock_);
-  if (folder < 1 || folder > 3 || index == 0 || index == VX_DELETE_ALL) return VX_BAD_REQUEST;
-  std::vector<Entry> entries;
-  QStringList unreadable;
-  if (!Scan(folder, entries, unreadable)) return VX_NO_RESPONSE;
-  if (index > entries.size()) return VX_BAD_REQUEST;
-  const Entry& entry = entries[index - 1u];
-  const int slash = static_cast<int>(entry.path.lastIndexOf(QLatin1Char('/')));
-  const QString parent = entry.path.left(slash);
-  const QByteArray name = Encoded(entry.path.mid(slash + 1));
-  const int fd = OpenFolder(parent.isEmpty() ? QStringLiteral("/") : parent);
-  if (fd < 0) return VX_COMM_ERROR;
-  // Only the file that was listed, still a regular file, is unlinked: the
-  // name is resolved inside the folder, never through a link.
-  struct stat st {};
-  int32_t result = VX_COMM_ERROR;
-  if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-      st.st_dev == entry.device && st.st_ino == entry.inode && ::unlinkat(fd, name.constData(), 0) == 0 &&
-      ::fsync(fd) == 0) {
-    result = VX_OK;
+  DriveFile file;
+  {
+    std::lock_guard guard(lock_);
+    if (folder < 1 || folder > 3 || index == 0 || index == VX_DELETE_ALL) return VX_BAD_REQUEST;
+    std::vector<Entry> entries;
+    QStringList unreadable;
+    if (!Scan(folder, entries, unreadable)) return VX_NO_RESPONSE;
+    if (index > entries.size()) return VX_BAD_REQUEST;
+    file = entries[index - 1u].file;
   }
-  ::close(fd);
+  int error = 0;
+  return DeleteVerified(file, &error) == DeleteResult::Deleted ? VX_OK : VX_COMM_ERROR;
+}
+
+DriveFile MountedRecorder::LastListed() const {
+  std::lock_guard guard(lock_);
+  return lastListed_;
+}
+
+bool MountedRecorder::List(uint8_t folder, std::vector<DriveRecording>* recordings) {
+  std::lock_guard guard(lock_);
+  QStringList unreadable;
+  return Scan(folder, *recordings, unreadable);
+}
+
+void MountedRecorder::SetDeleteHooks(DeleteHooks hooks) {
+  std::lock_guard guard(gHooksLock);
+  gHooks = std::move(hooks);
+}
+
+MountedRecorder::DeleteResult MountedRecorder::DeleteVerified(const DriveFile& file, int* error) {
+  std::lock_guard guard(lock_);
+  int local = 0;
+  int& failure = error != nullptr ? *error : local;
+  failure = 0;
+  if (!file.IsSet()) return DeleteResult::Kept;
+  const DeleteHooks hooks = Hooks();
+  if (hooks.beginDelete) {
+    if (const int refused = hooks.beginDelete(file.name); refused != 0) {
+      failure = refused;
+      return DeleteResult::Failed;
+    }
+  }
+  const int folderFd = OpenFolder(ParentOf(file.path));
+  if (folderFd < 0) {
+    failure = errno;
+    return errno == ENOENT ? DeleteResult::Kept : DeleteResult::Failed;
+  }
+  const QByteArray name = Encoded(NameOf(file.path));
+  // The name goes to a hidden name first: whatever is moved there is checked
+  // as the verified file before anything is removed, and a file put under
+  // the name meanwhile stays where it is.
+  QByteArray hidden;
+  int moved = EEXIST;
+  for (int attempt = 0; attempt < 20 && moved == EEXIST; ++attempt) {
+    hidden = Encoded(QLatin1String(kHiddenPrefix) + QString::number(QRandomGenerator::global()->generate(), 36) +
+                     QLatin1Char('-') + NameOf(file.path));
+    moved = RenameNoReplaceAt(folderFd, name.constData(), folderFd, hidden.constData());
+  }
+  if (moved != 0) {
+    ::close(folderFd);
+    failure = moved;
+    return moved == ENOENT ? DeleteResult::Kept : DeleteResult::Failed;
+  }
+  if (hooks.afterHide) hooks.afterHide(file.name);
+  bool same = false;
+  const int fd = ::openat(folderFd, hidden.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    std::uint32_t fingerprint = 0;
+    same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == file.device && st.st_ino == file.inode &&
+           st.st_size == file.size && Nanoseconds(st.st_mtim) == file.mtimeNs &&
+           dss::ContentFingerprint(fd, &fingerprint) && fingerprint == file.fingerprint;
+    ::close(fd);
+  }
+  DeleteResult result = DeleteResult::Kept;
+  if (same) {
+    if (::unlinkat(folderFd, hidden.constData(), 0) == 0) {
+      result = ::fsync(folderFd) == 0 ? DeleteResult::Deleted : DeleteResult::Failed;
+      if (result == DeleteResult::Failed) failure = errno;
+      ::close(folderFd);
+      return result;
+    }
+    failure = errno;
+    result = DeleteResult::Failed;
+  }
+  // Not the verified file (or it could not be removed): back to its name,
+  // or, when that was taken meanwhile, the first free numbered form of it.
+  const QString original = NameOf(file.path);
+  const QString base = original.left(original.size() - 4);
+  const QString suffix = original.right(4);
+  for (int n = 0; n < 1000; ++n) {
+    const QString back = n == 0 ? original : base + QLatin1Char('_') + QString::number(n) + suffix;
+    if (RenameNoReplaceAt(folderFd, hidden.constData(), folderFd, Encoded(back).constData()) != EEXIST) break;
+  }
+  ::fsync(folderFd);
+  ::close(folderFd);
   return result;
 }
 
-std::unique_ptr<dss::DssFile> MountedRecorder::OpenRecording(uint8_t folder, int position,
-                                                             const RecorderFileInfo& expected, dss::DssError* error,
-                                                             QString* sourceName) {
+std::unique_ptr<dss::DssFile> MountedRecorder::OpenRecording(const DriveFile& listed, const RecorderFileInfo& expected,
+                                                             dss::DssError* error, QString* sourceName) {
   std::lock_guard guard(lock_);
   dss::DssError local = dss::DssError::None;
   dss::DssError& failure = error != nullptr ? *error : local;
-  std::vector<Entry> entries;
-  QStringList unreadable;
-  if (!Scan(folder, entries, unreadable)) {
+  if (sourceName != nullptr) *sourceName = listed.name;
+  if (!listed.IsSet()) {
     failure = dss::DssError::NotFound;
     return nullptr;
   }
-  if (position < 1 || static_cast<std::size_t>(position) > entries.size() ||
-      std::memcmp(&entries[static_cast<std::size_t>(position) - 1].info, &expected, sizeof expected) != 0) {
-    failure = dss::DssError::Changed;
-    return nullptr;
-  }
-  const Entry& entry = entries[static_cast<std::size_t>(position) - 1];
-  if (sourceName != nullptr) *sourceName = entry.name;
   // The very file that was listed, opened inside its folder without
-  // following a link.
-  const int slash = static_cast<int>(entry.path.lastIndexOf(QLatin1Char('/')));
-  const int folderFd = OpenFolder(slash > 0 ? entry.path.left(slash) : QStringLiteral("/"));
+  // following a link, still with the size and times it had.
+  const int folderFd = OpenFolder(ParentOf(listed.path));
   if (folderFd < 0) {
     failure = dss::DssError::NotFound;
     return nullptr;
   }
-  struct stat listed {};
-  listed.st_dev = entry.device;
-  listed.st_ino = entry.inode;
-  const int fd = OpenEntry(folderFd, entry.path.mid(slash + 1), listed, &failure);
+  struct stat identity {};
+  identity.st_dev = listed.device;
+  identity.st_ino = listed.inode;
+  const int fd = OpenEntry(folderFd, NameOf(listed.path), identity, &failure);
   ::close(folderFd);
   if (fd < 0) return nullptr;
   std::unique_ptr<dss::DssFile> file = dss::DssFile::OpenDescriptor(fd, &failure);
   ::close(fd);
   if (file == nullptr) return nullptr;
-  const RecorderFileInfo opened = RecordOf(file->info(), entry.path, entry.path.mid(entry.path.lastIndexOf('/') + 1));
+  if (file->openedSize() != listed.size || file->openedMtimeNs() != listed.mtimeNs ||
+      file->openedCtimeNs() != listed.ctimeNs) {
+    failure = dss::DssError::Changed;
+    return nullptr;
+  }
+  const RecorderFileInfo opened = RecordOf(file->info(), listed.fingerprint, NameOf(listed.path));
   if (std::memcmp(&opened, &expected, sizeof expected) != 0) {
     failure = dss::DssError::Changed;
     return nullptr;

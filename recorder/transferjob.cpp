@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 
 #include "messagebox.h"
 #include "messagestore.h"
+#include "mountedrecorder.h"
 #include "recordererror.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -321,9 +323,9 @@ JobResult RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloa
           continue;
         }
         QString existing;
-        if (CFileDownloader::IsAlreadyTransferred(folder, entry, &existing)) {
+        if (downloader.IsFiled(folder, entry, &existing)) {
           if (!positions) {
-            outcome.onPc[index].push_back({entry.info, existing, 0});
+            outcome.onPc[index].push_back({entry.info, existing, 0, entry.drive});
             continue;
           }
           // A copy counts only when it holds the whole recording as the
@@ -338,7 +340,7 @@ JobResult RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloa
             return finish(true);
           }
           if (size > 0 && CFileDownloader::IsAlreadyTransferred(folder, entry, &existing, size)) {
-            outcome.onPc[index].push_back({entry.info, existing, size});
+            outcome.onPc[index].push_back({entry.info, existing, size, entry.drive});
             continue;
           }
         }
@@ -400,7 +402,7 @@ JobResult RunTransferJob(const TransferJobSetup& setup, CFileDownloader& downloa
         if (skipped) continue;
         CountFile(destination.path, outcome);
         context.FileFiled(entry.name);
-        outcome.onPc[index].push_back({entry.info, downloader.destinationPath, positions ? size : 0});
+        outcome.onPc[index].push_back({entry.info, downloader.destinationPath, positions ? size : 0, entry.drive});
         if (downloader.SavedName() != entry.name) {
           outcome.renamed.append({entry.name, downloader.SavedName()});
         }
@@ -480,6 +482,69 @@ bool HasSize(CVX90USB& usb, uint8_t code, std::size_t position, uint32_t size) {
   return record.endFlag == 0 && record.fileSize == size;
 }
 
+// The delete from a drive recorder: by the verified files themselves.
+JobResult RunDriveDeleteJob(TransferFolders folders, vx::MountedRecorder& drive, const TransferOutcome& verified,
+                            JobContext& context, DeleteOutcome& outcome) {
+  for (const RecorderFolder kind : FoldersOf(folders)) {
+    const std::size_t index = FolderIndex(kind);
+    if (context.JobCancelled()) {
+      outcome.errorFlag = true;
+      break;
+    }
+    context.SetLine(JobContext::kLine102,
+                    vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_FROM), RecorderFolderName(kind)));
+    context.SetLine(JobContext::kLine103, QString());
+    const std::vector<TransferredRecording>& onPc = verified.onPc[index];
+    std::vector<vx::DriveRecording> listing;
+    if (!drive.List(LibraryFolderCode(kind), &listing)) {
+      outcome.errorFlag = true;
+      outcome.uncheckedFolders.push_back(kind);
+      continue;
+    }
+    // A recording on the drive now that is none of the verified ones stays.
+    const auto verifiedFile = [&onPc](const vx::DriveFile& file) {
+      return std::any_of(onPc.begin(), onPc.end(), [&file](const TransferredRecording& r) {
+        return r.drive.IsSet() && r.drive.device == file.device && r.drive.inode == file.inode &&
+               r.drive.size == file.size && r.drive.mtimeNs == file.mtimeNs && r.drive.fingerprint == file.fingerprint;
+      });
+    };
+    if (!std::all_of(listing.begin(), listing.end(),
+                     [&](const vx::DriveRecording& r) { return verifiedFile(r.file); })) {
+      outcome.keptFolders.push_back(kind);
+    }
+    bool changed = false;
+    for (const TransferredRecording& recording : onPc) {
+      if (!recording.drive.IsSet()) continue;
+      if (!vx::VoiceFileWriter::MatchesRecorderFile(
+              std::filesystem::path(QFile::encodeName(recording.path).toStdString()), recording.info)) {
+        if (std::find(outcome.keptFolders.begin(), outcome.keptFolders.end(), kind) == outcome.keptFolders.end()) {
+          outcome.keptFolders.push_back(kind);
+        }
+        continue;
+      }
+      context.SetLine(JobContext::kLine103, recording.drive.name);
+      int error = 0;
+      switch (drive.DeleteVerified(recording.drive, &error)) {
+        case vx::MountedRecorder::DeleteResult::Deleted:
+          ++outcome.deleted[index];
+          break;
+        case vx::MountedRecorder::DeleteResult::Kept:
+          changed = true;
+          break;
+        case vx::MountedRecorder::DeleteResult::Failed:
+          outcome.errorFlag = true;
+          outcome.notDeleted << recording.drive.name + QStringLiteral(": ") +
+                                    vx::FormatMessage(vx::LoadString(vx::ids::IDS_DRIVE_FILE_NOT_DELETED),
+                                                      QString::fromLocal8Bit(std::strerror(error)));
+          break;
+      }
+    }
+    if (changed) outcome.changedFolders.push_back(kind);
+  }
+  outcome.result = outcome.errorFlag ? JobResult::Failed : JobResult::Succeeded;
+  return outcome.result;
+}
+
 }  // namespace
 
 JobResult RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
@@ -494,6 +559,9 @@ JobResult RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, 
     fail(opened);
     outcome.result = JobResult::Failed;
     return outcome.result;
+  }
+  if (const std::shared_ptr<vx::MountedRecorder> drive = usb.Mounted()) {
+    return RunDriveDeleteJob(folders, *drive, verified, context, outcome);
   }
   for (const RecorderFolder kind : FoldersOf(folders)) {
     const std::size_t index = FolderIndex(kind);

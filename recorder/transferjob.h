@@ -30,8 +30,9 @@ struct TransferJobSetup {
 // A recording that is on the PC after the transfer, transferred now or before.
 struct TransferredRecording {
   vx::RecorderFileInfo info{};
-  QString path;       // its voice file
-  uint32_t size = 0;  // the recording's size as the library opened it (0: a drive recorder's)
+  QString path;          // its voice file
+  uint32_t size = 0;     // the recording's size as the library opened it (0: a drive recorder's)
+  vx::DriveFile drive;   // from a drive recorder: which file it is (else unset)
 };
 
 struct TransferOutcome {
@@ -81,6 +82,9 @@ struct DeleteOutcome {
   std::vector<RecorderFolder> changedFolders;
   // Recordings deleted, per folder (by FolderIndex).
   std::array<int, 3> deleted{};
+  // A drive recorder's recordings that could not be deleted, each as
+  // "DSS_FLDA/X.dss: reason" for the user.
+  QStringList notDeleted;
 };
 
 // Deletes from the selected recorder folders the recordings that are on the
@@ -91,6 +95,9 @@ struct DeleteOutcome {
 // A library that cannot delete single recordings gets the whole-folder delete
 // only when the folder holds exactly verified recordings, listed again just
 // before. Recordings not on the PC always stay.
+// A drive recorder's recordings are deleted by identity instead: each
+// verified file (MountedRecorder::DeleteVerified) whose voice file is still a
+// finished copy of it; what could not be deleted is named in notDeleted.
 JobResult RunDeleteJob(TransferFolders folders, CVX90USB& usb, QObject* window, const TransferOutcome& verified,
                  JobContext& context, DeleteOutcome& outcome);
 

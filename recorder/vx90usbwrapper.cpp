@@ -60,7 +60,7 @@ int32_t CVX90USB::GetLibraryDeviceInfo(uint32_t* deviceNumber, const char** iden
   return getDeviceInfo_ ? getDeviceInfo_(deviceNumber, identifier) : kLibraryMissing;
 }
 
-std::unique_ptr<vx::dss::DssFile> CVX90USB::OpenDssRecording(uint8_t folder, int position,
+std::unique_ptr<vx::dss::DssFile> CVX90USB::OpenDssRecording(const vx::DriveFile& listed,
                                                              const vx::RecorderFileInfo& expected,
                                                              vx::dss::DssError* error, QString* sourceName) {
   const std::shared_ptr<vx::MountedRecorder> mounted = Mounted();
@@ -68,7 +68,7 @@ std::unique_ptr<vx::dss::DssFile> CVX90USB::OpenDssRecording(uint8_t folder, int
     if (error != nullptr) *error = vx::dss::DssError::NotFound;
     return nullptr;
   }
-  std::unique_ptr<vx::dss::DssFile> file = mounted->OpenRecording(folder, position, expected, error, sourceName);
+  std::unique_ptr<vx::dss::DssFile> file = mounted->OpenRecording(listed, expected, error, sourceName);
   if (file) state_.SetBusy(true);
   return file;
 }

@@ -35,6 +35,7 @@
 class QObject;
 namespace vx {
 class MountedRecorder;
+struct DriveFile;
 }
 
 class CVX90USB {
@@ -74,10 +75,10 @@ class CVX90USB {
   std::shared_ptr<vx::MountedRecorder> Mounted() const;
   // GetDeviceInfo of the library alone, whatever recorder is set.
   int32_t GetLibraryDeviceInfo(uint32_t* deviceNumber, const char** identifier);
-  // The drive recorder's recording at 1-based `position` of folder 1, 2 or 3,
-  // opened for decoding when it still is `expected` (sets busy); null with
+  // The drive recorder's listed recording `listed`, opened for decoding when
+  // it still is that very file and gives `expected` (sets busy); null with
   // `*error` set, also without a drive recorder (NotFound).
-  std::unique_ptr<vx::dss::DssFile> OpenDssRecording(uint8_t folder, int position,
+  std::unique_ptr<vx::dss::DssFile> OpenDssRecording(const vx::DriveFile& listed,
                                                      const vx::RecorderFileInfo& expected, vx::dss::DssError* error,
                                                      QString* sourceName);
 

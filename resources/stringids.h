@@ -248,6 +248,7 @@ inline constexpr int IDS_NOTICE_FILES = 62554;        // "%s" = the number of fi
 inline constexpr int IDS_NOTICE_SHOW_FOLDER = 62555;  // the notice's default action
 // --- recorders mounted as a drive ---
 inline constexpr int IDS_DRIVE_RECORDER_NAME = 62300;  // "%s" = the drive's folder name
+inline constexpr int IDS_DRIVE_FILE_NOT_DELETED = 62301;  // after "file: "; "%s" = the system's reason
 // --- playing speed and resuming (play bar, options) ---
 inline constexpr int IDS_SPEED_CAPTION = 62000;        // "速度" over the bar's speed box
 // 62001-62003: prompts of the speed commands (resources/commandids.h)

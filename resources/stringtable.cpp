@@ -304,6 +304,7 @@ constexpr Entry kBuiltin[] = {
     {62555, "ﾌｫﾙﾀﾞｰを表示"},
     // recorders mounted as a drive
     {62300, "%s (USBﾄﾞﾗｲﾌﾞ)"},
+    {62301, "削除できませんでした (%s)"},
     // what the transfer checks of each recording it reads
     {62700, "ﾚｺｰﾀﾞｰが録音を途中で終えました (%s KB / %s KB)"},
     {62701, "ﾚｺｰﾀﾞｰが録音の日時または音質を返しませんでした"},

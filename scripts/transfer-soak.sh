@@ -8,6 +8,11 @@
 # store as a complete voice file; after a last run to its end, that nothing is
 # left on the card and no partial file or stray remains. It prints the counts.
 #
+# With --drive it soaks the transfer from a recorder that mounts as a drive
+# instead: .dss recordings are added, removed, cut off and rewritten in place
+# while the runs go on; after every run each recording's speech is on the
+# drive or once in the store and every voice file holds its recording's audio.
+#
 #   VX_BUILD_DIR    build tree to use (default: build)
 #   VX_SOAK_CYCLES  runs (default: 200)
 #   VX_SOAK_SEED    random seed (default: from the clock)
@@ -22,4 +27,8 @@ cmake --build "$build" --target transfer_tests -j "${VX_JOBS:-2}" >/dev/null
 export VX_SOAK_CYCLES=${VX_SOAK_CYCLES:-200}
 export VX_SOAK_SEED=${VX_SOAK_SEED:-$(( $(date +%s) % 1000000 ))}
 export QT_QPA_PLATFORM=offscreen VOXTIDE_AUDIO_DEVICE=null
-exec "$build/bin/transfer_tests" --gtest_filter='TransferSafetyTest.KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoDebris'
+test='TransferSafetyTest.KilledTransfersLoseNothingFileNothingTwiceAndLeaveNoDebris'
+if [[ "${1:-}" == "--drive" ]]; then
+  test='MountedTransferTest.KilledDriveTransfersLoseNoSpeechAndFileNoneTwice'
+fi
+exec "$build/bin/transfer_tests" --gtest_filter="$test"

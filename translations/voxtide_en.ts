@@ -1270,6 +1270,9 @@ Do you want to replace it?</translation>
             <source>転送中にﾚｺｰﾀﾞｰのﾌｫﾙﾀﾞｰの内容が変わり続けました</source>
             <comment>62702</comment>
             <translation>The recorder&apos;s folder kept changing during the transfer</translation>
+            <source>削除できませんでした (%s)</source>
+            <comment>62301</comment>
+            <translation>could not be deleted (%s)</translation>
         </message>
         <message>
             <source>現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。</source>

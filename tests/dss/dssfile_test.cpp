@@ -268,5 +268,55 @@ TEST(DssFileTest, FileChangingWhileRead) {
   }
 }
 
+// Holes (a sparse file) or zero bytes where the speech should be are no
+// recording, after an SP header as after an LP one: refused, never decoded
+// as hours of silence. Nothing decodes to more than the frames can hold.
+TEST(DssFileTest, HolesAndZeroFramesAreRefused) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    bool longPlay;
+    std::size_t realFrames;  // speech before the holes
+    std::int64_t size;       // the file's size with its holes
+  };
+  const Case cases[] = {
+      {"sp-holes.dss", false, 0, std::int64_t{4} << 30},
+      {"lp-holes.dss", true, 0, std::int64_t{4} << 30},
+      {"sp-speech-then-holes.dss", false, 200, std::int64_t{1} << 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DssRecipe recipe;
+    recipe.longPlay = c.longPlay;
+    DssStream stream;
+    if (c.realFrames > 0) {
+      stream = testing::MakeSpFrames(c.realFrames, 4);
+    } else {
+      stream = testing::MakeSpFrames(2, 4);  // a header of this mode; the frames are cut off below
+    }
+    std::vector<std::uint8_t> bytes = testing::MakeDss(recipe, stream);
+    if (c.realFrames == 0) bytes.resize(1024);
+    const fs::path path = dir / c.name;
+    ASSERT_TRUE(testing::WriteFileBytes(path.string(), bytes));
+    ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+    DssError error = DssError::None;
+    auto file = DssFile::Open(Q(path), &error);
+    if (!file) {
+      EXPECT_NE(error, DssError::None);
+      continue;
+    }
+    // Ten minutes of speech at most would be read before giving up.
+    const std::int64_t limit = std::int64_t{11025} * 600;
+    std::vector<std::int16_t> buf(4096);
+    std::int64_t total = 0;
+    std::int64_t n = 0;
+    while ((n = file->Read(buf.data(), 4096)) > 0 && total <= limit) total += n;
+    EXPECT_LE(total, limit) << "decoded on into the holes";
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(file->error(), DssError::Damaged);
+    EXPECT_LE(total, file->sampleBound());
+  }
+}
+
 }  // namespace
 }  // namespace vx::dss

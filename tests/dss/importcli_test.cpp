@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "dsstestfiles.h"
 #include "tempdir.h"
@@ -20,10 +25,14 @@ struct VxpRun {
   std::string out;
 };
 
-VxpRun Vxp(const TempDir& dir, const std::string& arguments) {
+std::string VxpCommand(const TempDir& dir, const std::string& arguments, const std::string& environment = {}) {
+  return environment + " XDG_CONFIG_HOME='" + (dir / "config").string() + "' XDG_DATA_HOME='" +
+         (dir / "data").string() + "' timeout 300 '" VX_TEST_VXP "' " + arguments + " 2>&1";
+}
+
+VxpRun Vxp(const TempDir& dir, const std::string& arguments, const std::string& environment = {}) {
   VxpRun run;
-  const std::string command = "XDG_CONFIG_HOME='" + (dir / "config").string() + "' XDG_DATA_HOME='" +
-                              (dir / "data").string() + "' '" VX_TEST_VXP "' " + arguments + " 2>&1";
+  const std::string command = VxpCommand(dir, arguments, environment);
   std::FILE* p = ::popen(command.c_str(), "r");
   if (p == nullptr) return run;
   char buf[4096];
@@ -112,6 +121,79 @@ TEST(ImportCommandLineTest, NothingImportableFailsWithAMessage) {
 
   EXPECT_EQ(Vxp(dir, "--import" + to).status, 2);
   EXPECT_EQ(Vxp(dir, "--import x.dss --bogus").status, 2);
+}
+
+// `count` SP recordings DS0001.DSS … in `folder`, each of its own speech.
+void WriteRecordings(const fs::path& folder, int count) {
+  fs::create_directories(folder);
+  for (int i = 1; i <= count; ++i) {
+    vx::testing::DssRecipe recipe;
+    recipe.start[4] = i;
+    char name[32];
+    std::snprintf(name, sizeof name, "DS%04d.DSS", i);
+    ASSERT_TRUE(vx::testing::WriteFileBytes((folder / name).string(),
+                                            vx::testing::MakeDss(recipe, vx::testing::MakeSpFrames(40 + i, i))));
+  }
+}
+
+// Two imports into one folder at once take turns on the store's lock: every
+// recording is filed once.
+TEST(ImportCommandLineTest, TwoImportsAtOnceFileEachRecordingOnce) {
+  TempDir dir;
+  WriteRecordings(dir / "drive", 12);
+  fs::create_directory(dir / "store");
+  const std::string args = "--import '" + (dir / "drive").string() + "' --to '" + (dir / "store").string() + "'";
+  VxpRun first, second;
+  std::thread other([&] { second = Vxp(dir, args); });
+  first = Vxp(dir, args);
+  other.join();
+  EXPECT_EQ(first.status, 0) << first.out;
+  EXPECT_EQ(second.status, 0) << second.out;
+  EXPECT_EQ(Count(first.out + second.out, " → "), 12u) << first.out << second.out;
+  std::size_t voiceFiles = 0;
+  for (const auto& e : fs::directory_iterator(dir / "store")) voiceFiles += e.path().extension() == ".wav";
+  EXPECT_EQ(voiceFiles, 12u);
+}
+
+// An import waits while the store's lock is held (by a transfer), removes
+// the partial files killed runs left only once it holds it, and exits 1
+// when any file failed; its messages follow the interface language.
+TEST(ImportCommandLineTest, WaitsForTheLockSweepsLeftoversAndReportsFailures) {
+  TempDir dir;
+  WriteRecordings(dir / "drive", 2);
+  ASSERT_TRUE(vx::testing::WriteFileBytes((dir / "drive" / "BAD.DSS").string(), {1, 2, 3}));
+  fs::create_directories(dir / "Message" / "FolderA");
+  const fs::path leftover = dir / "Message" / "FolderA" / ".vxpart-DS0001.wav-abc";
+  ASSERT_TRUE(vx::testing::WriteFileBytes(leftover.string(), {'R', 'I', 'F', 'F'}));
+  // The store's lock, held as a transfer into the store holds it.
+  const int lock = ::open((dir / "Message" / ".vxtransfer.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+  const std::string command =
+      VxpCommand(dir, "--import '" + (dir / "drive").string() + "' --to '" + (dir / "Message" / "FolderA").string() + "'",
+                 "LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8");
+  std::FILE* p = ::popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char line[4096];
+  while (std::fgets(line, sizeof line, p) != nullptr) {
+    out += line;
+    if (out.find("Waiting for another transfer to finish") != std::string::npos) break;
+  }
+  ASSERT_NE(out.find("Waiting for another transfer to finish"), std::string::npos) << out;
+  // Waiting: nothing written, nothing removed.
+  EXPECT_TRUE(fs::exists(leftover));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Message" / "FolderA"), fs::directory_iterator()), 1);
+  ::close(lock);
+  while (std::fgets(line, sizeof line, p) != nullptr) out += line;
+  const int status = ::pclose(p);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << out;
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(dir / "Message" / "FolderA" / "DS0001.wav"));
+  EXPECT_TRUE(fs::exists(dir / "Message" / "FolderA" / "DS0002.wav"));
+  EXPECT_NE(out.find("Imported 2, already there 0, failed 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("Cannot import " + (dir / "drive" / "BAD.DSS").string()), std::string::npos) << out;
 }
 
 }  // namespace
