@@ -1,5 +1,7 @@
 #include "folderlabel.h"
 
+#include <QLocale>
+
 #include "appstate.h"
 #include "datetimetext.h"
 #include "resources.h"
@@ -22,12 +24,20 @@ FolderLabel LabelOfFolder(const StoreFolder& folder, const FolderSettings& names
       return {names.folderBName, res::IDI_FOLDER_B};
     case StoreFolderKind::Schedule:
       return {names.folderSName, res::IDI_SCHEDULE};
-    case StoreFolderKind::DateFolder:
-      return {DateTimeFormatter().FormatDate(DateOfDateFolderName(folder.name)), res::IDI_DATE_FOLDER};
+    case StoreFolderKind::DateFolder: {
+      // The names are eight digits: the date's day number first keeps a
+      // moved-on impossible date beside the day it stands for.
+      const QDate date = DateOfDateFolderName(folder.name);
+      return {DateFolderText(date), res::IDI_DATE_FOLDER, date.toJulianDay() * 100000000LL + folder.name.toLongLong()};
+    }
     case StoreFolderKind::UserFolder:
       break;
   }
   return {folder.name, res::IDI_USER_FOLDER};
+}
+
+QString DateFolderText(const QDate& date) {
+  return date.isValid() ? QLocale::c().toString(date, LoadString(ids::IDS_DATE_FOLDER_FORMAT)) : QString();
 }
 
 }  // namespace vx

@@ -23,8 +23,9 @@
 //                   the header has none)
 //   schedule date   the recording's own month and day
 //   quality         SP: Standard (11025 Hz), LP: LongPlay (8000 Hz)
-//   file number     the digits the file name ends in ("XXXX0013.dss": 13),
-//                   0 when it ends in none or they exceed 65535
+//   file number     the last four digits the file name ends in: recorders
+//                   name files with a prefix and a four-digit number
+//                   ("VT010013.dss": 13, "REC7.dss": 7); 0 when it ends in none
 //   recorder value  the length in milliseconds
 // The voice files keep date, time, quality and value: a recording with the
 // same date, time, length and quality is recognised as already transferred.
