@@ -26,7 +26,7 @@ using vx::test::PersonPause;
 
 const QRegularExpression kMainWindow(QStringLiteral(" - Voxtide$"));
 const QRegularExpression kMessageBox(QStringLiteral("^Voxtide$"));
-const QRegularExpression kRenameWindow(QStringLiteral("^ﾌｧｲﾙ名の変更$"));
+const QRegularExpression kRenameWindow(QStringLiteral("^ﾌｧｲﾙ名の変更( |$)"));
 
 bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
   QElapsedTimer waited;
