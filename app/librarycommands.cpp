@@ -1,9 +1,10 @@
 #include "librarycommands.h"
 
-
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <cerrno>
+#include <cstring>
 
 #include "activeview.h"
 #include "appstate.h"
@@ -81,22 +82,45 @@ void SelectAll(CMainFrame& frame) {
   list->SelectAll();
 }
 
+// Why a rename failed, in words, with what to do about it where there is
+// something to do.
+QString RenameFailureReason(int error) {
+  switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+      return LoadString(ids::IDS_FILE_NAME_EXISTS);
+    case ENOENT:
+      return LoadString(ids::IDS_RENAME_FILE_GONE);
+    case EPERM:
+    case EACCES:
+    case EROFS:
+      return LoadString(ids::IDS_RENAME_FILE_DENIED);
+    default:
+      return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
+
 void RenameFile(CMainFrame& frame, AppState& app) {
   CDictationListView* list = ListOf(frame);
   if (list == nullptr || !ListIsActive(frame)) return;
   CNewFolderDialog dialog(&frame);
+  const QString fileName = app.selection.fileName();
   dialog.fileMode = true;
   dialog.parentPath = app.selection.folderPath();
-  dialog.name = NameWithoutExtension(app.selection.fileName());
+  dialog.name = NameWithoutExtension(fileName);
+  // A file keeps its own kind: a .dss stays a .dss, a .wav a .wav.
+  dialog.extension = fileName.mid(dialog.name.size());
   if (dialog.exec() == QDialog::Accepted) {
-    const QString oldPath = app.selection.folderPath() + QLatin1Char('/') + app.selection.fileName();
-    const QString newPath = app.selection.folderPath() + QLatin1Char('/') + dialog.name + QStringLiteral(".wav");
+    const QString oldPath = app.selection.folderPath() + QLatin1Char('/') + fileName;
+    const QString newPath = app.selection.folderPath() + QLatin1Char('/') + dialog.name + dialog.extension;
     CDictationDoc* doc = frame.Document();
     if (oldPath != newPath) {
       // The rename never replaces a file that has the new name.
       const bool inside = doc != nullptr && doc->Store().Contains(app.selection.folderPath());
-      if (!inside || doc->Store().Files().RenameNoReplace(oldPath, newPath) != 0) {
-        ShowMessage(&frame, LoadString(ids::IDS_RENAME_FILE_FAILED), MessageIcon::Error);
+      const int error = inside ? doc->Store().Files().RenameNoReplace(oldPath, newPath) : EPERM;
+      if (error != 0) {
+        ShowMessage(&frame, LoadString(ids::IDS_RENAME_FILE_FAILED) + QLatin1Char('\n') + RenameFailureReason(error),
+                    MessageIcon::Error);
       } else {
         positions::Forget(oldPath);  // the old name resumes nowhere any more
       }

@@ -1,6 +1,8 @@
 // The folder tree's folder actions: its context menu, and creating,
 // renaming and deleting folders with the name rules of vx::folders.
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QHash>
 #include <QMenu>
 #include <cerrno>
@@ -28,6 +30,23 @@ using namespace vx::foldertree;
 namespace {
 
 QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The files a folder delete takes with it: the regular files under
+// `folder`, to any depth. A link is removed as a link and what it leads to
+// stays: a folder that is a link takes none, and no link is counted or
+// followed on the way.
+int FilesUnder(const QString& folder) {
+  if (folder.isEmpty() || QFileInfo(folder).isSymLink()) return 0;
+  int count = 0;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    const QFileInfo info = it.fileInfo();
+    if (!info.isSymLink() && info.isFile()) ++count;
+  }
+  return count;
+}
 
 }  // namespace
 
@@ -198,7 +217,11 @@ void CDictationTreeView::DeleteFolder() {
   if (item == nullptr || !CanDeleteFolder(KindOf(item))) {
     return;
   }
-  const QString question = vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_FOLDER_QUESTION), item->text(0));
+  // The question says how many files go with the folder, when any do.
+  const int files = FilesUnder(ItemPath(item));
+  const QString question =
+      files > 0 ? vx::FormatMessage(vx::LoadCountedString(vx::ids::IDS_DELETE_FOLDER_FILES, files), item->text(0))
+                : vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_FOLDER_QUESTION), item->text(0));
   if (vx::ShowMessage(this, question, vx::MessageIcon::Information, vx::MessageButtons::YesNo) !=
       vx::MessageResult::Yes) {
     return;

@@ -1,5 +1,6 @@
 #include "folderrules.h"
 
+#include "filedrop.h"
 #include "fileops.h"
 #include "stringids.h"
 
@@ -62,7 +63,7 @@ QString RecorderFolderFor(Kind kind) {
 QStringList AcceptedDropFiles(const QStringList& files) {
   QStringList accepted;
   for (const QString& file : files) {
-    if (file.right(3).compare(QLatin1String("WAV"), Qt::CaseInsensitive) == 0) accepted << file;
+    if (vx::ExtensionFilter(file)) accepted << file;
   }
   return accepted;
 }

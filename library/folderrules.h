@@ -49,8 +49,8 @@ NameRefusal RenameRefusal(const QString& name, const ReservedNames& reserved);
 // The recorder folder ("/DSS_FLDA", "/DSS_FLDB", "/DSS_FLDC") a fixed folder
 // takes from a recorder drag; empty for other folders.
 QString RecorderFolderFor(Kind kind);
-// The files of a drag the tree takes: voice files (names ending in "WAV",
-// any case).
+// The files of a drag the tree takes: voice files and recordings (".wav"
+// and ".dss", any case; a .dss from outside the store is converted).
 QStringList AcceptedDropFiles(const QStringList& files);
 // True when `path` lies below `folder` (never for an empty folder).
 bool IsUnderFolder(const QString& path, const QString& folder);

@@ -27,6 +27,7 @@ QString TrayText() { return vx::LoadString(vx::ids::IDS_TRANSFER_TRAY); }
 QTreeWidgetItem* CDictationTreeView::InsertFolder(const vx::StoreFolder& folder, QTreeWidgetItem* parent) {
   const vx::FolderLabel label = vx::LabelOfFolder(folder, state_.folders);
   QTreeWidgetItem* item = tree_->InsertItemWithIcon(label.text, label.icon, parent);
+  item->setData(0, CTreeCtrlEx::kSortKeyRole, label.sortKey);
   item->setData(0, kKindRole, static_cast<int>(folder.kind));
   item->setData(0, kPathRole, folder.path);
   RememberItem(folder, item);

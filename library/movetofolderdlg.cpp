@@ -67,10 +67,12 @@ QTreeWidgetItem* CMoveToFolderDlg::Insert(const vx::StoreFolder& folder, QTreeWi
   using Kind = vx::StoreFolderKind;
   const vx::FolderLabel label = vx::LabelOfFolder(folder, folders_);
   QTreeWidgetItem* item = tree_->InsertItemWithIcon(label.text, label.icon, parent);
+  item->setData(0, CTreeCtrlEx::kSortKeyRole, label.sortKey);
   item->setData(0, kPathRole, folder.path);
   if (folder.kind == Kind::Tray) tray_ = item;
   if (folder.kind == Kind::DateFolder) dateFolders_.append({item, folder.name});
   for (const vx::StoreFolder& child : folder.children) Insert(child, item);
+  if (folder.kind == Kind::Schedule) item->sortChildren(0, Qt::AscendingOrder);  // by date
   return item;
 }
 

@@ -101,7 +101,8 @@ int CNewFolderDialog::CheckName(const QString& text) const {
   const QString path = parentPath + QLatin1Char('/') + text;
   if (fileMode) {
     if (text.isEmpty() || text == name) return 0;
-    return vx::EntryExists(path) ? vx::ids::IDS_FILE_NAME_EXISTS : 0;
+    // The file keeps its extension: the name it would take is the one to be free.
+    return vx::EntryExists(path + extension) ? vx::ids::IDS_FILE_NAME_EXISTS : 0;
   }
   if (text.isEmpty()) return vx::ids::IDS_FOLDER_NAME_EMPTY;
   for (const QString& reserved : reservedNames) {

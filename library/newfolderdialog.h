@@ -1,5 +1,5 @@
 // Dialog 1185: one name for a new folder or, in file mode, the new name of a
-// voice file (without its extension). Forbidden characters are removed while
+// voice file (without its extension, which the file keeps). Forbidden characters are removed while
 // typing; OK accepts only a name the mode allows.
 #pragma once
 
@@ -24,6 +24,7 @@ class CNewFolderDialog : public QDialog {
   // Set by the caller before the dialog runs.
   QString parentPath;                   // the folder in which the name must be free
   QString name;                         // file mode: the initial name; after OK: the accepted name
+  QString extension;                    // file mode: the file's extension with its dot, kept by the new name
   std::array<QString, 4> reservedNames; // folder mode: names refused (display names of A, B, Schedule, Recording)
   bool fileMode = false;
 

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -17,8 +20,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <utility>
 
+#include "datetimetext.h"
 #include "dssfile.h"
 #include "importtext.h"
 #include "messagebox.h"
@@ -38,6 +44,19 @@ ReplaceResponder& Responder() {
 ImportObserver& Observer() {
   static ImportObserver observer;
   return observer;
+}
+
+// "<size>, <date and time>" of the file at `path` in the text `formatId`,
+// read from the entry itself (a link is not followed); empty when there is
+// no such entry.
+QString FileFacts(int formatId, const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+  const QString size = FormatMessage(LoadString(ids::IDS_SIZE_BYTES), QLocale().toString(static_cast<qint64>(st.st_size)));
+  const QDateTime changed = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+  const QString date = QString::fromStdString(DateTimeFormatter().FormatDateTime(
+      changed.date(), changed.time().hour(), changed.time().minute(), changed.time().second()));
+  return FormatMessage(LoadString(formatId), {size, date});
 }
 
 QPointer<QWidget>& Running() {
@@ -289,7 +308,8 @@ bool Run(FileOperationKind kind, const MessageStore& store, const QStringList& p
   if (paths.isEmpty() || (kind != FileOperationKind::Delete && destination.isEmpty())) {
     return false;
   }
-  const bool mayImport = kind == FileOperationKind::Copy &&
+  // A .dss from outside the store is converted by a copy and by a move alike.
+  const bool mayImport = kind != FileOperationKind::Delete &&
                          std::any_of(paths.begin(), paths.end(), [](const QString& path) { return dss::HasDssSuffix(path); });
   if (mayImport && Observer().started) Observer().started();
   Job job(kind, owner);
@@ -363,6 +383,18 @@ ReplaceAnswer AskReplaceQuestion(QWidget* owner, const QString& source, const QS
   auto* layout = new QVBoxLayout(&dialog);
   auto* text = new QLabel(FormatMessage(LoadString(ids::IDS_REPLACE_QUESTION), QFileInfo(target).fileName()), &dialog);
   layout->addWidget(text);
+  // Size and date of both files, so that the newer or the bigger one can be
+  // told before it is chosen.
+  QStringList facts;
+  for (const auto& [id, path] : {std::pair{ids::IDS_REPLACE_EXISTING, target}, std::pair{ids::IDS_REPLACE_INCOMING, source}}) {
+    const QString line = FileFacts(id, path);
+    if (!line.isEmpty()) facts << line;
+  }
+  auto* details = new QLabel(facts.join(QLatin1Char('\n')), &dialog);
+  details->setObjectName(QStringLiteral("replaceDetails"));
+  details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  details->setVisible(!facts.isEmpty());
+  layout->addWidget(details);
   auto* forAll = new QCheckBox(LoadString(ids::IDS_APPLY_TO_ALL), &dialog);
   layout->addWidget(forAll);
   auto* buttons = new QDialogButtonBox(&dialog);

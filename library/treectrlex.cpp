@@ -48,6 +48,20 @@ class LabelDelegate : public QStyledItemDelegate {
   CTreeCtrlEx* tree_;
 };
 
+// A tree item that sorts by its sort key where it and the other item have one.
+class SortedItem final : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+
+  bool operator<(const QTreeWidgetItem& other) const override {
+    // The tree has one column.
+    const QVariant mine = data(0, CTreeCtrlEx::kSortKeyRole);
+    const QVariant theirs = other.data(0, CTreeCtrlEx::kSortKeyRole);
+    if (mine.isValid() && theirs.isValid()) return mine.toLongLong() < theirs.toLongLong();
+    return QTreeWidgetItem::operator<(other);
+  }
+};
+
 }  // namespace
 
 CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent) {
@@ -92,7 +106,7 @@ int CTreeCtrlEx::SelectedIconOf(int iconId) {
 }
 
 QTreeWidgetItem* CTreeCtrlEx::InsertItemWithIcon(const QString& text, int iconId, QTreeWidgetItem* parent) {
-  auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+  auto* item = parent != nullptr ? new SortedItem(parent) : new SortedItem(this);
   item->setText(0, text);
   item->setData(0, kIconRole, iconId);
   QIcon icon = vx::Icon(iconId);

@@ -17,6 +17,9 @@ class CTreeCtrlEx : public QTreeWidget {
   static constexpr std::array<int, 13> kIconTable = {164, 166, 167, 163, 162, 168, 169,
                                                      1192, 1193, 1060, 1201, 1187, 1189};
   static constexpr int kIconRole = Qt::UserRole + 1;  // icon id of an item
+  // An item's place among its siblings when sorted: two items that both
+  // carry one are ordered by it (numbers), any other pair by their text.
+  static constexpr int kSortKeyRole = Qt::UserRole + 6;
 
   explicit CTreeCtrlEx(QWidget* parent = nullptr);
 

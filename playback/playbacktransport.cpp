@@ -84,15 +84,17 @@ void CPlaybackTransport::OnSpeedFaster() { setSpeed(vx::play::StepSpeed(speed(),
 void CPlaybackTransport::OnSpeedNormal() { setSpeed(vx::play::kNormalSpeed); }
 
 void CPlaybackTransport::RememberPosition() {
-  if (selection_.fileName().isEmpty() || selection_.folderPath().isEmpty() || engine_.state().length == 0 ||
-      selection_.folderKind() == FolderKind::None || IsRecorderFolder(selection_.folderKind())) {
+  // The position belongs to the file the engine loaded, not to what the
+  // selection names now: the folder may have changed under a loaded file.
+  const QString path = engine_.LoadedPath();
+  if (path.isEmpty() || engine_.state().length == 0) {
     return;
   }
   if (!engine_.state().stopped && (engine_.Device() == nullptr || !engine_.Device()->IsOpen())) {
     return;  // the device let go of the file already: its position is gone
   }
   const uint32_t at = engine_.state().ended ? 0 : engine_.state().stopped ? engine_.state().position : engine_.GetPosition();
-  vx::positions::Remember(engine_.CurrentPath(), at >= engine_.state().length ? 0 : at);
+  vx::positions::Remember(path, at >= engine_.state().length ? 0 : at);
 }
 
 void CPlaybackTransport::RecallPosition(uint32_t length) {
@@ -101,7 +103,7 @@ void CPlaybackTransport::RecallPosition(uint32_t length) {
       IsRecorderFolder(selection_.folderKind())) {
     return;
   }
-  const uint32_t at = vx::positions::Recall(engine_.CurrentPath());
+  const uint32_t at = vx::positions::Recall(engine_.LoadedPath());
   if (at == 0 || at >= length) {
     return;
   }
@@ -505,6 +507,7 @@ void CPlaybackTransport::MakeHooks() {
     if (engine_.state().stopped) {
       RememberPosition();  // the file being left (stopped: its position is kept)
     }
+    engine_.ReleaseLoadedFile();  // its position is kept now, or was by the stop before
     rewindOnResume = false;
     engine_.SetPosition(0, true);
     bar_.ResetAxisPosition(0);

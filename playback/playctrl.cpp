@@ -67,8 +67,17 @@ uint32_t CPlayCtrl::MeasureLength(const QString& path) {
   return vx::WaveLength(std::filesystem::path(path.toStdString()));
 }
 
+void CPlayCtrl::NoteLoadedFile(const QString& path) {
+  const FolderKind kind = selection_.folderKind();
+  const bool storeFile = !selection_.folderPath().isEmpty() && !selection_.fileName().isEmpty() &&
+                         kind != FolderKind::None && !IsRecorderFolder(kind);
+  loadedPath_ = storeFile ? path : QString();
+}
+
 bool CPlayCtrl::LoadCurrentLength() {
-  SetLength(MeasureLength(CurrentPath()));
+  const QString path = CurrentPath();
+  NoteLoadedFile(path);
+  SetLength(MeasureLength(path));
   return true;
 }
 
@@ -100,6 +109,7 @@ bool CPlayCtrl::Play() {
   }
   const Change change(*this);
   const QString path = CurrentPath();
+  NoteLoadedFile(path);
   // A finished file plays again from the start.
   if (CheckEnd()) {
     state_.position = 0;

@@ -118,7 +118,15 @@ class CPlayCtrl : public QObject {
   int Speed() const { return speed_; }
 
   vx::PlaybackDevice* Device() const { return media_.get(); }
+  // The selected file's path as the selection says it now.
   QString CurrentPath() const;
+  // The store file whose length and position the engine holds: the file of
+  // the last LoadCurrentLength or Play, whatever the selection says since
+  // (the folder may change while the file is loaded). Empty before any, for
+  // a recorder's file, and after ReleaseLoadedFile.
+  const QString& LoadedPath() const { return loadedPath_; }
+  // The engine no longer holds a file's position (its device was closed).
+  void ReleaseLoadedFile() { loadedPath_.clear(); }
   // The position without GetPosition's bookkeeping: reading it changes nothing.
   uint32_t PeekPosition() const;
 
@@ -162,6 +170,8 @@ class CPlayCtrl : public QObject {
   };
 
   bool CreateDevice();
+  // Takes the selected file as the loaded one (see LoadedPath).
+  void NoteLoadedFile(const QString& path);
 
   CurrentSelection& selection_;
   DeviceFactory factory_;
@@ -172,4 +182,5 @@ class CPlayCtrl : public QObject {
   Output output_{*this};
   int speed_ = 100;
   bool playFailed_ = false;
+  QString loadedPath_;
 };

@@ -179,10 +179,10 @@ uint16_t MountedRecorder::FileNumberOf(const QString& fileName) {
   if (dss::HasDssSuffix(base)) base.chop(4);
   int start = static_cast<int>(base.size());
   while (start > 0 && base.at(start - 1).isDigit() && base.at(start - 1).unicode() < 128) --start;
-  const QString digits = base.mid(start);
-  if (digits.isEmpty() || digits.size() > 5) return 0;
-  const int value = digits.toInt();
-  return value > 0 && value <= 65535 ? static_cast<uint16_t>(value) : 0;
+  // The prefix may hold digits of its own ("VT01" in "VT010013"): only the
+  // last four are the recording's number.
+  start = std::max(start, static_cast<int>(base.size()) - 4);
+  return static_cast<uint16_t>(base.mid(start).toInt());  // "" reads as 0
 }
 
 bool MountedRecorder::IsRecorderDrive(const QString& root) {

@@ -23,8 +23,9 @@
 //                   the header has none)
 //   schedule date   the recording's own month and day
 //   quality         SP: Standard (11025 Hz), LP: LongPlay (8000 Hz)
-//   file number     the digits the file name ends in ("XXXX0013.dss": 13),
-//                   0 when it ends in none or they exceed 65535
+//   file number     the last four digits the file name ends in: recorders
+//                   name files with a prefix and a four-digit number
+//                   ("VT010013.dss": 13, "REC7.dss": 7); 0 when it ends in none
 //   recorder value  the content fingerprint of the whole .dss file (the
 //                   first four bytes of its SHA-256)
 // The voice files keep date, time, quality and value: a voice file counts as

@@ -246,6 +246,14 @@ inline constexpr int IDS_NOTICE_IMPORT_DONE = 62552;
 inline constexpr int IDS_NOTICE_RECORDING_DONE = 62553;
 inline constexpr int IDS_NOTICE_FILES = 62554;        // "%s" = the number of files, "%s" = where they are
 inline constexpr int IDS_NOTICE_SHOW_FOLDER = 62555;  // the notice's default action
+// --- the message library's reasons and details (renames, replacing, deleting folders) ---
+inline constexpr int IDS_RENAME_FILE_GONE = 62600;       // the file to rename is no longer there
+inline constexpr int IDS_RENAME_FILE_DENIED = 62601;     // the folder may not be written to
+inline constexpr int IDS_REPLACE_EXISTING = 62602;       // "%s" the size, then the date of the file kept there
+inline constexpr int IDS_REPLACE_INCOMING = 62603;       // "%s" the size, then the date of the file coming
+inline constexpr int IDS_SIZE_BYTES = 62604;             // "%s" = the number of bytes
+inline constexpr int IDS_DELETE_FOLDER_FILES = 62605;    // "%s" the folder; "%d" its files (counted)
+inline constexpr int IDS_DATE_FOLDER_FORMAT = 62606;     // how a date folder shows its date (QDate format)
 // --- recorders mounted as a drive ---
 inline constexpr int IDS_DRIVE_RECORDER_NAME = 62300;  // "%s" = the drive's folder name
 inline constexpr int IDS_DRIVE_FILE_NOT_DELETED = 62301;  // after "file: "; "%s" = the system's reason

@@ -302,6 +302,15 @@ constexpr Entry kBuiltin[] = {
     {62553, "録音が終了しました"},
     {62554, "%s個のﾌｧｲﾙ - %s"},
     {62555, "ﾌｫﾙﾀﾞｰを表示"},
+    // the message library's reasons and details
+    {62600, "元のﾌｧｲﾙが見つかりません。\n[最新の情報に更新] (F5) で一覧を更新してから、もう一度お試しください。"},
+    {62601, "このﾌｫﾙﾀﾞｰのﾌｧｲﾙ名は変更できません。\nﾌｫﾙﾀﾞｰへの書き込みが許可されているか確認してください。"},
+    {62602, "今あるﾌｧｲﾙ:  %s、%s"},
+    {62603, "新しいﾌｧｲﾙ:  %s、%s"},
+    {62604, "%s ﾊﾞｲﾄ"},
+    {62605, "ﾌｫﾙﾀﾞｰ%s以下をすべて削除します。\n中にあるﾌｧｲﾙ %d 個も完全に削除されます。\nよろしいですか?"},
+    // a QDate format: year first, so that no reader takes a day for a month
+    {62606, "yyyy/MM/dd"},
     // recorders mounted as a drive
     {62300, "%s (USBﾄﾞﾗｲﾌﾞ)"},
     {62301, "削除できませんでした (%s)"},
@@ -426,7 +435,7 @@ QString LoadCountedString(int id, int count) {
   return LookUp(id, IsCountedString(id) ? count : -1).replace(QStringLiteral("%d"), QString::number(count));
 }
 
-bool IsCountedString(int id) { return id == ids::IDS_STATUS_FILE_COUNT; }
+bool IsCountedString(int id) { return id == ids::IDS_STATUS_FILE_COUNT || id == ids::IDS_DELETE_FOLDER_FILES; }
 
 QString SourceString(int id) {
   State& state = GetState();

@@ -1,5 +1,6 @@
 #include "playpositions.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QStringList>
 
@@ -16,16 +17,42 @@ QString Key() { return QString::fromLatin1(s::kPlaybackSection) + QLatin1Char('/
 // An entry is "<ms>\t<path>".
 QString PathOf(const QString& entry) { return entry.section(QLatin1Char('\t'), 1); }
 
-QStringList Load(QSettings& settings) { return settings.value(Key()).toStringList(); }
+// A path positions are kept under or forgotten by: absolute, clean, and
+// below the file-system root. Anything else names no file (an empty folder
+// or file name, a relative name) and must never match the kept files.
+bool IsFilePath(const QString& path) {
+  return path.startsWith(QLatin1Char('/')) && QDir::cleanPath(path) == path && path != QStringLiteral("/");
+}
+
+// The kept entries; false when the settings could not be read, so that
+// nothing is written over a list that was never seen.
+bool Load(QSettings& settings, QStringList* entries) {
+  const QVariant value = settings.value(Key());
+  if (settings.status() != QSettings::NoError) return false;
+  *entries = value.toStringList();
+  return true;
+}
+
+void Store(QSettings& settings, const QStringList& entries) {
+  if (entries.isEmpty()) {
+    settings.remove(Key());  // no list left: the key goes rather than an empty value
+  } else {
+    settings.setValue(Key(), entries);
+  }
+}
 
 }  // namespace
 
 std::uint32_t Recall(const QString& path) {
-  if (path.isEmpty()) {
+  if (!IsFilePath(path)) {
     return 0;
   }
   auto settings = vx::UserSettings();
-  for (const QString& entry : Load(*settings)) {
+  QStringList entries;
+  if (!Load(*settings, &entries)) {
+    return 0;
+  }
+  for (const QString& entry : entries) {
     if (PathOf(entry) == path) {
       bool ok = false;
       const std::uint32_t ms = entry.section(QLatin1Char('\t'), 0, 0).toUInt(&ok);
@@ -36,11 +63,14 @@ std::uint32_t Recall(const QString& path) {
 }
 
 void Remember(const QString& path, std::uint32_t ms) {
-  if (path.isEmpty()) {
+  if (!IsFilePath(path)) {
     return;
   }
   auto settings = vx::UserSettings();
-  QStringList entries = Load(*settings);
+  QStringList entries;
+  if (!Load(*settings, &entries)) {
+    return;
+  }
   const qsizetype before = entries.size();
   entries.removeIf([&](const QString& entry) { return PathOf(entry) == path; });
   if (ms == 0 && entries.size() == before) {
@@ -52,22 +82,26 @@ void Remember(const QString& path, std::uint32_t ms) {
       entries.removeLast();
     }
   }
-  settings->setValue(Key(), entries);
+  Store(*settings, entries);
 }
 
 void Forget(const QString& path) {
-  if (path.isEmpty()) {
+  const QString clean = path.endsWith(QLatin1Char('/')) && path.size() > 1 ? path.chopped(1) : path;
+  if (!IsFilePath(clean)) {
     return;
   }
   auto settings = vx::UserSettings();
-  QStringList entries = Load(*settings);
-  const QString folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+  QStringList entries;
+  if (!Load(*settings, &entries)) {
+    return;
+  }
+  const QString folder = clean + QLatin1Char('/');
   const qsizetype removed = entries.removeIf([&](const QString& entry) {
     const QString file = PathOf(entry);
-    return file == path || file.startsWith(folder);
+    return file == clean || file.startsWith(folder);
   });
   if (removed > 0) {
-    settings->setValue(Key(), entries);
+    Store(*settings, entries);
   }
 }
 

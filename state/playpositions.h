@@ -15,7 +15,9 @@ std::uint32_t Recall(const QString& path);
 // Keeps `ms` for `path` as the newest entry; 0 forgets the file (played to
 // its end, or never moved from the start).
 void Remember(const QString& path, std::uint32_t ms);
-// Forgets `path` and, for a folder, every file under it.
+// Forgets `path` and, for a folder, every file under it. A path that names
+// no file or folder (empty, relative, not clean, the root) forgets nothing,
+// and no list that could not be read is ever written over.
 void Forget(const QString& path);
 
 }  // namespace vx::positions

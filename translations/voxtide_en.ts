@@ -1252,6 +1252,54 @@ Do you want to replace it?</translation>
             <translation>Show Folder</translation>
         </message>
         <message>
+            <source>元のﾌｧｲﾙが見つかりません。
+[最新の情報に更新] (F5) で一覧を更新してから、もう一度お試しください。</source>
+            <comment>62600</comment>
+            <translation>The file is no longer there.
+Refresh the list (F5) and try again.</translation>
+        </message>
+        <message>
+            <source>このﾌｫﾙﾀﾞｰのﾌｧｲﾙ名は変更できません。
+ﾌｫﾙﾀﾞｰへの書き込みが許可されているか確認してください。</source>
+            <comment>62601</comment>
+            <translation>Files in this folder cannot be renamed.
+Check that the folder may be written to.</translation>
+        </message>
+        <message>
+            <source>今あるﾌｧｲﾙ:  %s、%s</source>
+            <comment>62602</comment>
+            <translation>File in the folder:  %s, %s</translation>
+        </message>
+        <message>
+            <source>新しいﾌｧｲﾙ:  %s、%s</source>
+            <comment>62603</comment>
+            <translation>New file:  %s, %s</translation>
+        </message>
+        <message>
+            <source>%s ﾊﾞｲﾄ</source>
+            <comment>62604</comment>
+            <translation>%s bytes</translation>
+        </message>
+        <message numerus="yes">
+            <source>ﾌｫﾙﾀﾞｰ%s以下をすべて削除します。
+中にあるﾌｧｲﾙ %d 個も完全に削除されます。
+よろしいですか?</source>
+            <comment>62605</comment>
+            <translation>
+                <numerusform>Folder %s and everything in it will be deleted.
+The %d file in it will be deleted permanently.
+Do you want to continue?</numerusform>
+                <numerusform>Folder %s and everything in it will be deleted.
+All %d files in it will be deleted permanently.
+Do you want to continue?</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>yyyy/MM/dd</source>
+            <comment>62606</comment>
+            <translation>MMM d, yyyy</translation>
+        </message>
+        <message>
             <source>%s (USBﾄﾞﾗｲﾌﾞ)</source>
             <comment>62300</comment>
             <translation>%s (USB drive)</translation>

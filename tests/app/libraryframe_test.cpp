@@ -35,6 +35,7 @@
 #include "dictationdoc.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
+#include "dssmaker.h"
 #include "filedrop.h"
 #include "handedoverfile.h"
 #include "ownermimedata.h"
@@ -484,7 +485,8 @@ TEST_F(LibraryFrameTest, DeleteCommandDeletesTheTreesFolderOrTheListsFiles) {
   EXPECT_FALSE(QFileInfo::exists(root_ + QStringLiteral("/FolderA/Sub")));
   EXPECT_EQ(Files("/FolderA").size(), 3) << "the tree's folder only";
   ASSERT_FALSE(env_.messages.empty());
-  EXPECT_EQ(env_.messages[0].text, vx::FormatMessage(vx::LoadString(vx::ids::IDS_DELETE_FOLDER_QUESTION), QStringLiteral("Sub")));
+  EXPECT_EQ(env_.messages[0].text,
+            vx::FormatMessage(vx::LoadCountedString(vx::ids::IDS_DELETE_FOLDER_FILES, 1), QStringLiteral("Sub")));
 
   // A fixed folder selected: nothing is deleted.
   SelectFolder(folderA);
@@ -513,36 +515,82 @@ TEST_F(LibraryFrameTest, DeleteCommandDeletesTheTreesFolderOrTheListsFiles) {
   frame_->Document()->recorderMode = false;
 }
 
-// Rename file: the dialog in file mode with the name without extension; the
-// new name N becomes N.wav; a name in use fails with 11082.
-TEST_F(LibraryFrameTest, RenameFileGivesNameDotWav) {
-  SelectRows({QStringLiteral("b.wav")});
-  ASSERT_TRUE(Enabled(vx::cmd::ID_RENAME_FILE));
-  QString shownName;
-  AnswerDialog<CNewFolderDialog>([&shownName](CNewFolderDialog* dialog) {
-    shownName = dialog->nameEdit()->text();
-    dialog->nameEdit()->setText(QStringLiteral("Meeting"));
-    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-  });
-  frame_->Commands().Execute(vx::cmd::ID_RENAME_FILE);
-  EXPECT_EQ(shownName, QStringLiteral("b"));
-  EXPECT_EQ(Files("/FolderA"), QStringList({QStringLiteral("Meeting.wav"), QStringLiteral("a.wav"), QStringLiteral("c.wav")}));
-  EXPECT_EQ(list_->model()->rowCount(), 3);
+// Rename file: the dialog in file mode shows the name without its
+// extension, and the file keeps its own extension (a .dss stays a .dss). A
+// name that is taken is refused in the dialog with the reason and what to do,
+// the dialog staying open; a rename that still fails says why.
+TEST_F(LibraryFrameTest, RenameFileKeepsItsExtensionAndSaysWhyItFails) {
+  vx::testing::DssRecipe recipe;
+  ASSERT_TRUE(vx::testing::WriteFileBytes((root_ + QStringLiteral("/FolderA/d.dss")).toStdString(),
+                                          vx::testing::MakeDss(recipe, vx::testing::MakeSpFrames(30, 3))));
+  list_->Refresh();
+  ASSERT_EQ(list_->model()->rowCount(), 4);
+  // Renames the one selected row by typing `typed` and pressing OK; what the
+  // dialog showed first, and whether it was still open after OK (then it is
+  // cancelled).
+  const auto rename = [this](const QString& row, const QString& typed, QString* shown = nullptr) {
+    SelectRows({row});
+    EXPECT_TRUE(Enabled(vx::cmd::ID_RENAME_FILE));
+    bool stayedOpen = false;
+    AnswerDialog<CNewFolderDialog>([&](CNewFolderDialog* dialog) {
+      if (shown != nullptr) *shown = dialog->nameEdit()->text();
+      dialog->nameEdit()->setText(typed);
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+      stayedOpen = dialog->isVisible();
+      if (stayedOpen) dialog->reject();
+    });
+    frame_->Commands().Execute(vx::cmd::ID_RENAME_FILE);
+    return stayedOpen;
+  };
+  const struct {
+    const char* row;
+    const char* typed;
+    const char* shown;
+    QStringList after;
+  } cases[] = {
+      {"b.wav", "Meeting", "b", {"Meeting.wav", "a.wav", "c.wav", "d.dss"}},
+      {"d.dss", "Interview", "d", {"Interview.dss", "Meeting.wav", "a.wav", "c.wav"}},
+      {"Interview.dss", "a", "Interview", {"Meeting.wav", "a.dss", "a.wav", "c.wav"}},  // a.wav is another file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    QString shown;
+    EXPECT_FALSE(rename(QLatin1String(c.row), QLatin1String(c.typed), &shown));
+    EXPECT_EQ(shown, QLatin1String(c.shown));
+    EXPECT_EQ(Files("/FolderA"), c.after);
+    EXPECT_EQ(list_->model()->rowCount(), 4);
+  }
+  EXPECT_EQ(list_->model()->RowOfName(QStringLiteral("Interview.wav"), Qt::CaseSensitive), -1);
+  QFile moved(root_ + QStringLiteral("/FolderA/a.dss"));
+  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(moved.read(4), QByteArray("\x02" "dss", 4)) << "still the recording";
 
-  SelectRows({QStringLiteral("a.wav")});
+  // A taken name: the dialog says why and stays open; nothing is renamed.
   env_.messages.clear();
-  AnswerDialog<CNewFolderDialog>([](CNewFolderDialog* dialog) {
-    dialog->nameEdit()->setText(QStringLiteral("c"));
+  EXPECT_TRUE(rename(QStringLiteral("a.wav"), QStringLiteral("c")));
+  ASSERT_EQ(env_.messages.size(), 1u);
+  EXPECT_EQ(env_.messages[0].text, vx::LoadString(vx::ids::IDS_FILE_NAME_EXISTS));
+  EXPECT_TRUE(env_.messages[0].text.contains(QLatin1Char('\n'))) << "a reason and a hint";
+  QFile c(root_ + QStringLiteral("/FolderA/c.wav"));
+  ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+  EXPECT_EQ(c.readAll(), QByteArray("c.wav")) << "never replaced";
+  EXPECT_TRUE(QFile::exists(root_ + QStringLiteral("/FolderA/a.wav")));
+
+  // The file went away while the dialog was open: the failure says why.
+  env_.messages.clear();
+  SelectRows({QStringLiteral("a.wav")});
+  AnswerDialog<CNewFolderDialog>([this](CNewFolderDialog* dialog) {
+    ASSERT_TRUE(QFile::remove(root_ + QStringLiteral("/FolderA/a.wav")));
+    dialog->nameEdit()->setText(QStringLiteral("Gone"));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
   });
   frame_->Commands().Execute(vx::cmd::ID_RENAME_FILE);
   ASSERT_EQ(env_.messages.size(), 1u);
-  EXPECT_EQ(env_.messages[0].text, vx::LoadString(vx::ids::IDS_RENAME_FILE_FAILED));
-  QFile c(root_ + QStringLiteral("/FolderA/c.wav"));
-  ASSERT_TRUE(c.open(QIODevice::ReadOnly));
-  EXPECT_EQ(c.readAll(), QByteArray("c.wav")) << "never replaced";
+  EXPECT_EQ(env_.messages[0].text, vx::LoadString(vx::ids::IDS_RENAME_FILE_FAILED) + QLatin1Char('\n') +
+                                       vx::LoadString(vx::ids::IDS_RENAME_FILE_GONE));
+  EXPECT_FALSE(QFile::exists(root_ + QStringLiteral("/FolderA/Gone.wav")));
 
-  SelectRows({QStringLiteral("a.wav"), QStringLiteral("c.wav")});
+  SelectRows({QStringLiteral("Meeting.wav"), QStringLiteral("c.wav")});
   EXPECT_FALSE(Enabled(vx::cmd::ID_RENAME_FILE)) << "only one row";
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "dictationdialogbar.h"
 #include "dictationdoc.h"
 #include "dictationlistview.h"
+#include "dictationtreeview.h"
 #include "filedrop.h"
 #include "filelistmodel.h"
 #include "listviewex.h"
@@ -28,6 +30,7 @@
 #include "settingskeys.h"
 #include "shellfileop.h"
 #include "testaudio.h"
+#include "treectrlex.h"
 #include "windowmessages.h"
 
 namespace {
@@ -70,6 +73,14 @@ class PlaybackResumeTest : public FrameTest {
     ASSERT_EQ(app_->selection.fileName(), QLatin1String(name));
   }
   bool Run(int id) { return frame_->Commands().Execute(id); }
+  CDictationTreeView* Tree() { return qobject_cast<CDictationTreeView*>(frame_->FolderTree()); }
+  // Clicks a folder of the tree, as the user changes the folder.
+  void SelectFolder(QTreeWidgetItem* item) {
+    CTreeCtrlEx* tree = Tree()->tree();
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    ASSERT_EQ(Tree()->CurrentItem(), item);
+  }
   // Plays until the engine's position has passed `ms`, then stops; the position stopped at.
   uint32_t PlayUntil(uint32_t ms) {
     EXPECT_TRUE(Run(vx::cmd::ID_PLAY));
@@ -160,6 +171,78 @@ TEST_F(PlaybackResumeTest, EachFileResumesWhereItWasLeftAcrossARestart) {
   Open("a.wav");
   Open("b.wav");
   EXPECT_EQ(player_->state().position, 0u) << "played to its end before the restart";
+}
+
+// A position belongs to the file it was left in: a folder change with a file
+// loaded keeps it under that file, never under the same name in the folder
+// shown next; folder operations and the options' OK leave the other files'
+// positions alone, also across a restart.
+TEST_F(PlaybackResumeTest, APositionStaysWithItsFileThroughFolderChangesAndFolderOperations) {
+  using Kind = CDictationTreeView::ItemKind;
+  env_.WriteUserSetting(s::kPlaybackSection, s::kRewindOnResume, 0);
+  const QString store = QFileInfo(folder_).path();
+  const QString a = folder_ + QStringLiteral("/b.wav");
+  const QString b = store + QStringLiteral("/FolderB/b.wav");
+  ASSERT_TRUE(playtest::WriteVoiceFile(std::filesystem::path(b.toStdString()), 6.0));
+  Open("b.wav");
+  const uint32_t leftA = PlayUntil(1500);
+  SelectFolder(Tree()->FixedItem(Kind::FolderB));  // b.wav of folder A still loaded
+  EXPECT_EQ(vx::positions::Recall(a), leftA);
+  EXPECT_EQ(vx::positions::Recall(b), 0u) << "kept under the folder shown instead of the file's own";
+  Open("b.wav");
+  EXPECT_EQ(player_->state().position, 0u) << "another recording of that name";
+  const uint32_t leftB = PlayUntil(700);
+  SelectFolder(Tree()->FixedItem(Kind::FolderA));
+  Open("b.wav");
+  EXPECT_EQ(player_->state().position, leftA);
+
+  // Folder operations: a folder made, renamed, given a file that is played,
+  // and deleted; a fixed folder's label changed; then the options' OK.
+  CDictationTreeView* tree = Tree();
+  QTreeWidgetItem* folderB = tree->FixedItem(Kind::FolderB);
+  tree->SetFolderNamePrompt([](QWidget*, const QString&) -> std::optional<QString> { return QStringLiteral("Work"); });
+  tree->SetContextItem(folderB);
+  tree->CreateFolder();
+  QTreeWidgetItem* work = tree->ItemForPath(store + QStringLiteral("/FolderB/Work"));
+  ASSERT_NE(work, nullptr);
+  const auto editLabel = [&](QTreeWidgetItem* item, const QString& text) {
+    tree->SetContextItem(item);
+    ASSERT_TRUE(tree->RenameFolder());
+    auto* editor = tree->tree()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  };
+  editLabel(work, QStringLiteral("Done"));
+  const QString done = store + QStringLiteral("/FolderB/Done");
+  ASSERT_TRUE(QFileInfo(done).isDir());
+  ASSERT_TRUE(playtest::WriteVoiceFile(std::filesystem::path((done + QStringLiteral("/c.wav")).toStdString()), 6.0));
+  SelectFolder(tree->ItemForPath(done));
+  Open("c.wav");
+  ASSERT_GT(PlayUntil(600), 0u);
+  SelectFolder(folderB);
+  ASSERT_GT(vx::positions::Recall(done + QStringLiteral("/c.wav")), 0u);
+  env_.answer = vx::MessageResult::Yes;
+  tree->SetContextItem(tree->ItemForPath(done));
+  tree->DeleteFolder();
+  ASSERT_FALSE(QFileInfo::exists(done));
+  editLabel(folderB, QStringLiteral("Letters"));
+  {
+    COptionSheet sheet(frame_);
+    sheet.accept();
+    sheet.SaveOptions();
+  }
+  EXPECT_EQ(vx::positions::Recall(done + QStringLiteral("/c.wav")), 0u) << "its folder is gone";
+  EXPECT_EQ(vx::positions::Recall(a), leftA);
+  EXPECT_EQ(vx::positions::Recall(b), leftB);
+
+  Restart();
+  EXPECT_EQ(vx::positions::Recall(a), leftA);
+  EXPECT_EQ(vx::positions::Recall(b), leftB);
+  SelectFolder(Tree()->FixedItem(Kind::FolderB));
+  Open("b.wav");
+  EXPECT_EQ(player_->state().position, leftB);
 }
 
 TEST_F(PlaybackResumeTest, AFileMovedAwayIsForgotten) {

@@ -41,6 +41,7 @@
 #include "settingskeys.h"
 #include "shellfileop.h"
 #include "stringids.h"
+#include "folderlabel.h"
 #include "stringtable.h"
 #include "translations.h"
 #include "wavefilerecdialog.h"
@@ -278,6 +279,22 @@ TEST(TranslationTest, CountedTextsTakeTheFormOfTheirCount) {
   }
   ASSERT_TRUE(vx::InstallInterfaceLanguage(InterfaceLanguage::Japanese));
   for (const auto& c : cases) EXPECT_EQ(vx::LoadCountedString(id, c.count), QString::fromUtf8(c.japanese));
+}
+
+// A date folder's date can be read one way only: the month by its name in
+// English (whatever the locale's order of day and month), year first in
+// Japanese. A folder delete counts its files in the right form.
+TEST(TranslationTest, DateFoldersAndFolderDeletesReadRightInBothLanguages) {
+  const QDate date(2025, 12, 7);
+  {
+    LanguageScope english(InterfaceLanguage::English);
+    ASSERT_TRUE(english.installed());
+    EXPECT_EQ(vx::DateFolderText(date), QStringLiteral("Dec 7, 2025"));
+    EXPECT_TRUE(vx::LoadCountedString(vx::ids::IDS_DELETE_FOLDER_FILES, 1).contains(QStringLiteral(" 1 file ")));
+    EXPECT_TRUE(vx::LoadCountedString(vx::ids::IDS_DELETE_FOLDER_FILES, 3).contains(QStringLiteral(" 3 files ")));
+  }
+  ASSERT_TRUE(vx::InstallInterfaceLanguage(InterfaceLanguage::Japanese));
+  EXPECT_EQ(vx::DateFolderText(date), QStringLiteral("2025/12/07"));
 }
 
 TEST(TranslationTest, AJapaneseSessionShowsTheTextsExactlyAsWritten) {

@@ -196,6 +196,10 @@ void DesktopSession::KeyHold(const QString& key, int ms) {
                                   QString::number(ms / 1000.0, 'f', 3), QStringLiteral("keyup"), key});
 }
 
+void DesktopSession::Type(const QString& text) {
+  Run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), text});
+}
+
 void DesktopSession::Shot(unsigned long window, const QString& path) {
   Run(QStringLiteral("xwd"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-silent"),
                               QStringLiteral("-out"), path});

@@ -53,6 +53,8 @@ class DesktopSession {
   void Key(const QString& keys);
   // One key (an xdotool name, "F10") held down for `ms`, then let go.
   void KeyHold(const QString& key, int ms);
+  // Types `text` into the window that has the focus, a key at a time.
+  void Type(const QString& text);
   // Saves the window's picture as an X window dump (xwd) in `path`.
   void Shot(unsigned long window, const QString& path);
 

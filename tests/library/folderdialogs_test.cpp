@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <utility>
 
 #include "appstate.h"
 #include "datetimetext.h"
@@ -23,6 +25,7 @@
 #include "messagestore.h"
 #include "movetofolderdlg.h"
 #include "newfolderdialog.h"
+#include "qtwavefiles.h"
 #include "shellfileop.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -195,6 +198,20 @@ TEST_F(FolderDialogsTest, OkRulesOfTheFolderAndFileModes) {
       EXPECT_TRUE(dialog.isVisible());
     }
   }
+  // A file keeps its extension: the name it would take is the one that must be free.
+  const struct {
+    const char* extension;
+    const char* typed;
+    int refusal;
+  } extensionCases[] = {{".wav", "x", vx::ids::IDS_FILE_NAME_EXISTS}, {".dss", "x", 0}, {".wav", "Sub", 0}};
+  for (const auto& c : extensionCases) {
+    CNewFolderDialog dialog;
+    dialog.fileMode = true;
+    dialog.parentPath = root_ + QStringLiteral("/FolderA");
+    dialog.name = QStringLiteral("y");
+    dialog.extension = QLatin1String(c.extension);
+    EXPECT_EQ(dialog.CheckName(QLatin1String(c.typed)), c.refusal) << c.typed << c.extension;
+  }
 }
 
 TEST_F(FolderDialogsTest, FileModeShowsItsTextsAndTheNameAndScreenshots) {
@@ -311,17 +328,21 @@ TEST_F(FolderDialogsTest, MoveToFolderDialogTreePathsOkRuleAndMove) {
   EXPECT_EQ(kept.readAll(), QByteArray("/FolderB/2.wav"));
 }
 
-// The replace question as the user sees it: the file name, four answers and
-// "for all"; closing it without an answer cancels.
+// The replace question as the user sees it: the file name, the size and date
+// of both files, four answers and "for all"; closing it without an answer
+// cancels.
 TEST_F(FolderDialogsTest, ReplaceQuestionOffersFourAnswersAndForAll) {
-  const auto answerWith = [](const QString& button, bool forAll) {
-    QTimer::singleShot(0, [button, forAll] {
+  QString details;
+  const auto answerWith = [&details](const QString& button, bool forAll) {
+    QTimer::singleShot(0, [&details, button, forAll] {
       QWidget* dialog = nullptr;
       for (int i = 0; i < 200 && dialog == nullptr; ++i) {
         dialog = QApplication::activeModalWidget();
         if (dialog == nullptr) QTest::qWait(10);
       }
       ASSERT_NE(dialog, nullptr);
+      auto* label = dialog->findChild<QLabel*>(QStringLiteral("replaceDetails"));
+      details = label != nullptr && label->isVisible() ? label->text() : QStringLiteral("(none shown)");
       dialog->findChild<QCheckBox*>()->setChecked(forAll);
       if (button.isEmpty()) {
         Save(*dialog, "replace_question.png");
@@ -334,10 +355,28 @@ TEST_F(FolderDialogsTest, ReplaceQuestionOffersFourAnswersAndForAll) {
     });
   };
   const QString target = root_ + QStringLiteral("/FolderB/VX_A0001.wav");
+  const QString source = dir_.path() + QStringLiteral("/VX_A0001.wav");
+  ASSERT_TRUE(vx::testing::WriteFile(target, QByteArray(12345, 'k')));
+  ASSERT_TRUE(vx::testing::WriteFile(source, QByteArray(678, 'n')));
+  const QDateTime kept(QDate(2024, 5, 1), QTime(9, 15));
+  const QDateTime coming(QDate(2025, 12, 17), QTime(16, 40));
+  for (const auto& [path, when] : {std::pair{target, kept}, std::pair{source, coming}}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+  }
+  const DateTimeFormatter dates;
+  const auto facts = [&dates](int id, const QString& size, const QDateTime& when) {
+    return vx::FormatMessage(S(id), {vx::FormatMessage(S(vx::ids::IDS_SIZE_BYTES), size),
+                                     QString::fromStdString(dates.FormatDateTime(when.date(), when.time().hour(),
+                                                                                 when.time().minute(), 0))});
+  };
   answerWith(S(vx::ids::IDS_KEEP_BOTH_BUTTON), true);
-  vx::ReplaceAnswer answer = vx::AskReplaceQuestion(nullptr, QStringLiteral("/x/VX_A0001.wav"), target);
+  vx::ReplaceAnswer answer = vx::AskReplaceQuestion(nullptr, source, target);
   EXPECT_EQ(answer.choice, vx::ReplaceChoice::KeepBoth);
   EXPECT_TRUE(answer.forAll);
+  EXPECT_EQ(details, facts(vx::ids::IDS_REPLACE_EXISTING, QLocale().toString(12345), kept) + QLatin1Char('\n') +
+                         facts(vx::ids::IDS_REPLACE_INCOMING, QStringLiteral("678"), coming));
   answerWith(S(vx::ids::IDS_REPLACE_BUTTON), false);
   answer = vx::AskReplaceQuestion(nullptr, QStringLiteral("/x/VX_A0001.wav"), target);
   EXPECT_EQ(answer.choice, vx::ReplaceChoice::Replace);

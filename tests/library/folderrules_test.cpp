@@ -93,8 +93,10 @@ TEST(FolderRules, DropEffectsByFolderWhatIsDraggedAndTheControlKey) {
         << c.what;
   }
   EXPECT_EQ(f::AcceptedDropFiles({QStringLiteral("/a/one.wav"), QStringLiteral("/a/two.WAV"),
-                                  QStringLiteral("/a/three.dss"), QStringLiteral("/a/wav")}),
-            QStringList({QStringLiteral("/a/one.wav"), QStringLiteral("/a/two.WAV"), QStringLiteral("/a/wav")}));
+                                  QStringLiteral("/a/three.dss"), QStringLiteral("/a/four.Dss"),
+                                  QStringLiteral("/a/wav"), QStringLiteral("/a/five.mp3"), QStringLiteral("/a/x.wav.txt")}),
+            QStringList({QStringLiteral("/a/one.wav"), QStringLiteral("/a/two.WAV"), QStringLiteral("/a/three.dss"),
+                         QStringLiteral("/a/four.Dss")}));
   EXPECT_TRUE(f::IsUnderFolder(QStringLiteral("/store/A/x.wav"), QStringLiteral("/store")));
   EXPECT_FALSE(f::IsUnderFolder(QStringLiteral("/storehouse/x.wav"), QStringLiteral("/store")));
   EXPECT_FALSE(f::IsUnderFolder(QStringLiteral("/x.wav"), QString()));

@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeData>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QWindow>
 #include <QDirIterator>
 #include <memory>
@@ -23,7 +25,10 @@
 #include "dictationdoc.h"
 #include "dictationlistview.h"
 #include "dictationtreeview.h"
+#include "dssmaker.h"
 #include "filelistmodel.h"
+#include "folderlabel.h"
+#include "guitesttools.h"
 #include "headerctrlex.h"
 #include "listviewex.h"
 #include "messagebox.h"
@@ -508,9 +513,12 @@ TEST_F(ViewsTest, CreatingAndDeletingFolders) {
   EXPECT_TRUE(folderB->isExpanded());
   messages_.clear();
 
-  // Delete a folder with files and subfolders: No keeps it, Yes removes it all.
+  // Delete a folder with files and subfolders: the question counts the files
+  // at every depth; No keeps it, Yes removes it all.
   ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/FolderB/New/Inner/Deep")));
   Write("FolderB/New/Inner/x.wav", VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
+  Write("FolderB/New/Inner/Deep/y.wav", VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
+  Write("FolderB/New/z.wav", VoiceFile(0, 2001, 1, 1, 1, 1, 1, 1));
   tree_->SetContextItem(folderB);
   tree_->CreateFolder();  // answers ran out: cancelled
   tree_->Build();         // the tree shows what is on disk now
@@ -522,7 +530,9 @@ TEST_F(ViewsTest, CreatingAndDeletingFolders) {
   tree_->SetContextItem(item);
   tree_->DeleteFolder();
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], vx::FormatMessage(S(vx::ids::IDS_DELETE_FOLDER_QUESTION), QStringLiteral("New")));
+  EXPECT_EQ(messages_[0],
+            vx::FormatMessage(vx::LoadCountedString(vx::ids::IDS_DELETE_FOLDER_FILES, 3), QStringLiteral("New")));
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral(" 3 "))) << messages_[0].toStdString();
   EXPECT_TRUE(QFileInfo::exists(root_ + QStringLiteral("/FolderB/New/Inner/x.wav")));
 
   answer_ = vx::MessageResult::Yes;
@@ -652,6 +662,54 @@ TEST_F(ViewsTest, ShowDateFolderShowsAReportedDateFolderOnlyInTheScheduleFolder)
   EXPECT_EQ(static_cast<int>(tree_->DateFolders().size()), before + 1);
 }
 
+// Date folders stand in the order of their dates, whatever their text: a
+// locale whose short date starts with the month would put "12/17/25" before
+// "5/10/24" as text. The names on disk stay as they are.
+TEST_F(ViewsTest, DateFoldersStandInTheOrderOfTheirDates) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  for (const char* name : {"20250105", "20251217", "20261219", "20240510"}) {
+    ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/Schedule/") + QLatin1String(name)));
+  }
+  tree_->Build();
+  QTreeWidgetItem* schedule = tree_->FixedItem(Kind::Schedule);
+  const auto names = [&] {
+    QStringList list;
+    for (int i = 0; i < schedule->childCount(); ++i) list << QFileInfo(tree_->ItemPath(schedule->child(i))).fileName();
+    return list;
+  };
+  schedule->setExpanded(false);
+  schedule->setExpanded(true);  // the tree sorts what it opens
+  // 20010230 is 2 March 2001.
+  EXPECT_EQ(names(), QStringList({"20010230", "20010506", "20240510", "20250105", "20251217", "20261219"}));
+  EXPECT_EQ(schedule->child(5)->text(0), vx::DateFolderText(QDate(2026, 12, 19)));
+  ASSERT_TRUE(tree_->AddDateFolder(QStringLiteral("20250601")));
+  EXPECT_EQ(names(),
+            QStringList({"20010230", "20010506", "20240510", "20250105", "20250601", "20251217", "20261219"}));
+}
+
+// A .dss dropped from the file manager onto a store folder is converted into
+// a voice file there, through the tree's own drop handling; the .dss stays
+// where it was, also when the drop moves.
+TEST_F(ViewsTest, ADssDroppedOnAFolderIsConvertedAndStaysWhereItWas) {
+  QTemporaryDir outside;
+  ASSERT_TRUE(outside.isValid());
+  const QString dss = outside.path() + QStringLiteral("/DS000009.DSS");
+  vx::testing::DssRecipe recipe;
+  ASSERT_TRUE(vx::testing::WriteFileBytes(dss.toStdString(),
+                                          vx::testing::MakeDss(recipe, vx::testing::MakeSpFrames(60, 7))));
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(dss)});
+  CTreeCtrlEx* tree = tree_->tree();
+  QTreeWidgetItem* folderB = tree_->FixedItem(Kind::FolderB);
+  EXPECT_NE(vx::testing::DropOnItem(tree, folderB, &mime, Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(QDir(root_ + QStringLiteral("/FolderB")).entryList(QDir::Files | QDir::Hidden),
+            QStringList({QStringLiteral("DS000009.wav")}));
+  EXPECT_TRUE(QFileInfo::exists(dss)) << "the recording itself stays";
+  Click(folderB);
+  ASSERT_EQ(list_->model()->rowCount(), 1);
+  EXPECT_EQ(list_->model()->RecordAt(0)->FileNameText(), QStringLiteral("DS000009.wav"));
+}
+
 // --- the store's folders are items by kind and path, never by their texts ---
 
 class StoreSafetyTest : public ViewsTest {
@@ -758,9 +816,12 @@ TEST_F(StoreSafetyTest, ALinkedUserFolderIsDeletedAsALinkAndLoopsDoNotHangTheTre
   EXPECT_FALSE(QFileInfo(root_ + QStringLiteral("/Projects/ToSub")).isSymLink());
   EXPECT_TRUE(QFileInfo(root_ + QStringLiteral("/FolderA/Sub")).isDir()) << "the link's target was deleted";
 
-  // The folder holding a link out of the store: the link goes, its target stays.
+  // The folder holding a link out of the store: the link goes, its target
+  // stays, and the question counts no file of it.
   ASSERT_TRUE(QFile::link(elsewhere.path(), root_ + QStringLiteral("/Projects/Out")));
+  messages_.clear();
   Delete(projects);
+  EXPECT_EQ(messages_, std::vector<QString>({vx::FormatMessage(S(vx::ids::IDS_DELETE_FOLDER_QUESTION), QStringLiteral("Projects"))}));
   EXPECT_FALSE(Exists("Projects"));
   EXPECT_TRUE(QFile::exists(elsewhere.path() + QStringLiteral("/keep/a.wav")));
 }

@@ -3,6 +3,7 @@
 // installation information.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,6 +13,7 @@
 
 #include "appstate.h"
 #include "commands.h"
+#include "playpositions.h"
 #include "testenv.h"
 
 namespace {
@@ -311,6 +313,41 @@ TEST_F(SettingsTest, TheApplicationStateHandsItsClosingFlagOnWhileItLives) {
     EXPECT_EQ(app.timeAxis.timeAxisScale, 1);
   }
   EXPECT_FALSE(vx::CommandRegistry::IsClosing()) << "nothing is read from a state that is gone";
+}
+
+
+// The kept positions: a forget takes only the files it names (a file, or the
+// files under a folder), never the list because of a path that names
+// nothing; the last one forgotten leaves no empty value behind; a settings
+// file that cannot be read is never written over.
+TEST_F(SettingsTest, ForgettingPositionsTakesOnlyTheFilesItNames) {
+  namespace p = vx::positions;
+  const QString key = QStringLiteral("Download/PlaybackSetting/LastPositions");
+  const QStringList kept = {QStringLiteral("/s/FolderA/a.wav"), QStringLiteral("/s/FolderA/Sub/b.wav"),
+                            QStringLiteral("/s/FolderB/a.wav"), QStringLiteral("/s/FolderAB/c.wav")};
+  const struct {
+    const char* forget;
+    int left;
+  } cases[] = {{"", 4},           {"/", 4},          {"//", 4},          {"s", 4},
+               {"s/FolderA", 4},  {"/s/./FolderA", 4}, {"/s/FolderA/..", 4}, {"/s/FolderA/Sub", 3},
+               {"/s/FolderA/", 2}, {"/s/FolderA", 2},  {"/s/FolderB/a.wav", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forget);
+    Store(key, QVariant());
+    for (int i = 0; i < kept.size(); ++i) p::Remember(kept[i], 1000u * static_cast<unsigned>(i + 1));
+    p::Forget(QLatin1String(c.forget));
+    int left = 0;
+    for (const QString& path : kept) left += p::Recall(path) != 0 ? 1 : 0;
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(Stored(key).toStringList().size(), c.left);
+  }
+  EXPECT_EQ(p::Recall(QStringLiteral("/s/FolderAB/c.wav")), 4000u) << "a folder's name is no prefix of another's";
+
+  p::Forget(QStringLiteral("/s"));
+  EXPECT_FALSE(Stored(key).isValid());
+  QFile file(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("Brightwell/Voxtide.conf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains("LastPositions")) << "an empty list stays in the file";
 }
 
 }  // namespace

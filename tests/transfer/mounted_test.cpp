@@ -290,15 +290,17 @@ TEST_F(MountedTransferTest, HostileEntriesAreNamedSkippedAndNeverDeleted) {
   EXPECT_EQ(QFileInfo(outside).size(), static_cast<qint64>(whole.size()));
 }
 
-// File numbers come from the digits a name ends in; names without usable
-// digits share number 0 and take numbered names, never replacing one another,
-// and are still recognised by a second transfer.
+// File numbers come from the last four digits a name ends in (a prefix may
+// hold digits of its own); names without digits share number 0 and take
+// numbered names, never replacing one another, and are still recognised by a
+// second transfer.
 TEST_F(MountedTransferTest, NamesWithoutDigitsNeverCollideAndAreRecognisedAgain) {
   const struct {
     const char* name;
     uint16_t number;
-  } kNumbers[] = {{"REC0013.dss", 13},  {"7.DSS", 7},         {"memo.dss", 0},     {"A65535.dss", 65535},
-                  {"A65536.dss", 0},    {"X00070000.dss", 0}, {"take2b.dss", 0},   {"0000.dss", 0}};
+  } kNumbers[] = {{"REC0013.dss", 13},   {"7.DSS", 7},           {"memo.dss", 0},        {"VT010013.dss", 13},
+                  {"AB120014.dss", 14},  {"DS000009.dss", 9},    {"A65536.dss", 5536},   {"X00070000.dss", 0},
+                  {"take2b.dss", 0},     {"0000.dss", 0},        {"DS129999.DSS", 9999}};
   for (const auto& c : kNumbers) EXPECT_EQ(MountedRecorder::FileNumberOf(QLatin1String(c.name)), c.number) << c.name;
 
   Put({"DSS_FLDB/memo.dss", false, {2026, 6, 1, 10, 0, 0}, 1});
