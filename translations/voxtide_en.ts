@@ -1305,6 +1305,11 @@ Do you want to continue?</numerusform>
             <translation>%s (USB drive)</translation>
         </message>
         <message>
+            <source>削除できませんでした (%s)</source>
+            <comment>62301</comment>
+            <translation>could not be deleted (%s)</translation>
+        </message>
+        <message>
             <source>ﾚｺｰﾀﾞｰが録音を途中で終えました (%s KB / %s KB)</source>
             <comment>62700</comment>
             <translation>The recorder ended the recording early (%s KB of %s KB)</translation>
@@ -1317,10 +1322,7 @@ Do you want to continue?</numerusform>
         <message>
             <source>転送中にﾚｺｰﾀﾞｰのﾌｫﾙﾀﾞｰの内容が変わり続けました</source>
             <comment>62702</comment>
-            <translation>The recorder&apos;s folder kept changing during the transfer</translation>
-            <source>削除できませんでした (%s)</source>
-            <comment>62301</comment>
-            <translation>could not be deleted (%s)</translation>
+            <translation>The recorder's folder kept changing during the transfer</translation>
         </message>
         <message>
             <source>現在ｱｸﾃｨﾌﾞであるﾌｧｲﾙを再生します。</source>
