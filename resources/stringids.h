@@ -246,6 +246,15 @@ inline constexpr int IDS_NOTICE_IMPORT_DONE = 62552;
 inline constexpr int IDS_NOTICE_RECORDING_DONE = 62553;
 inline constexpr int IDS_NOTICE_FILES = 62554;        // "%s" = the number of files, "%s" = where they are
 inline constexpr int IDS_NOTICE_SHOW_FOLDER = 62555;  // the notice's default action
+inline constexpr int IDS_NOTICE_TRANSFER_FAILED = 62556;
+// --- the status bar at the end of a transfer in the window ---
+inline constexpr int IDS_STATUS_TRANSFERRED = 62560;      // counted: "%d" files, "%s" = the folder
+inline constexpr int IDS_STATUS_NOTHING_NEW = 62561;
+inline constexpr int IDS_STATUS_TRANSFER_CANCELLED = 62562;
+inline constexpr int IDS_STATUS_TRANSFER_FAILED = 62563;
+// --- why a command is unavailable with a recorder mounted as a drive ---
+inline constexpr int IDS_DRIVE_NO_MICROPHONE = 62564;
+inline constexpr int IDS_DRIVE_NO_CLOCK = 62565;
 // --- recorders mounted as a drive ---
 inline constexpr int IDS_DRIVE_RECORDER_NAME = 62300;  // "%s" = the drive's folder name
 // --- playing speed and resuming (play bar, options) ---

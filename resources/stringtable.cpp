@@ -301,6 +301,15 @@ constexpr Entry kBuiltin[] = {
     {62553, "録音が終了しました"},
     {62554, "%s個のﾌｧｲﾙ - %s"},
     {62555, "ﾌｫﾙﾀﾞｰを表示"},
+    {62556, "転送できませんでした"},
+    // the status bar at the end of a transfer in the window
+    {62560, "%d個のﾌｧｲﾙを転送しました - %s"},
+    {62561, "新しく転送するﾌｧｲﾙはありませんでした。"},
+    {62562, "転送を中止しました。"},
+    {62563, "転送できませんでした。"},
+    // commands a recorder mounted as a drive cannot serve
+    {62564, "USBﾄﾞﾗｲﾌﾞのﾚｺｰﾀﾞｰにはﾏｲｸがないため、ﾀﾞｲﾚｸﾄ録音はできません。"},
+    {62565, "USBﾄﾞﾗｲﾌﾞのﾚｺｰﾀﾞｰには時計がないため、日付/時刻は送信できません。"},
     // recorders mounted as a drive
     {62300, "%s (USBﾄﾞﾗｲﾌﾞ)"},
 
@@ -420,7 +429,7 @@ QString LoadCountedString(int id, int count) {
   return LookUp(id, IsCountedString(id) ? count : -1).replace(QStringLiteral("%d"), QString::number(count));
 }
 
-bool IsCountedString(int id) { return id == ids::IDS_STATUS_FILE_COUNT; }
+bool IsCountedString(int id) { return id == ids::IDS_STATUS_FILE_COUNT || id == ids::IDS_STATUS_TRANSFERRED; }
 
 QString SourceString(int id) {
   State& state = GetState();

@@ -190,6 +190,10 @@ void DesktopSession::Key(const QString& keys) {
   Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120"), keys});
 }
 
+void DesktopSession::Type(const QString& text) {
+  Run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), text});
+}
+
 void DesktopSession::Shot(unsigned long window, const QString& path) {
   Run(QStringLiteral("xwd"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-silent"),
                               QStringLiteral("-out"), path});

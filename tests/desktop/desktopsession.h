@@ -51,6 +51,8 @@ class DesktopSession {
   // Keys as xdotool names them ("Return", "ctrl+v", "Delete") to the window
   // that has the focus.
   void Key(const QString& keys);
+  // Types `text` into the window that has the focus, a key at a time.
+  void Type(const QString& text);
   // Saves the window's picture as an X window dump (xwd) in `path`.
   void Shot(unsigned long window, const QString& path);
 
