@@ -160,7 +160,8 @@ TEST_F(TransferCommandTest, ATransferEndsWithAWordInTheStatusBar) {
     }
     env_.messages.clear();
     frame_->Commands().Execute(c.command);
-    EXPECT_EQ(app_->statusText, QString::fromUtf8(c.expected).arg(app_->install.messageRoot));
+    const QString expected = QString::fromUtf8(c.expected).replace(QStringLiteral("%1"), app_->install.messageRoot);
+    EXPECT_EQ(app_->statusText, expected);
     EXPECT_EQ(frame_->StatusPane()->text(), app_->statusText);
   }
 }

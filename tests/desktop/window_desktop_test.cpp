@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtGlobal>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -35,7 +36,8 @@ namespace {
 using vx::test::PersonPause;
 
 const QRegularExpression kMainWindow(QStringLiteral(" - Voxtide$"));
-const QRegularExpression kNewFolderDialog(QStringLiteral("^(新規ﾌｫﾙﾀﾞｰの作成|New Folder)$"));
+// The window system shows the program's name after a dialog's own title.
+const QRegularExpression kNewFolderDialog(QStringLiteral("^(新規ﾌｫﾙﾀﾞｰの作成|New Folder)"));
 
 QString AtSpiLauncher() {
   for (const char* path : {"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"}) {
@@ -155,6 +157,36 @@ class AccessibilityBus {
   std::unique_ptr<QProcess> launcher_;
 };
 
+// An X window dump of a true-colour window with 32 bits a pixel (what xwd
+// writes for the windows of this desktop); null for any other form.
+QImage ReadWindowDump(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray data = file.readAll();
+  if (data.size() < 100) return {};
+  const auto field = [&data](int index) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData()) + 4 * index;
+    return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
+  };
+  const quint32 headerSize = field(0), format = field(2), width = field(4), height = field(5), byteOrder = field(7),
+                bitsPerPixel = field(11), bytesPerLine = field(12), visualClass = field(13), colours = field(19);
+  const qint64 start = qint64(headerSize) + qint64(colours) * 12;
+  // ZPixmap, least significant byte first, TrueColor, 32 bits a pixel.
+  if (format != 2 || byteOrder != 0 || bitsPerPixel != 32 || visualClass != 4 || width == 0 || height == 0 ||
+      bytesPerLine < width * 4 || start + qint64(bytesPerLine) * height > data.size()) {
+    return {};
+  }
+  QImage image(int(width), int(height), QImage::Format_RGB32);
+  for (quint32 y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const unsigned char*>(data.constData() + start + qint64(y) * bytesPerLine);
+    for (quint32 x = 0; x < width; ++x) {
+      const unsigned char* pixel = line + 4 * x;
+      image.setPixel(int(x), int(y), qRgb(pixel[2], pixel[1], pixel[0]));
+    }
+  }
+  return image;
+}
+
 class WindowDesktopTest : public ::testing::Test {
  protected:
   // Starts the program in `language` on a fresh desktop with the demo card.
@@ -197,10 +229,9 @@ class WindowDesktopTest : public ::testing::Test {
   QImage ShotOfMainWindow(const QString& name) {
     const QString xwd = QStringLiteral(VX_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".xwd");
     desktop_.Shot(main_, xwd);
-    const QString png = QStringLiteral(VX_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".png");
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    if (!convert.isEmpty()) QProcess::execute(convert, {xwd, png});
-    return QImage(png);
+    const QImage image = ReadWindowDump(xwd);
+    if (!image.isNull()) image.save(QStringLiteral(VX_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".png"));
+    return image;
   }
 
   QPoint At(int x, int y) const { return client_.topLeft() + QPoint(x, y); }
@@ -295,7 +326,8 @@ TEST_F(WindowDesktopTest, TransferOutsideFileAndNewFolderFromTheList) {
     EXPECT_TRUE(step.check()) << "texts seen: " << seen.join(QLatin1Char('|')).toStdString();
     PersonPause(500);
   }
-  ShotOfMainWindow(QStringLiteral("after_steps_ja"));
+  EXPECT_EQ(desktop_.RectOf(main_).size(), client_.size()) << "the window kept its size";
+  EXPECT_FALSE(ShotOfMainWindow(QStringLiteral("after_steps_ja")).isNull());
 }
 
 }  // namespace
