@@ -32,6 +32,8 @@ int SummaryId(JobKind kind) {
   switch (kind) {
     case JobKind::Transfer:
       return vx::ids::IDS_NOTICE_TRANSFER_DONE;
+    case JobKind::TransferFailed:
+      return vx::ids::IDS_NOTICE_TRANSFER_FAILED;
     case JobKind::Delete:
       return vx::ids::IDS_NOTICE_DELETE_DONE;
     case JobKind::Import:

@@ -20,7 +20,7 @@ class QDBusPendingCallWatcher;
 
 namespace vx::app {
 
-enum class JobKind { Transfer, Delete, Import, Recording };
+enum class JobKind { Transfer, TransferFailed, Delete, Import, Recording };
 
 // The job of `kind` has ended with `fileCount` files in the message store
 // folder `folder` (`where` names the place for the user; empty: `folder`).

@@ -252,6 +252,17 @@ void RegisterLibraryCommands(CMainFrame& frame, AppState& app) {
     update.Enable(a->selection.activeTree() != ActiveTree::Recorder && HasCommandFiles(*f));
   });
 
+  // New Folder makes a folder in the folder tree's current folder wherever
+  // the focus is (the tree takes the command itself while it is active);
+  // greyed when the tree has no current folder that takes one.
+  frame.OnCommand(ID_NEW_FOLDER, [f] {
+    if (auto* tree = qobject_cast<CDictationTreeView*>(f->FolderTree())) tree->HandleCommand(ID_NEW_FOLDER);
+  });
+  frame.OnUpdate(ID_NEW_FOLDER, [f](CommandUpdate& update) {
+    auto* tree = qobject_cast<CDictationTreeView*>(f->FolderTree());
+    if (tree == nullptr || !tree->HandleUpdate(update)) update.Enable(false);
+  }, WhileClosing::Run);
+
   frame.OnCommand(ID_EDIT_CLEAR, [f] { Delete(*f); });
   frame.OnUpdate(ID_EDIT_CLEAR, [f, a](CommandUpdate& update) {
     // Only while the list shows a folder of the PC.

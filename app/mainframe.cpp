@@ -8,12 +8,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 #include "busaccess.h"
 #include "commandids.h"
@@ -26,6 +28,7 @@
 #include "dictationdoc.h"
 #include "helpwindow.h"
 #include "librarycommands.h"
+#include "messagebox.h"
 #include "messagestore.h"
 #include "optionsheet.h"
 #include "playbackcommands.h"
@@ -301,8 +304,34 @@ bool CMainFrame::Create() {
   // The wait behind the splash is idle time: the folder tree and the list of
   // its first folder are built now, so that the window shows complete.
   vx::app::PrepareViews(*this);
+  if (!app_.layout.splittersStored) FitPanesToContent();
   built_ = true;
   return true;
+}
+
+void CMainFrame::FitPanesToContent() {
+  // A first start: the folder tree shows all its folders and their names
+  // whole, within a third of the window's width and two thirds of its height.
+  const QSize wanted = vx::app::FolderTreeContentSize(*this);
+  if (!wanted.isValid() || inner_ == nullptr || outer_ == nullptr) return;
+  const int width = std::clamp(wanted.width(), kMinTreePaneWidth, std::max(app_.layout.windowWidth / 3, kMinTreePaneWidth));
+  const int height = std::clamp(wanted.height(), kMinFolderTreeHeight,
+                                std::max(app_.layout.windowHeight * 2 / 3, kMinFolderTreeHeight));
+  app_.layout.treePaneWidth = std::max(width, app_.layout.treePaneWidth);
+  app_.layout.folderTreeHeight = std::max(height, app_.layout.folderTreeHeight);
+  // A first window wide enough for every column of the list too, as far as
+  // the screen allows.
+  if (!app_.layout.sizeStored) {
+    const int wantedWidth = app_.layout.treePaneWidth + kSplitterHandleWidth + vx::app::FileListColumnsWidth(*this);
+    const int screenWidth = screen() != nullptr ? screen()->availableGeometry().width() - 1 : app_.layout.windowWidth;
+    if (wantedWidth > app_.layout.windowWidth) {
+      app_.layout.windowWidth = std::min(wantedWidth, screenWidth);
+      resize(app_.layout.windowWidth, app_.layout.windowHeight);
+      if (QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
+    }
+  }
+  inner_->setSizes({app_.layout.folderTreeHeight, std::max(app_.layout.windowHeight - app_.layout.folderTreeHeight, 1)});
+  outer_->setSizes({app_.layout.treePaneWidth, std::max(app_.layout.windowWidth - app_.layout.treePaneWidth, 1)});
 }
 
 void CMainFrame::FinishCreation() {
@@ -327,7 +356,12 @@ void CMainFrame::FinishCreation() {
                                [this] { commands_.RequestUpdateAll(); });
 
   created_ = true;
-  show();
+  // Maximised if it was when it last closed.
+  if (app_.layout.maximized) {
+    showMaximized();
+  } else {
+    show();
+  }
   repaint();
   emit frameReady();
 }
@@ -386,6 +420,11 @@ void CMainFrame::OnTransferOptions() {
 }
 
 void CMainFrame::OnSendDateTime() {
+  if (app_.Session().DriveRecorderPresent()) {
+    // A drive has no clock: said instead of a dialog that sets nothing.
+    vx::ShowMessage(this, vx::LoadString(vx::ids::IDS_DRIVE_NO_CLOCK), vx::MessageIcon::Information);
+    return;
+  }
   SuspendDeviceChecks();
   CDateTimeDlg dialog(&app_.Session().DeviceCtrl(), this);
   dialog.exec();
@@ -434,6 +473,16 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       }
       return true;
     }
+  } else if (type == QEvent::Hide && statusBar_ != nullptr) {
+    // A menu that opened over a toolbar button took the mouse without the
+    // button hearing it leave: the button's tip would stay in the status bar
+    // and hide the file count. Once the menu has closed the tip goes.
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu != nullptr && menu->parentWidget() != nullptr && menu->parentWidget()->window() == this) {
+      QTimer::singleShot(0, statusBar_, [bar = QPointer<QStatusBar>(statusBar_)] {
+        if (bar != nullptr) bar->clearMessage();
+      });
+    }
   } else if (type == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
@@ -466,8 +515,14 @@ void CMainFrame::SaveLayout() {
   }
   destroyed_ = true;
   commands_.FollowChanges(false);
-  app_.layout.windowWidth = width();
-  app_.layout.windowHeight = height();
+  // A maximised window keeps the size it has when not maximised, and comes
+  // back maximised.
+  app_.layout.maximized = isMaximized();
+  const QSize normalSize = isMaximized() || isMinimized() ? normalGeometry().size() : size();
+  if (normalSize.isValid() && !normalSize.isEmpty()) {
+    app_.layout.windowWidth = normalSize.width();
+    app_.layout.windowHeight = normalSize.height();
+  }
   if (inner_ != nullptr && !inner_->sizes().isEmpty()) {
     app_.layout.folderTreeHeight = inner_->sizes().at(0);
   }
@@ -566,7 +621,10 @@ void CMainFrame::RestoreWindow(bool bringToFront) {
 }
 
 void CMainFrame::OnStatusUpdate(vx::Status status) {
-  const QString text = vx::app::StatusText(status, document_);
+  ShowStatusText(vx::app::StatusText(status, document_));
+}
+
+void CMainFrame::ShowStatusText(const QString& text) {
   app_.statusText = text;
   if (QLabel* pane = StatusPane()) {
     pane->setText(text);

@@ -116,6 +116,9 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   CPlaybackTransport* Transport() const { return transport_.get(); }
   QToolBar* ToolBar() const { return toolBar_; }
   QLabel* StatusPane() const { return statusPane_; }
+  // Puts `text` into the status bar (and the application's statusText) until
+  // the next status update replaces it: the end of a job said in words.
+  void ShowStatusText(const QString& text);
   QSplitter* OuterSplitter() const { return outer_; }
   QSplitter* InnerSplitter() const { return inner_; }
   vx::CommandRegistry& Commands() { return commands_; }
@@ -167,6 +170,9 @@ class CMainFrame : public QMainWindow, public vx::CommandTarget, public Transfer
   bool CreateBars();
   void RegisterCommands();
   void SweepTemporaryFiles();
+  // Sizes the panes to what the folder tree shows (a start without saved
+  // pane sizes).
+  void FitPanesToContent();
   void SaveLayout();
   // A device check was asked for: the recorder tree checks, an open
   // recording window hears of it, the command states follow.

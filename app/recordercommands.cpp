@@ -4,10 +4,22 @@
 #include "dictationapp.h"
 #include "mainframe.h"
 #include "sessionlink.h"
+#include "stringids.h"
+#include "stringtable.h"
 #include "transfercommand.h"
 #include "transferrequest.h"
 
 namespace vx::app {
+
+void EnableUnlessDrive(vx::CommandUpdate& update, CDictationApp& app, int reasonId) {
+  const bool drive = app.Session().DriveRecorderPresent();
+  update.Enable(app.Session().RecorderPresent() && !drive);
+  if (drive) {
+    update.SetTips(vx::LoadString(reasonId), vx::LoadString(reasonId));
+  } else {
+    update.SetTips(QString(), QString());
+  }
+}
 
 void RegisterRecorderCommands(CMainFrame& frame, CDictationApp& app) {
   using namespace vx::cmd;
@@ -33,8 +45,11 @@ void RegisterRecorderCommands(CMainFrame& frame, CDictationApp& app) {
     frame.OnUpdate(t.id, [a](vx::CommandUpdate& update) { update.Enable(a->Session().RecorderPresent()); });
   }
   frame.OnCommand(ID_SEND_DATE_TIME, [f] { f->OnSendDateTime(); });
-  // Enabled while a recorder is present, like the transfer commands.
-  frame.OnUpdate(ID_SEND_DATE_TIME, [a](vx::CommandUpdate& update) { update.Enable(a->Session().RecorderPresent()); });
+  // Enabled while a recorder with a clock is present; a drive has none, and
+  // the command says so.
+  frame.OnUpdate(ID_SEND_DATE_TIME, [a](vx::CommandUpdate& update) {
+    EnableUnlessDrive(update, *a, vx::ids::IDS_DRIVE_NO_CLOCK);
+  });
 }
 
 }  // namespace vx::app

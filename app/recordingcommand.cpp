@@ -10,10 +10,14 @@
 #include "jobnotifier.h"
 #include "mainframe.h"
 #include "playbacktransport.h"
+#include "messagebox.h"
 #include "playctrl.h"
+#include "recordercommands.h"
 #include "sessionlink.h"
 #include "settings.h"
 #include "settingskeys.h"
+#include "stringids.h"
+#include "stringtable.h"
 #include "waitcursor.h"
 #include "wavefilerecdialog.h"
 
@@ -27,6 +31,12 @@ void SetRecordingWindowHook(RecordingWindowHook hook) { windowHook = hook; }
 
 void RunDirectRecording(CMainFrame& frame, CDictationApp& app) {
   if (!app.Session().RecorderPresent()) return;
+  if (app.Session().DriveRecorderPresent()) {
+    // Reached without the greyed command (a key pressed before the state
+    // followed the recorder): said, not a window whose Rec does nothing.
+    vx::ShowMessage(&frame, vx::LoadString(vx::ids::IDS_DRIVE_NO_MICROPHONE), vx::MessageIcon::Information);
+    return;
+  }
   CDssDeviceCtrl& session = app.Session().DeviceCtrl();
   auto* tree = qobject_cast<CDictationTreeView*>(frame.FolderTree());
   auto* list = qobject_cast<CDictationListView*>(frame.FileList());
@@ -97,8 +107,10 @@ void RegisterRecordingCommand(CMainFrame& frame, CDictationApp& app) {
   CMainFrame* f = &frame;
   CDictationApp* a = &app;
   frame.OnCommand(vx::cmd::ID_DIRECT_RECORDING, [f, a] { RunDirectRecording(*f, *a); });
-  frame.OnUpdate(vx::cmd::ID_DIRECT_RECORDING,
-                 [a](vx::CommandUpdate& update) { update.Enable(a->Session().RecorderPresent()); });
+  // A drive recorder has no microphone: greyed, with the reason as its tips.
+  frame.OnUpdate(vx::cmd::ID_DIRECT_RECORDING, [a](vx::CommandUpdate& update) {
+    EnableUnlessDrive(update, *a, vx::ids::IDS_DRIVE_NO_MICROPHONE);
+  });
 }
 
 }  // namespace vx::app

@@ -59,6 +59,10 @@ bool SessionLink::Busy() const { return objects_->deviceCtrl.state().busy; }
 
 bool SessionLink::RecorderPresent() const { return objects_->deviceCtrl.state().present != 0; }
 
+bool SessionLink::DriveRecorderPresent() const {
+  return RecorderPresent() && objects_->deviceCtrl.usb().Mounted() != nullptr;
+}
+
 void SessionLink::ClosePort() {
   CDssDeviceCtrl& ctrl = objects_->deviceCtrl;
   ctrl.state().portOpen = false;

@@ -48,6 +48,8 @@ class SessionLink {
   bool Busy() const;
   // A recorder answered the last poll (the session's RecorderState).
   bool RecorderPresent() const;
+  // A recorder is present and it is a drive (no microphone, no clock).
+  bool DriveRecorderPresent() const;
   // Clears the port-open flag and closes the recorder port.
   void ClosePort();
   // The session's device check for `event`.

@@ -49,6 +49,46 @@ QString TransferNoticeFolder(const TransferRequest& request, const QString& stor
   return storeRoot;
 }
 
+// The store folder that received the transfer's files: the destination of a
+// one-folder transfer; for all three folders the one folder that received
+// files, or the store when several did. Empty when nothing was transferred.
+QString ReceivingFolder(const TransferRequest& request, const TransferOutcome& outcome, const QString& storeRoot) {
+  if (request.folders != TransferFolders::All) {
+    return outcome.counts[0] + outcome.counts[1] + outcome.counts[2] > 0 ? TransferNoticeFolder(request, storeRoot)
+                                                                         : QString();
+  }
+  static constexpr vx::StoreFolderKind kKinds[] = {vx::StoreFolderKind::FolderA, vx::StoreFolderKind::FolderB,
+                                                    vx::StoreFolderKind::Schedule};
+  QString folder;
+  for (std::size_t i = 0; i < outcome.counts.size(); ++i) {
+    if (outcome.counts[i] == 0) continue;
+    if (!folder.isEmpty()) return storeRoot;
+    folder = QDir::cleanPath(vx::MessageStore(storeRoot).FixedPath(kKinds[i]));
+  }
+  return folder;
+}
+
+// The first folder, in the order A, B, Schedule, that received files.
+QString FirstReceivingFolder(const TransferRequest& request, const TransferOutcome& outcome,
+                             const QString& storeRoot) {
+  const QString folder = ReceivingFolder(request, outcome, storeRoot);
+  if (folder != storeRoot || request.folders != TransferFolders::All) return folder;
+  const vx::StoreFolderKind kind = outcome.counts[0] > 0   ? vx::StoreFolderKind::FolderA
+                                   : outcome.counts[1] > 0 ? vx::StoreFolderKind::FolderB
+                                                           : vx::StoreFolderKind::Schedule;
+  return QDir::cleanPath(vx::MessageStore(storeRoot).FixedPath(kind));
+}
+
+// What the status bar says once the transfer is over: how many files went
+// where, that there was nothing new, that it was cancelled or that it failed.
+QString TransferEndText(JobResult result, const TransferOutcome& outcome, int counted, const QString& folder) {
+  if (outcome.cancelled) return vx::LoadString(vx::ids::IDS_STATUS_TRANSFER_CANCELLED);
+  if (result != JobResult::Succeeded) return vx::LoadString(vx::ids::IDS_STATUS_TRANSFER_FAILED);
+  if (counted == 0) return vx::LoadString(vx::ids::IDS_STATUS_NOTHING_NEW);
+  return vx::FormatMessage(vx::LoadCountedString(vx::ids::IDS_STATUS_TRANSFERRED, counted),
+                           QDir::toNativeSeparators(folder));
+}
+
 }  // namespace
 
 void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferRequest& request) {
@@ -57,6 +97,7 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   emit frame.statusUpdate(vx::Status::Transferring);
   if (request.sourcePath.isEmpty() && session.state().present == 0) {
     frame.ResumeDeviceChecks();
+    emit frame.statusUpdate(vx::Status::FileCount);
     return;
   }
 
@@ -102,9 +143,13 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   const TransferOutcome& outcome = dialog.Outcome();
   const CFileDownloader& downloader = dialog.Downloader();
   const int counted = outcome.counts[0] + outcome.counts[1] + outcome.counts[2];
-  // A user who went elsewhere meanwhile hears of the end (a cancel is theirs).
+  // A user who went elsewhere meanwhile hears of the end (a cancel is
+  // theirs); a run that failed is never called finished.
   const QString noticeFolder = TransferNoticeFolder(request, app.install.messageRoot);
-  if (!outcome.cancelled) watch.JobEnded(frame, JobKind::Transfer, counted, noticeFolder);
+  if (!outcome.cancelled) {
+    watch.JobEnded(frame, result == JobResult::Succeeded ? JobKind::Transfer : JobKind::TransferFailed, counted,
+                   noticeFolder);
+  }
 
   if (result == JobResult::Failed) {
     if (downloader.Failed()) {
@@ -185,12 +230,21 @@ void RunTransferCommand(CMainFrame& frame, CDictationApp& app, const TransferReq
   }
   frame.ResumeDeviceChecks();
 
-  if (listShowsPcFolder && outcome.wroteIntoListedFolder) {
+  // The folder that received files is shown, unless the list shows it
+  // already (then it is rescanned in place, keeping the selected row).
+  const QString shown = FirstReceivingFolder(request, outcome, app.install.messageRoot);
+  const bool listsShown = listShowsPcFolder && QDir::cleanPath(app.selection.folderPath()) == shown &&
+                          app.selection.activeTree() == ActiveTree::Folders;
+  if (!shown.isEmpty() && !listsShown && frame.recordingWindow == nullptr && ShowStoreFolder(frame, shown)) {
+    // the selection's refresh has listed the new files
+  } else if (listShowsPcFolder && outcome.wroteIntoListedFolder) {
     RefreshFileList(frame);
   } else if (IsRecorderFolder(app.selection.folderKind()) && deleteSetting) {
     RefreshFileList(frame);
   }
   emit frame.statusUpdate(vx::Status::FileCount);
+  frame.ShowStatusText(TransferEndText(result, outcome, counted,
+                                       ReceivingFolder(request, outcome, app.install.messageRoot)));
 }
 
 }  // namespace vx::app

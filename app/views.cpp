@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QScrollBar>
 
 #include "activeview.h"
 #include "dictationapp.h"
@@ -282,6 +283,25 @@ void PrepareViews(CMainFrame& frame) {
     list->Initialize();
   }
   RebuildFolderTree(frame);
+}
+
+QSize FolderTreeContentSize(CMainFrame& frame) {
+  CDictationTreeView* tree = FolderTreeOf(frame);
+  return tree != nullptr ? tree->ContentSize() : QSize();
+}
+
+int FileListColumnsWidth(CMainFrame& frame) {
+  CDictationListView* list = FileListOf(frame);
+  if (list == nullptr) return 0;
+  CListViewEx* view = list->listControl();
+  int width = 0;
+  for (int position = 0; position < list->model()->columnCount(); ++position) width += list->ColumnWidth(position);
+  return width + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+}
+
+bool ShowStoreFolder(CMainFrame& frame, const QString& path) {
+  CDictationTreeView* tree = FolderTreeOf(frame);
+  return tree != nullptr && tree->ShowFolder(path);
 }
 
 void ShowDateFolder(CMainFrame& frame, const QString& path) {

@@ -42,8 +42,17 @@ void RebuildFolderTree(CMainFrame& frame);
 // list registers with the document, the tree is built and selects its first
 // folder, which fills the list.
 void PrepareViews(CMainFrame& frame);
+// The size that shows the folder tree's visible items whole (empty without
+// the tree).
+QSize FolderTreeContentSize(CMainFrame& frame);
+// The width the file list needs to show all its columns whole (0 without
+// the list).
+int FileListColumnsWidth(CMainFrame& frame);
 // Sorts the file list by display position `position`.
 void SortFileList(CMainFrame& frame, int position);
+// Selects the store folder `path` in the folder tree as a click would, so
+// that the list shows it; false when the tree has no such folder.
+bool ShowStoreFolder(CMainFrame& frame, const QString& path);
 // Shows in the folder tree the date folder `path` a transfer made.
 void ShowDateFolder(CMainFrame& frame, const QString& path);
 

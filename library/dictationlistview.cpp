@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDrag>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QHeaderView>
@@ -51,7 +54,9 @@ CDictationListView::CDictationListView(LibraryState state, CDictationDoc& doc, Q
       state_(state),
       doc_(doc),
       view_(new CListViewEx(this)),
-      model_(new FileListModel(state.list, doc, this)) {
+      model_(new FileListModel(state.list, doc, this)),
+      watcher_(new QFileSystemWatcher(this)),
+      followTimer_(new QTimer(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
@@ -108,6 +113,16 @@ CDictationListView::CDictationListView(LibraryState state, CDictationDoc& doc, Q
   SetActiveViewTracker(ownTracker_);
 
   connect(view_, &CListViewEx::dragRequested, this, &CDictationListView::StartDrag);
+
+  // Changes to the shown folder made outside the program come in bursts (a
+  // file manager's copy of many files): they are gathered for a moment and
+  // followed once.
+  followTimer_->setSingleShot(true);
+  followTimer_->setInterval(kFollowDelayMs);
+  connect(followTimer_, &QTimer::timeout, this, &CDictationListView::FollowFolderChange);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+    if (!followTimer_->isActive()) followTimer_->start();
+  });
 
   OnCommand(vx::cmd::ID_REFRESH, [this] { Refresh(); });
   OnCommand(vx::cmd::ID_EDIT_PASTE, [this] { Paste(); });
@@ -291,6 +306,7 @@ void CDictationListView::Refresh() {
   if (hooks.IsCuePlay() && hooks.stopCuePlay) hooks.stopCuePlay();
 
   const QString pattern = state_.selection.folderPath() + QStringLiteral("/*") + doc_.fileExtension;
+  WatchFolder(doc_.recorderMode ? QString() : state_.selection.folderPath());
   if (tracker_ != nullptr && tracker_->Active() != nullptr) {
     if (tracker_->Active() == folderTree_) {
       state_.selection.SetActiveTree(ActiveTree::Folders);
@@ -320,6 +336,69 @@ void CDictationListView::Refresh() {
     if (hooks.setLength) hooks.setLength(0);
     if (hooks.resetPlayBar) hooks.resetPlayBar();
   }
+}
+
+void CDictationListView::WatchFolder(const QString& folder) {
+  if (folder == watchedFolder_) return;
+  if (!watchedFolder_.isEmpty()) watcher_->removePath(watchedFolder_);
+  followTimer_->stop();
+  watchedFolder_.clear();
+  // A link is never followed, not even to watch what it points to.
+  if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink() && watcher_->addPath(folder)) {
+    watchedFolder_ = folder;
+  }
+}
+
+void CDictationListView::FollowFolderChange() {
+  const QString folder = state_.selection.folderPath();
+  if (summary_ || doc_.recorderMode || folder.isEmpty() || folder != watchedFolder_) return;
+  const QString loaded = state_.selection.fileName();
+  if (!QFileInfo(folder).isDir() || (!loaded.isEmpty() && !QFileInfo::exists(folder + QLatin1Char('/') + loaded))) {
+    // The loaded file (or the folder) has gone: nothing is to play it any
+    // more, the list starts again from the remembered row.
+    vx::WaitCursor wait;
+    Refresh();
+    return;
+  }
+  QStringList selectedNames;
+  for (const QModelIndex& index : view_->selectionModel()->selectedRows()) {
+    if (const CSortData* record = model_->RecordAt(index.row())) selectedNames << record->FileNameText();
+  }
+  const CSortData* currentRecord = model_->RecordAt(view_->selectionModel()->currentIndex().row());
+  const QString currentName = currentRecord != nullptr ? currentRecord->FileNameText() : QString();
+  const auto listedNames = [this] {
+    QStringList names;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      if (const CSortData* record = model_->RecordAt(row)) names << record->FileNameText();
+    }
+    names.sort();
+    return names;
+  };
+  const QStringList before = listedNames();
+
+  doc_.fileCount = doc_.ScanFolder(folder + QStringLiteral("/*") + doc_.fileExtension);
+  FillRows(doc_.fileCount);
+
+  programmatic_ = true;
+  QItemSelectionModel* selection = view_->selectionModel();
+  const int currentRow = model_->RowOfName(currentName, Qt::CaseSensitive);
+  if (currentRow >= 0) {
+    selection->setCurrentIndex(model_->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    rememberedRow_ = currentRow;
+  }
+  QItemSelection rows;
+  for (const QString& name : selectedNames) {
+    const int row = model_->RowOfName(name, Qt::CaseSensitive);
+    if (row >= 0) rows.select(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+  }
+  selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  notifiedRow_ = currentRow;
+  programmatic_ = false;
+  if (!loaded.isEmpty()) state_.selection.SetFileNumber(static_cast<uint8_t>(doc_.FindRecord(loaded)));
+  RebuildSelectedPaths();
+  // The count is said again only when it may have changed: what the status
+  // bar says meanwhile (the end of a transfer) stays otherwise.
+  if (listedNames() != before) emit statusUpdate(vx::Status::FileCount);
 }
 
 void CDictationListView::SelectRowQuietly(int row) {
@@ -460,7 +539,10 @@ void CDictationListView::StartDrag() {
   auto* drag = new QDrag(view_);
   drag->setMimeData(mime);
   drag->setPixmap(vx::Icon(vx::res::IDI_VOICE_FILE).pixmap(16, 16));
-  const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  // Out of the store the files are copied unless the user asks for a move
+  // (Shift): a file manager on the same disk would otherwise take them away.
+  // The folder tree decides for itself (move, copy with Ctrl).
+  const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
   doc_.dragSourceList.clear();
   if (result == Qt::MoveAction) {
     vx::WaitCursor wait;

@@ -20,6 +20,8 @@ class CListViewEx;
 class FileListModel;
 class QMenu;
 class QMimeData;
+class QFileSystemWatcher;
+class QTimer;
 
 // One row per record of the document, in five columns whose titles, widths
 // and order come from the settings; or, while a recorder folder is selected,
@@ -57,6 +59,15 @@ class CDictationListView : public QWidget, public vx::CommandTarget {
   // --- operations used by the trees, the frame and the commands ---
   // Rescans the current folder and fills the rows; selects the remembered row.
   void Refresh();
+  // The shown folder changed on disk (another program, a file manager): the
+  // rows follow it. The selected rows and the loaded file stay selected and
+  // loaded where they still exist (playback goes on); when the loaded file
+  // has gone the list is refreshed as by Refresh.
+  void FollowFolderChange();
+  // The folder watched for changes made outside the program (empty: none).
+  QString WatchedFolder() const { return watchedFolder_; }
+  // How long changes are gathered before the rows follow them.
+  static constexpr int kFollowDelayMs = 300;
   // Makes `row`'s file the current file (-1: none).
   void SelectRow(int row);
   // Selects the row of the selection's fileName (without regard to case) without
@@ -128,6 +139,8 @@ class CDictationListView : public QWidget, public vx::CommandTarget {
   void ShowSortArrow();
   void RunCommand(int id);
   QString PathOfRow(int row) const;
+  // Watches `folder` (empty: nothing) for files that come, go or change.
+  void WatchFolder(const QString& folder);
 
   LibraryState state_;
   CDictationDoc& doc_;
@@ -154,4 +167,7 @@ class CDictationListView : public QWidget, public vx::CommandTarget {
   bool initialized_ = false;
   bool programmatic_ = false;
   bool applyingWidths_ = false;
+  QFileSystemWatcher* watcher_;
+  QTimer* followTimer_;
+  QString watchedFolder_;
 };

@@ -1,6 +1,11 @@
 #include "dictationtreeview.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFontMetrics>
+#include <algorithm>
+#include <utility>
+#include <vector>
 #include <QVBoxLayout>
 
 #include "activeview.h"
@@ -160,6 +165,42 @@ void CDictationTreeView::SelectFile(const QString& folder, const QString& fileNa
   }
   state_.start.openOnStart = 0;
   state_.start.playOnStart = 0;
+}
+
+bool CDictationTreeView::ShowFolder(const QString& folder) {
+  if (!built_) Build();
+  QTreeWidgetItem* item = ItemForPath(folder);
+  // ItemForPath answers the top item for a folder it does not hold.
+  if (item == nullptr || ItemPath(item) != QDir::cleanPath(folder)) return false;
+  if (tracker_ != nullptr) tracker_->SetActive(this);
+  SelectItemQuietly(item);
+  SelectionChanged(item);
+  return true;
+}
+
+QSize CDictationTreeView::ContentSize() const {
+  const QFontMetrics metrics(tree_->font());
+  const int iconWidth = tree_->iconSize().isValid() ? tree_->iconSize().width() : 16;
+  // Rows are as high as the delegate makes them once shown; before that, the
+  // text's or the icon's height with the margins styles give them.
+  const int rowHeight = std::max({tree_->sizeHintForRow(0), metrics.height() + 6, iconWidth + 4});
+  int rows = 0;
+  int width = 0;
+  std::vector<std::pair<const QTreeWidgetItem*, int>> stack;
+  for (int i = tree_->topLevelItemCount() - 1; i >= 0; --i) stack.emplace_back(tree_->topLevelItem(i), 0);
+  while (!stack.empty()) {
+    const auto [item, depth] = stack.back();
+    stack.pop_back();
+    if (item->isHidden()) continue;
+    ++rows;
+    // Indentation (the root's too when it shows its branch), icon, gap, text, margins.
+    const int indent = (depth + (tree_->rootIsDecorated() ? 1 : 0)) * tree_->indentation();
+    width = std::max(width, indent + iconWidth + 6 + metrics.horizontalAdvance(item->text(0)) + 8);
+    if (!item->isExpanded()) continue;
+    for (int i = item->childCount() - 1; i >= 0; --i) stack.emplace_back(item->child(i), depth + 1);
+  }
+  const int frame = 2 * tree_->frameWidth();
+  return {width + frame, rows * rowHeight + frame + 4};
 }
 
 void CDictationTreeView::SelectItemQuietly(QTreeWidgetItem* item) {

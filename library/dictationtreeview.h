@@ -86,6 +86,13 @@ class CDictationTreeView : public QWidget, public vx::CommandTarget {
   // anew and the file's row selected. The folder tree becomes the active
   // tree. The caller has checked the path.
   void SelectFile(const QString& folder, const QString& fileName);
+  // Shows `folder` as a click on it would: the folder tree becomes the
+  // active pane and the list shows the folder from its first row. False
+  // when the tree holds no item for `folder`.
+  bool ShowFolder(const QString& folder);
+  // The size that shows every item now visible (expanded) whole, without
+  // scrolling: the first size of the pane.
+  QSize ContentSize() const;
 
   // --- items and state ---
   CTreeCtrlEx* tree() const { return tree_; }

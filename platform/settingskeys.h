@@ -46,6 +46,7 @@ inline constexpr char kWindowWidth[] = "X_Width";
 inline constexpr char kWindowHeight[] = "Y_Width";
 inline constexpr char kSplitterWidth[] = "Splitter_Width";
 inline constexpr char kSplitterHeight[] = "Splitter_Hight";  // the stored name is spelt this way
+inline constexpr char kWindowMaximized[] = "Maximized";   // 1: the window was maximised when it closed
 inline constexpr char kWindowTop[] = "WindowTop";            // written only, by the frame
 inline constexpr char kWindowLeft[] = "WindowLeft";
 inline constexpr char kAudioDevice[] = "AudioDevice";  // ALSA device name, default "default"

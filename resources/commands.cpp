@@ -268,6 +268,11 @@ bool CommandRegistry::Update(int id) {
     if (update.hasText()) {
       action->setText(update.text());
     }
+    if (update.hasTips()) {
+      action->setStatusTip(update.statusTip().isNull() ? StatusTipOf(id) : update.statusTip());
+      // An empty tooltip gives the action's text, as one never set does.
+      action->setToolTip(update.toolTip().isNull() ? ToolTipOf(id) : update.toolTip());
+    }
   }
   return found;
 }

@@ -90,10 +90,20 @@ class CommandUpdate {
   void Enable(bool on = true) { enabled_ = on; }
   void SetCheck(bool on = true) { checked_ = on; }
   void SetText(const QString& text) { text_ = text; hasText_ = true; }
+  // The status tip and tooltip the command shows now (a disabled command may
+  // say why it is); null: those of the table, as made.
+  void SetTips(const QString& statusTip, const QString& toolTip) {
+    statusTip_ = statusTip;
+    toolTip_ = toolTip;
+    hasTips_ = true;
+  }
   bool enabled() const { return enabled_; }
   bool checked() const { return checked_; }
   bool hasText() const { return hasText_; }
   const QString& text() const { return text_; }
+  bool hasTips() const { return hasTips_; }
+  const QString& statusTip() const { return statusTip_; }
+  const QString& toolTip() const { return toolTip_; }
 
  private:
   int id_;
@@ -102,6 +112,9 @@ class CommandUpdate {
   bool closing_;
   bool hasText_ = false;
   QString text_;
+  bool hasTips_ = false;
+  QString statusTip_;
+  QString toolTip_;
 };
 
 // Whether an enabling handler runs while the main window is closing.

@@ -254,6 +254,15 @@ inline constexpr int IDS_REPLACE_INCOMING = 62603;       // "%s" the size, then 
 inline constexpr int IDS_SIZE_BYTES = 62604;             // "%s" = the number of bytes
 inline constexpr int IDS_DELETE_FOLDER_FILES = 62605;    // "%s" the folder; "%d" its files (counted)
 inline constexpr int IDS_DATE_FOLDER_FORMAT = 62606;     // how a date folder shows its date (QDate format)
+inline constexpr int IDS_NOTICE_TRANSFER_FAILED = 62556;
+// --- the status bar at the end of a transfer in the window ---
+inline constexpr int IDS_STATUS_TRANSFERRED = 62560;      // counted: "%d" files, "%s" = the folder
+inline constexpr int IDS_STATUS_NOTHING_NEW = 62561;
+inline constexpr int IDS_STATUS_TRANSFER_CANCELLED = 62562;
+inline constexpr int IDS_STATUS_TRANSFER_FAILED = 62563;
+// --- why a command is unavailable with a recorder mounted as a drive ---
+inline constexpr int IDS_DRIVE_NO_MICROPHONE = 62564;
+inline constexpr int IDS_DRIVE_NO_CLOCK = 62565;
 // --- recorders mounted as a drive ---
 inline constexpr int IDS_DRIVE_RECORDER_NAME = 62300;  // "%s" = the drive's folder name
 inline constexpr int IDS_DRIVE_FILE_NOT_DELETED = 62301;  // after "file: "; "%s" = the system's reason

@@ -311,6 +311,15 @@ constexpr Entry kBuiltin[] = {
     {62605, "ﾌｫﾙﾀﾞｰ%s以下をすべて削除します。\n中にあるﾌｧｲﾙ %d 個も完全に削除されます。\nよろしいですか?"},
     // a QDate format: year first, so that no reader takes a day for a month
     {62606, "yyyy/MM/dd"},
+    {62556, "転送できませんでした"},
+    // the status bar at the end of a transfer in the window
+    {62560, "%d個のﾌｧｲﾙを転送しました - %s"},
+    {62561, "新しく転送するﾌｧｲﾙはありませんでした。"},
+    {62562, "転送を中止しました。"},
+    {62563, "転送できませんでした。"},
+    // commands a recorder mounted as a drive cannot serve
+    {62564, "USBﾄﾞﾗｲﾌﾞのﾚｺｰﾀﾞｰにはﾏｲｸがないため、ﾀﾞｲﾚｸﾄ録音はできません。"},
+    {62565, "USBﾄﾞﾗｲﾌﾞのﾚｺｰﾀﾞｰには時計がないため、日付/時刻は送信できません。"},
     // recorders mounted as a drive
     {62300, "%s (USBﾄﾞﾗｲﾌﾞ)"},
     {62301, "削除できませんでした (%s)"},
@@ -435,7 +444,9 @@ QString LoadCountedString(int id, int count) {
   return LookUp(id, IsCountedString(id) ? count : -1).replace(QStringLiteral("%d"), QString::number(count));
 }
 
-bool IsCountedString(int id) { return id == ids::IDS_STATUS_FILE_COUNT || id == ids::IDS_DELETE_FOLDER_FILES; }
+bool IsCountedString(int id) {
+  return id == ids::IDS_STATUS_FILE_COUNT || id == ids::IDS_DELETE_FOLDER_FILES || id == ids::IDS_STATUS_TRANSFERRED;
+}
 
 QString SourceString(int id) {
   State& state = GetState();

@@ -16,7 +16,7 @@ packages=(
   fonts-noto-cjk
   espeak-ng ffmpeg
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth openbox xdotool x11-apps x11-utils libxcb1-dev
+  xvfb xauth openbox xdotool x11-apps x11-utils libxcb1-dev at-spi2-core
   ccache
   dpkg-dev lintian desktop-file-utils appstream dbus-daemon playerctl
 )

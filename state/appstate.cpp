@@ -236,13 +236,26 @@ void AudioSettings::Save() const {
   settings->setValue(Key(s::kAnotherSection, s::kRecordingQuality), recordingQuality);
 }
 
+QSize LayoutSettings::FirstSize(const QRect& available) {
+  // The frame's border and title bar take about this much beyond the client.
+  const int maxWidth = std::max(available.width() - 1, 1);
+  const int maxHeight = std::max(available.height() - 26, 1);
+  const int width = std::max(available.width() * 3 / 4, s::kDefaultWindowWidth);
+  const int height = std::max(available.height() * 4 / 5, s::kDefaultWindowHeight);
+  return {std::min(width, maxWidth), std::min(height, maxHeight)};
+}
+
 void LayoutSettings::LoadFrameSize(QWidget* mainWindow) {
+  bool stored = true;
   {
     auto settings = vx::UserSettings();
-    windowWidth = ReadInt(*settings, Key(s::kAnotherSection, s::kWindowWidth), s::kDefaultWindowWidth);
-    windowHeight = ReadInt(*settings, Key(s::kAnotherSection, s::kWindowHeight), s::kDefaultWindowHeight);
+    windowWidth = ReadInt(*settings, Key(s::kAnotherSection, s::kWindowWidth), 0);
+    windowHeight = ReadInt(*settings, Key(s::kAnotherSection, s::kWindowHeight), 0);
+    maximized = ReadInt(*settings, Key(s::kAnotherSection, s::kWindowMaximized), 0) == 1;
   }
+  sizeStored = false;
   if (windowWidth <= 0 || windowHeight <= 0) {
+    stored = false;
     windowWidth = s::kDefaultWindowWidth;
     windowHeight = s::kDefaultWindowHeight;
   }
@@ -251,6 +264,13 @@ void LayoutSettings::LoadFrameSize(QWidget* mainWindow) {
     screen = QGuiApplication::primaryScreen();
   }
   if (screen == nullptr) {
+    return;
+  }
+  sizeStored = stored;
+  if (!stored) {
+    const QSize first = FirstSize(screen->availableGeometry());
+    windowWidth = first.width();
+    windowHeight = first.height();
     return;
   }
   const QSize size = screen->geometry().size();
@@ -262,6 +282,8 @@ void LayoutSettings::LoadFrameSize(QWidget* mainWindow) {
 
 void LayoutSettings::LoadSplitterSizes() {
   auto settings = vx::UserSettings();
+  splittersStored = settings->contains(Key(s::kAnotherSection, s::kSplitterWidth)) &&
+                    settings->contains(Key(s::kAnotherSection, s::kSplitterHeight));
   treePaneWidth = ReadInt(*settings, Key(s::kAnotherSection, s::kSplitterWidth), s::kDefaultTreePaneWidth);
   folderTreeHeight =
       ReadInt(*settings, Key(s::kAnotherSection, s::kSplitterHeight), s::kDefaultFolderTreeHeight);
@@ -273,4 +295,5 @@ void LayoutSettings::Save() const {
   settings->setValue(Key(s::kAnotherSection, s::kWindowHeight), windowHeight);
   settings->setValue(Key(s::kAnotherSection, s::kSplitterWidth), treePaneWidth);
   settings->setValue(Key(s::kAnotherSection, s::kSplitterHeight), folderTreeHeight);
+  settings->setValue(Key(s::kAnotherSection, s::kWindowMaximized), maximized ? 1 : 0);
 }

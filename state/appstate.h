@@ -7,6 +7,8 @@
 // through narrow interfaces of their own.
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <atomic>
@@ -69,9 +71,21 @@ struct AudioSettings {
 struct LayoutSettings {
   int32_t windowWidth = 590, windowHeight = 435;
   int32_t treePaneWidth = 140, folderTreeHeight = 120;
+  // The window was maximised when it last closed (its size above is then
+  // the size it has when not maximised).
+  bool maximized = false;
+  // Whether the settings held the splitter sizes (false at a first start:
+  // the panes are then sized to what they show).
+  bool splittersStored = false;
+  // Whether the settings held the window's size (false at a first start).
+  bool sizeStored = false;
 
+  // The size of a first window on a screen whose available area is
+  // `available`: most of it, never less than the old fixed size where the
+  // screen allows, always leaving room for the window's frame.
+  static QSize FirstSize(const QRect& available);
   // The window size, made to fit the screen of `mainWindow` (or the primary
-  // screen).
+  // screen); without a stored size, FirstSize of that screen.
   void LoadFrameSize(QWidget* mainWindow);
   void LoadSplitterSizes();
   void Save() const;

@@ -1298,6 +1298,42 @@ Do you want to continue?</numerusform>
             <source>yyyy/MM/dd</source>
             <comment>62606</comment>
             <translation>MMM d, yyyy</translation>
+            <source>転送できませんでした</source>
+            <comment>62556</comment>
+            <translation>Transfer failed</translation>
+        </message>
+        <message numerus="yes">
+            <source>%d個のﾌｧｲﾙを転送しました - %s</source>
+            <comment>62560</comment>
+            <translation>
+                <numerusform>%d file transferred - %s</numerusform>
+                <numerusform>%d files transferred - %s</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>新しく転送するﾌｧｲﾙはありませんでした。</source>
+            <comment>62561</comment>
+            <translation>Nothing new to transfer.</translation>
+        </message>
+        <message>
+            <source>転送を中止しました。</source>
+            <comment>62562</comment>
+            <translation>Transfer cancelled.</translation>
+        </message>
+        <message>
+            <source>転送できませんでした。</source>
+            <comment>62563</comment>
+            <translation>The transfer failed.</translation>
+        </message>
+        <message>
+            <source>USBﾄﾞﾗｲﾌﾞのﾚｺｰﾀﾞｰにはﾏｲｸがないため、ﾀﾞｲﾚｸﾄ録音はできません。</source>
+            <comment>62564</comment>
+            <translation>A recorder that mounts as a USB drive has no microphone: direct recording is not possible.</translation>
+        </message>
+        <message>
+            <source>USBﾄﾞﾗｲﾌﾞのﾚｺｰﾀﾞｰには時計がないため、日付/時刻は送信できません。</source>
+            <comment>62565</comment>
+            <translation>A recorder that mounts as a USB drive has no clock: the date and time cannot be sent.</translation>
         </message>
         <message>
             <source>%s (USBﾄﾞﾗｲﾌﾞ)</source>

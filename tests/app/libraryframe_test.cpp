@@ -633,6 +633,79 @@ TEST_F(LibraryFrameTest, MovingTheLoadedFileAwayLoadsWhatIsLeftAndCountsIt) {
   EXPECT_EQ(app_->statusText, QStringLiteral("全部で0件あります。"));
 }
 
+// Files that come and go in the shown folder by another program's hand
+// appear and vanish in the list by themselves; the selected and loaded file
+// stays as long as it is there, and when it goes the list loads another.
+TEST_F(LibraryFrameTest, TheListFollowsChangesMadeOutsideTheProgram) {
+  tracker_->SetActive(list_);
+  list_->SelectRow(list_->model()->RowOfName(QStringLiteral("b.wav"), Qt::CaseSensitive));
+  ASSERT_EQ(app_->selection.fileName(), QStringLiteral("b.wav"));
+  const auto listed = [this] {
+    QStringList names;
+    for (int row = 0; row < list_->model()->rowCount(); ++row) names << list_->model()->RecordAt(row)->FileNameText();
+    names.sort();
+    return names;
+  };
+  const auto selectedNames = [this] {
+    QStringList names;
+    for (const QModelIndex& index : list_->listControl()->selectionModel()->selectedRows()) {
+      names << list_->model()->RecordAt(index.row())->FileNameText();
+    }
+    return names;
+  };
+  const struct {
+    const char* step;
+    std::function<bool()> change;
+    QStringList expected;
+    const char* loaded;  // the loaded file afterwards ("" any file that is listed)
+  } steps[] = {
+      {"a file comes", [&] { return QFile::copy(root_ + "/FolderA/a.wav", root_ + "/FolderA/d.wav"); },
+       {"a.wav", "b.wav", "c.wav", "d.wav"}, "b.wav"},
+      {"another file goes", [&] { return QFile::remove(root_ + "/FolderA/a.wav"); }, {"b.wav", "c.wav", "d.wav"}, "b.wav"},
+      {"a file is renamed", [&] { return QFile::rename(root_ + "/FolderA/c.wav", root_ + "/FolderA/e.wav"); },
+       {"b.wav", "d.wav", "e.wav"}, "b.wav"},
+      {"the loaded file goes", [&] { return QFile::remove(root_ + "/FolderA/b.wav"); }, {"d.wav", "e.wav"}, ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    ASSERT_TRUE(step.change());
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return listed() == step.expected; }, 5000)) << listed().join(' ').toStdString();
+    const QString loaded = app_->selection.fileName();
+    if (*step.loaded != '\0') {
+      EXPECT_EQ(loaded, QLatin1String(step.loaded));
+      EXPECT_EQ(selectedNames(), QStringList{loaded}) << "the selection is kept";
+    } else {
+      EXPECT_TRUE(step.expected.contains(loaded)) << loaded.toStdString();
+    }
+    EXPECT_EQ(app_->statusText, QStringLiteral("全部で%1件あります。").arg(step.expected.size()));
+  }
+  // A folder no longer shown is no longer followed.
+  SelectFolder(tree_->FixedItem(Kind::FolderB));
+  EXPECT_EQ(list_->WatchedFolder(), root_ + QStringLiteral("/FolderB"));
+}
+
+// New Folder (Ctrl+N, Edit menu) makes a folder in the current folder also
+// while the file list has the focus; with no current folder it is greyed.
+TEST_F(LibraryFrameTest, NewFolderActsOnTheCurrentFolderWhereverTheFocusIs) {
+  SelectFolder(tree_->FixedItem(Kind::FolderB));
+  SelectRows({});
+  ASSERT_EQ(tracker_->Active(), list_);
+  ASSERT_TRUE(Enabled(vx::cmd::ID_NEW_FOLDER));
+  bool asked = false;
+  AnswerDialog<CNewFolderDialog>([&asked](CNewFolderDialog* dialog) {
+    asked = true;
+    dialog->nameEdit()->setText(QStringLiteral("Minutes"));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+  });
+  frame_->Commands().Execute(vx::cmd::ID_NEW_FOLDER);
+  EXPECT_TRUE(asked) << "the command asked for the folder's name";
+  EXPECT_TRUE(QFileInfo(root_ + QStringLiteral("/FolderB/Minutes")).isDir());
+
+  tree_->tree()->clearSelection();
+  tracker_->SetActive(list_);
+  EXPECT_FALSE(Enabled(vx::cmd::ID_NEW_FOLDER)) << "no current folder: nothing to make it in";
+}
+
 // Select all focuses the list and selects every row.
 TEST_F(LibraryFrameTest, SelectAllSelectsEveryRowOfTheList) {
   SelectFolder(tree_->FixedItem(Kind::FolderA));

@@ -71,6 +71,10 @@ TEST_F(ListDragTest, PressingOnARowAndMovingStartsADragOfTheSelectedFiles) {
   QStringList carried;
   for (const QUrl& url : drag->mimeData()->urls()) carried << url.toLocalFile();
   EXPECT_EQ(carried, QStringList({root_ + QStringLiteral("/FolderA/a.wav")}));
+  // Out of the store the files are copied: a move only when the user asks
+  // for it (Shift), so a file manager on the same disk does not take them.
+  EXPECT_EQ(drag->defaultAction(), Qt::CopyAction);
+  EXPECT_EQ(drag->supportedActions(), Qt::CopyAction | Qt::MoveAction);
   EXPECT_TRUE(frame_->Document()->dragSourceList.isEmpty()) << "emptied after the drag";
   EXPECT_EQ(Files("/FolderA").size(), 2) << "a drag without a drop changes nothing";
 }

@@ -28,16 +28,22 @@
 #include <memory>
 
 #include "apptestenv.h"
+#include "childprocess.h"
 #include "commandids.h"
 #include "commands.h"
 #include "dictationapp.h"
 #include "dictationdevicetreeview.h"
 #include "dssdevicectrl.h"
 #include "dictationlistview.h"
+#include "dictationtreeview.h"
+#include "listviewex.h"
+#include "treectrlex.h"
+#include <QTreeWidgetItemIterator>
 #include "filelistmodel.h"
 #include "guitesttools.h"
 #include "mainframe.h"
 #include "recordererror.h"
+#include "recordingcommand.h"
 #include "sessionlink.h"
 #include "settingskeys.h"
 #include "splashwnd.h"
@@ -118,14 +124,14 @@ TEST(FrameCreation, WindowAppearsNoEarlierThanTwoSeconds) {
 struct SizeCase {
   int storedWidth, storedHeight;
   int screenWidthMinus, screenHeightMinus;  // expected: screen minus these, when >= 0
-  int width, height;                        // else this size
+  int width, height;                        // else this size (0: the first size for the screen)
 };
 
 TEST_F(FrameSettingsTest, LoadFrameSizeRules) {
   const QSize screen = QGuiApplication::primaryScreen()->size();
   const std::vector<SizeCase> cases = {
-      {0, 435, -1, -1, 590, 435},        // a width of 0: the default size
-      {640, -3, -1, -1, 590, 435},       // a negative height: the default size
+      {0, 435, -1, -1, 0, 0},            // a width of 0: the first size
+      {640, -3, -1, -1, 0, 0},           // a negative height: the first size
       {screen.width() + 100, 400, 1, 26, 0, 0},  // wider than the screen
       {700, 500, -1, -1, 700, 500},
   };
@@ -134,10 +140,12 @@ TEST_F(FrameSettingsTest, LoadFrameSizeRules) {
     env_.WriteUserSetting(s::kAnotherSection, s::kWindowWidth, c.storedWidth);
     env_.WriteUserSetting(s::kAnotherSection, s::kWindowHeight, c.storedHeight);
     StartProgram();
+    const QSize first = LayoutSettings::FirstSize(QGuiApplication::primaryScreen()->availableGeometry());
     const QSize expected = c.screenWidthMinus >= 0
                                ? QSize(screen.width() - c.screenWidthMinus,
                                        screen.height() - c.screenHeightMinus)
-                               : QSize(c.width, c.height);
+                           : c.width == 0 ? first
+                                          : QSize(c.width, c.height);
     if (c.screenWidthMinus >= 0) {
       // The saved size gives way to the screen: the whole frame, the window
       // system's border included, stays on it.
@@ -148,6 +156,11 @@ TEST_F(FrameSettingsTest, LoadFrameSizeRules) {
       EXPECT_LE(frame_->width(), expected.width());
       EXPECT_LE(frame_->height(), expected.height());
       EXPECT_GE(frame_->width(), expected.width() - (outer.width() - frame_->width()));
+    } else if (c.width == 0) {
+      // The first window may be wider, for the list's columns.
+      EXPECT_EQ(frame_->height(), expected.height());
+      EXPECT_GE(frame_->width(), expected.width());
+      EXPECT_LT(frame_->width(), screen.width());
     } else {
       EXPECT_EQ(frame_->size(), expected);
     }
@@ -286,8 +299,10 @@ TEST_F(FrameTest, LayoutHasMenusBarsAndThreePanes) {
   EXPECT_EQ(frame_->FolderTree()->objectName(), QLatin1String(vx::app::kFolderTreeName));
   EXPECT_EQ(frame_->RecorderTree()->objectName(), QLatin1String(vx::app::kRecorderTreeName));
   EXPECT_EQ(frame_->FileList()->objectName(), QLatin1String(vx::app::kFileListName));
-  EXPECT_EQ(frame_->OuterSplitter()->sizes().at(0), 140);
-  EXPECT_EQ(frame_->InnerSplitter()->sizes().at(0), 120);
+  // Without saved sizes the folder tree's pane is at least as large as it was
+  // made (140 x 120) and shows its folders (see TheFirstWindowShows...).
+  EXPECT_GE(frame_->OuterSplitter()->sizes().at(0), 140);
+  EXPECT_GE(frame_->InnerSplitter()->sizes().at(0), 120);
 
   // The play control bar docks at the top only, below the toolbar.
   EXPECT_EQ(frame_->PlayBar()->allowedAreas(), Qt::TopToolBarArea);
@@ -296,7 +311,7 @@ TEST_F(FrameTest, LayoutHasMenusBarsAndThreePanes) {
 }
 
 TEST_F(FrameTest, ScreenshotOfTheMainWindow) {
-  EXPECT_EQ(frame_->size(), QSize(590, 435));
+  EXPECT_EQ(frame_->height(), LayoutSettings::FirstSize(frame_->screen()->availableGeometry()).height());
   app_->statusText = QStringLiteral("全部で3件あります。");
   QEventLoop loop;
   QTimer::singleShot(100, &loop, &QEventLoop::quit);
@@ -319,6 +334,28 @@ TEST_F(FrameTest, StandardButtonsAreJapanese) {
   box.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
   EXPECT_TRUE(box.grab().save(QStringLiteral(VX_TEST_OUTPUT_DIR) + QStringLiteral("/messagebox_ja.png")));
+}
+
+// A toolbar button's tip shows in the status bar while the mouse is on it; a
+// menu opened over the button takes the mouse without the button hearing it
+// leave. Once the menu closes, the tip goes and the status text is back.
+TEST_F(FrameTest, AMenuClosedOverTheToolbarLeavesNoTipInTheStatusBar) {
+  QWidget* button = frame_->ToolBar()->widgetForAction(frame_->Commands().Action(vx::cmd::ID_TRANSFER_ALL));
+  ASSERT_NE(button, nullptr);
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(button, &enter);
+  ASSERT_EQ(frame_->statusBar()->currentMessage(), vx::StatusTipOf(vx::cmd::ID_TRANSFER_ALL));
+  ASSERT_TRUE(frame_->StatusPane()->isHidden()) << "the tip covers the status text";
+  for (const vx::MenuPopup popup : {vx::MenuPopup::File, vx::MenuPopup::Transfer}) {
+    QMenu* menu = frame_->Commands().Popup(popup);
+    ASSERT_NE(menu, nullptr);
+    menu->popup(button->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->hide();
+    EXPECT_TRUE(vx::testing::WaitFor([&] { return frame_->statusBar()->currentMessage().isEmpty(); }, 2000));
+    EXPECT_FALSE(frame_->StatusPane()->isHidden());
+    QApplication::sendEvent(button, &enter);  // the mouse is back on the button
+  }
 }
 
 TEST_F(FrameTest, IdleProcessingShowsTheStatusText) {
@@ -640,6 +677,128 @@ TEST_F(FrameTest, GetCurrentFilePathNeedsFolderAndFile) {
     EXPECT_EQ(frame_->GetCurrentFilePath(path), c.found);
     EXPECT_EQ(path, c.found ? QStringLiteral("/store/FolderA/a.wav") : QString());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A recorder that mounts as a drive has no microphone and no clock: direct
+// recording and sending the date and time are greyed and say why (status tip
+// and tooltip), and reached anyway they say it in a message instead of
+// opening a window that does nothing. The virtual recorder has both.
+TEST_F(FrameSettingsTest, ADriveRecorderGreysDirectRecordingAndTheClockAndSaysWhy) {
+  const QString drive = env_.root() + QStringLiteral("/VOICEDRIVE");
+  for (const char* folder : {"DSS_FLDA", "DSS_FLDB", "DSS_FLDC"}) {
+    ASSERT_TRUE(QDir().mkpath(drive + QLatin1Char('/') + QLatin1String(folder)));
+  }
+  const QString card = env_.root() + QStringLiteral("/card");
+  const struct {
+    const char* recorder;
+    bool drive;
+  } cases[] = {{"drive", true}, {"virtual recorder", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recorder);
+    if (c.drive) {
+      qunsetenv("VOXTIDE_CARD");
+      qputenv("VOXTIDE_DRIVE", QFile::encodeName(drive));
+    } else {
+      ASSERT_TRUE(vx::test::RunCardTool({QStringLiteral("create"), card}).ok());
+      qputenv("VOXTIDE_CARD", QFile::encodeName(card));
+      qunsetenv("VOXTIDE_DRIVE");
+    }
+    StartProgram();
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return app_->Session().RecorderPresent(); }));
+    ASSERT_EQ(app_->Session().DriveRecorderPresent(), c.drive);
+    vx::CommandRegistry& commands = frame_->Commands();
+    const struct {
+      int id;
+      int reason;
+    } commandsOfTheRecorder[] = {{vx::cmd::ID_DIRECT_RECORDING, vx::ids::IDS_DRIVE_NO_MICROPHONE},
+                                 {vx::cmd::ID_SEND_DATE_TIME, vx::ids::IDS_DRIVE_NO_CLOCK}};
+    for (const auto& command : commandsOfTheRecorder) {
+      SCOPED_TRACE(command.id);
+      ASSERT_TRUE(commands.Update(command.id));
+      QAction* action = commands.Action(command.id);
+      EXPECT_EQ(action->isEnabled(), !c.drive);
+      if (c.drive) {
+        EXPECT_EQ(action->statusTip(), vx::LoadString(command.reason));
+        EXPECT_EQ(action->toolTip(), vx::LoadString(command.reason));
+      } else {
+        EXPECT_EQ(action->statusTip(), vx::StatusTipOf(command.id));
+      }
+    }
+    ASSERT_TRUE(commands.Update(vx::cmd::ID_TRANSFER_ALL));
+    EXPECT_TRUE(commands.Action(vx::cmd::ID_TRANSFER_ALL)->isEnabled()) << "a drive still transfers";
+    if (c.drive) {
+      // Reached without the menu: a message, no window.
+      env_.messages.clear();
+      frame_->OnSendDateTime();
+      vx::app::RunDirectRecording(*frame_, *app_);
+      ASSERT_EQ(env_.messages.size(), 2u);
+      EXPECT_EQ(env_.messages[0].text, vx::LoadString(vx::ids::IDS_DRIVE_NO_CLOCK));
+      EXPECT_EQ(env_.messages[1].text, vx::LoadString(vx::ids::IDS_DRIVE_NO_MICROPHONE));
+      EXPECT_EQ(frame_->recordingWindow, nullptr);
+      EXPECT_FALSE(frame_->isMinimized());
+    }
+    TearDown();
+  }
+  qunsetenv("VOXTIDE_DRIVE");
+  qunsetenv("VOXTIDE_CARD");
+}
+
+}  // namespace
+
+namespace {
+
+// The first window shows every folder of the folder tree and every column of
+// the list whole (the screen here allows it); a maximised window comes back
+// maximised at the next start, with the size it had before as its normal size.
+TEST_F(FrameSettingsTest, TheFirstWindowShowsEveryFolderAndColumnAndComesBackMaximised) {
+  StartProgram();
+  auto* tree = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
+  auto* list = qobject_cast<CDictationListView*>(frame_->FileList());
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(list, nullptr);
+  const QRect area = frame_->screen()->availableGeometry();
+  EXPECT_GE(frame_->width(), LayoutSettings::FirstSize(area).width());
+  EXPECT_EQ(frame_->height(), LayoutSettings::FirstSize(area).height());
+  CTreeCtrlEx* control = tree->tree();
+  const QFontMetrics metrics(control->font());
+  int items = 0;
+  for (QTreeWidgetItemIterator it(control); *it != nullptr; ++it) {
+    QTreeWidgetItem* item = *it;
+    if (item->isHidden() || (item->parent() != nullptr && !item->parent()->isExpanded())) continue;
+    ++items;
+    const QRect row = control->visualItemRect(item);
+    SCOPED_TRACE(item->text(0).toStdString());
+    EXPECT_GE(row.top(), 0);
+    EXPECT_LE(row.bottom(), control->viewport()->height()) << "scrolled away";
+    EXPECT_LE(row.left() + control->iconSize().width() + metrics.horizontalAdvance(item->text(0)),
+              control->viewport()->width())
+        << "cut";
+  }
+  EXPECT_GE(items, 6) << "the top, the tray, A, B, the schedule and Recording";
+  int columns = 0;
+  for (int position = 0; position < list->model()->columnCount(); ++position) columns += list->ColumnWidth(position);
+  EXPECT_LE(columns, list->listControl()->viewport()->width()) << "a column reaches past the list's edge";
+
+  const QSize normal = frame_->size();
+  frame_->showMaximized();
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return frame_->isMaximized(); }));
+  frame_->close();
+  TearDown();
+  EXPECT_EQ(env_.ReadUserSetting(s::kAnotherSection, s::kWindowMaximized).toInt(), 1);
+  EXPECT_EQ(env_.ReadUserSetting(s::kAnotherSection, s::kWindowWidth).toInt(), normal.width());
+  EXPECT_EQ(env_.ReadUserSetting(s::kAnotherSection, s::kWindowHeight).toInt(), normal.height());
+  StartProgram();
+  EXPECT_TRUE(frame_->isMaximized()) << "maximised again after a restart";
+  EXPECT_EQ(frame_->normalGeometry().size(), normal) << "the size it goes back to";
+  frame_->showNormal();
+  ASSERT_TRUE(vx::testing::WaitFor([&] { return !frame_->isMaximized(); }));
+  frame_->close();
+  TearDown();
+  EXPECT_EQ(env_.ReadUserSetting(s::kAnotherSection, s::kWindowMaximized).toInt(), 0);
 }
 
 }  // namespace

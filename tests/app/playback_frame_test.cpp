@@ -460,7 +460,7 @@ class FirstWindowTest : public PlaybackFrameTest {
   void SetUp() override {
     PlaybackFrameTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(frame_->size(), QSize(590, 435));
+    ASSERT_EQ(frame_->height(), LayoutSettings::FirstSize(frame_->screen()->availableGeometry()).height());
   }
 };
 

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -100,7 +104,86 @@ TEST_F(TransferCommandTest, TransferringFolderAFillsTheListAndAsksBeforeDeleting
   ASSERT_EQ(env_.messages.size(), 1u);
   EXPECT_EQ(env_.messages[0].text, QStringLiteral("レコーダー内のファイルを削除してもよろしいですか？"));
   EXPECT_EQ(RecorderCount(1), 0u) << "answered Yes: the recorder's folder A is emptied";
-  EXPECT_EQ(app_->statusText, QStringLiteral("全部で2件あります。"));
+  EXPECT_EQ(app_->statusText, QStringLiteral("2個のﾌｧｲﾙを転送しました - ") + app_->install.messageRoot +
+                                  QStringLiteral("/FolderA"));
+}
+
+// However a transfer in the window ends, the status bar says so in words: how
+// many files went where, that there was nothing new, that it was cancelled,
+// or that it failed (never "transferred" for a failed run).
+TEST_F(TransferCommandTest, ATransferEndsWithAWordInTheStatusBar) {
+  const struct {
+    const char* name;
+    const char* fault;  // declared in the card before the transfer ("" none)
+    bool transferFirst;  // folder A transferred once before
+    bool cancel;
+    int command;
+    const char* expected;  // the status text; "%1" = the store
+  } cases[] = {
+      {"files", "", false, false, vx::cmd::ID_TRANSFER_ALL, "2個のﾌｧｲﾙを転送しました - %1/FolderA"},
+      {"nothing new", "", true, false, vx::cmd::ID_TRANSFER_ALL, "新しく転送するﾌｧｲﾙはありませんでした。"},
+      {"cancelled", "slow ReadKT1File 40ms", false, true, vx::cmd::ID_TRANSFER_A, "転送を中止しました。"},
+      {"failed", "ReadKT1File 4 after 2", false, false, vx::cmd::ID_TRANSFER_A, "転送できませんでした。"},
+  };
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      // A fresh card and an empty store for each case.
+      TearDown();
+      frame_ = nullptr;
+      ASSERT_TRUE(QDir(card_).removeRecursively());
+      ASSERT_TRUE(QDir(env_.root() + QStringLiteral("/data")).removeRecursively());
+      ASSERT_TRUE(QDir().mkpath(env_.root() + QStringLiteral("/data")));
+      SetUp();
+    }
+    first = false;
+    Start();
+    ASSERT_NE(app_->Session().DeviceCtrl().state().present, 0);
+    if (c.transferFirst) frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
+    if (*c.fault != '\0') {
+      ASSERT_TRUE(RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("add"), QLatin1String(c.fault)}).ok());
+    }
+    QTimer cancelLater;
+    if (c.cancel) {
+      // The dialog's Cancel, pressed once the first recording is under way.
+      QObject::connect(&cancelLater, &QTimer::timeout, [&cancelLater] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+          auto* button = window->isVisible() ? window->findChild<QPushButton*>(QStringLiteral("cancel")) : nullptr;
+          if (button != nullptr && button->isEnabled()) {
+            button->click();
+            cancelLater.stop();
+          }
+        }
+      });
+      cancelLater.start(150);
+    }
+    env_.messages.clear();
+    frame_->Commands().Execute(c.command);
+    const QString expected = QString::fromUtf8(c.expected).replace(QStringLiteral("%1"), app_->install.messageRoot);
+    EXPECT_EQ(app_->statusText, expected);
+    EXPECT_EQ(frame_->StatusPane()->text(), app_->statusText);
+  }
+}
+
+// The folder that received the files is shown at the end, wherever the user
+// was looking.
+TEST_F(TransferCommandTest, TheFolderThatReceivedTheFilesIsShown) {
+  Start();
+  auto* tree = qobject_cast<CDictationTreeView*>(frame_->FolderTree());
+  ASSERT_NE(tree, nullptr);
+  const QString folderA = app_->install.messageRoot + QStringLiteral("/FolderA");
+  ASSERT_TRUE(tree->ShowFolder(app_->install.messageRoot + QStringLiteral("/FolderB")));
+  ASSERT_EQ(ListRows(), 0);
+  frame_->Commands().Execute(vx::cmd::ID_TRANSFER_ALL);
+  EXPECT_EQ(app_->selection.folderPath(), folderA);
+  EXPECT_EQ(tree->CurrentItem(), tree->ItemForPath(folderA));
+  EXPECT_EQ(ListRows(), 2);
+  auto* list = qobject_cast<CDictationListView*>(frame_->FileList());
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->model()->RecordAt(0), nullptr);
+  EXPECT_EQ(app_->selection.fileName(), list->model()->RecordAt(0)->FileNameText()) << "the first row is selected";
+  EXPECT_FALSE(tree->ShowFolder(app_->install.messageRoot + QStringLiteral("/NoSuchFolder")));
 }
 
 TEST_F(TransferCommandTest, ATransferWithNothingNewAsksNothing) {

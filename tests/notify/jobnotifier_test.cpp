@@ -200,6 +200,24 @@ TEST_F(JobNotifierTest, ATransferEndingWhileTheUserIsElsewhereGivesOneNoticeThat
   EXPECT_EQ(tree_->tree()->currentItem(), tree_->ItemForPath(FolderA()));
 }
 
+// A run that failed part way is reported as failed, with the files it did
+// transfer, never as finished.
+TEST_F(JobNotifierTest, AFailedTransferIsNoticedAsFailed) {
+  ASSERT_TRUE(vx::test::RunCardTool({QStringLiteral("fault"), card_, QStringLiteral("add"),
+                                     QStringLiteral("ReadKT1File 4 after 2")}).ok());
+  {
+    UserElsewhere elsewhere;
+    frame_->Commands().Execute(vx::cmd::ID_TRANSFER_A);
+    ASSERT_TRUE(vx::testing::WaitFor([&] { return (notifications_.calls.size()) == (1); }, 5000));
+  }
+  Settle();
+  ASSERT_EQ(notifications_.calls.size(), 1);
+  const NotificationServer::Call& call = notifications_.calls.first();
+  EXPECT_EQ(call.summary, QStringLiteral("転送できませんでした"));
+  EXPECT_NE(call.summary, vx::LoadString(vx::ids::IDS_NOTICE_TRANSFER_DONE));
+  EXPECT_TRUE(call.body.startsWith(QStringLiteral("0個のﾌｧｲﾙ - "))) << call.body.toStdString();
+}
+
 TEST_F(JobNotifierTest, NoNoticeWhileTheUserIsAtTheWindow) {
   frame_->activateWindow();
   ASSERT_TRUE(vx::testing::WaitFor([&] { return QApplication::activeWindow() != nullptr; }, 5000));

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 #include "appstate.h"
@@ -262,13 +263,20 @@ TEST_F(SettingsTest, ReadInstallInfo) {
 TEST_F(SettingsTest, FrameSizeFallsBackAndFitsTheScreen) {
   QWidget window;
   const QSize screen = window.screen()->geometry().size();
+  // Without a stored size: most of the screen, never less than 590 x 435.
+  const QSize first = LayoutSettings::FirstSize(window.screen()->availableGeometry());
+  EXPECT_GE(first.width(), std::min(590, screen.width() - 1));
+  EXPECT_GE(first.height(), std::min(435, screen.height() - 26));
+  EXPECT_EQ(LayoutSettings::FirstSize(QRect(0, 0, 1280, 770)), QSize(960, 616));
+  EXPECT_EQ(LayoutSettings::FirstSize(QRect(0, 0, 640, 480)), QSize(590, 435)) << "a small screen";
+  EXPECT_EQ(LayoutSettings::FirstSize(QRect(0, 0, 500, 400)), QSize(499, 374)) << "a screen smaller still";
   const struct {
     QVariant width, height;
     int expectWidth, expectHeight;
   } cases[] = {
-      {QVariant(), QVariant(), 590, 435},
-      {0, 300, 590, 435},
-      {640, -1, 590, 435},
+      {QVariant(), QVariant(), first.width(), first.height()},
+      {0, 300, first.width(), first.height()},
+      {640, -1, first.width(), first.height()},
       {640, 480, 640, 480},
       {screen.width(), 300, screen.width() - 1, screen.height() - 26},
       {400, screen.height() + 10, screen.width() - 1, screen.height() - 26},
