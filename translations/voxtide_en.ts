@@ -1298,6 +1298,8 @@ Do you want to continue?</numerusform>
             <source>yyyy/MM/dd</source>
             <comment>62606</comment>
             <translation>MMM d, yyyy</translation>
+        </message>
+        <message>
             <source>転送できませんでした</source>
             <comment>62556</comment>
             <translation>Transfer failed</translation>
