@@ -115,10 +115,21 @@ VXFUZZ_TARGET(wave_probe) {
   if (want.formatStatus != vx::kProbeOk || !want.hasData || want.format.avgBytesPerSecond == 0) {
     VXFUZZ_CHECK(ms == 0, "a length of " << ms << " ms without format, data or byte rate");
   } else {
-    const std::uint64_t exact = want.dataSize * 1000 / want.format.avgBytesPerSecond;
+    const vx::WaveFormatFields& f = want.format;
+    std::uint64_t exact = want.dataSize * 1000 / f.avgBytesPerSecond;
+    if (f.formatTag == 0x11 && f.channels == 1 && f.bitsPerSample == 4 && f.samplesPerSecond > 0 && f.blockAlign > 4) {
+      // Mono 4-bit IMA ADPCM whose stated byte rate is not the one its blocks
+      // give: the length of the samples the blocks hold.
+      const std::uint64_t samplesPerBlock = (f.blockAlign - 4u) * 2u + 1u;
+      if (static_cast<std::uint64_t>(f.samplesPerSecond) * f.blockAlign / samplesPerBlock != f.avgBytesPerSecond) {
+        const std::uint64_t rest = want.dataSize % f.blockAlign;
+        const std::uint64_t samples = want.dataSize / f.blockAlign * samplesPerBlock + (rest > 4 ? (rest - 4) * 2 + 1 : 0);
+        exact = samples * 1000 / f.samplesPerSecond;
+      }
+    }
     VXFUZZ_CHECK(ms + 1 >= std::min<std::uint64_t>(exact, 0xFFFFFFFFu) && ms <= exact + 1,
                  "length " << ms << " ms for " << want.dataSize << " bytes at " << want.format.avgBytesPerSecond
-                           << " bytes/s");
+                           << " bytes/s, expected " << exact);
   }
   return 0;
 }
