@@ -84,38 +84,22 @@ QString TransferLock::RecorderLockFolder() {
 }
 
 TransferLock::Status TransferLock::TryAcquire(const QString& storeRoot, const QString& recorderId) {
-  Release();
-  error_ = 0;
-  holder_ = 0;
-  QString root = storeRoot;
-  while (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
-  const int store = OpenLockFile(root + QStringLiteral("/.vxtransfer.lock"));
-  if (store < 0) {
+  const Status store = TryAcquireStore(storeRoot);
+  if (store != Status::Acquired) return store;
+  const QString folder = RecorderLockFolder();
+  // Without a usable runtime folder the store's lock alone guards.
+  if (folder.isEmpty()) return Status::Acquired;
+  const int recorder =
+      OpenLockFile(folder + QStringLiteral("/recorder-") + SafeIdentifier(recorderId) + QStringLiteral(".lock"));
+  if (recorder < 0) return Status::Acquired;
+  if (::flock(recorder, LOCK_EX | LOCK_NB) != 0) {
     error_ = errno;
-    return Status::Failed;
-  }
-  if (::flock(store, LOCK_EX | LOCK_NB) != 0) {
-    error_ = errno;
-    holder_ = ReadPid(store);
-    ::close(store);
+    holder_ = ReadPid(recorder);
+    ::close(recorder);
+    Release();
     return error_ == EWOULDBLOCK ? Status::Busy : Status::Failed;
   }
-  int recorder = -1;
-  const QString folder = RecorderLockFolder();
-  if (!folder.isEmpty()) {
-    recorder = OpenLockFile(folder + QStringLiteral("/recorder-") + SafeIdentifier(recorderId) + QStringLiteral(".lock"));
-    if (recorder >= 0 && ::flock(recorder, LOCK_EX | LOCK_NB) != 0) {
-      error_ = errno;
-      holder_ = ReadPid(recorder);
-      ::close(recorder);
-      ::close(store);
-      return error_ == EWOULDBLOCK ? Status::Busy : Status::Failed;
-    }
-  }
-  // Without a usable runtime folder the store's lock alone guards.
-  WritePid(store);
-  if (recorder >= 0) WritePid(recorder);
-  storeFd_ = store;
+  WritePid(recorder);
   recorderFd_ = recorder;
   return Status::Acquired;
 }

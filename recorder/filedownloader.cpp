@@ -346,23 +346,33 @@ bool CFileDownloader::PositionHolds(int position) {
   return seen == position;
 }
 
-uint32_t CFileDownloader::RecordingSize(int position) {
-  listingChanged_ = false;
+bool CFileDownloader::OpenListed(int position, VxTransferRecord& record) {
   if (position < 1 || position > 255) {
+    // The library takes the position as one byte: such a recording cannot be
+    // opened. The job reports it; nothing is started.
     FailRecorder(Operation::OpenRecording, VX_BAD_REQUEST);
-    return 0;
+    return false;
   }
+  // The recording opened is the one listed at this position: the listing is
+  // read again up to it first.
   if (!PositionHolds(position)) {
     listingChanged_ = true;
-    return 0;
+    return false;
   }
-  VxTransferRecord record{};
-  const int32_t result =
-      services_.usb->OpenKT1File(LibraryFolderCode(recorderFolder), static_cast<uint8_t>(position), VX_BLOCK_BYTES, &record);
+  record = VxTransferRecord{};
+  const int32_t result = services_.usb->OpenKT1File(LibraryFolderCode(recorderFolder), static_cast<uint8_t>(position),
+                                                    VX_BLOCK_BYTES, &record);
   if (result != VX_OK) {
     FailRecorder(Operation::OpenRecording, result);
-    return 0;
+    return false;
   }
+  return true;
+}
+
+uint32_t CFileDownloader::RecordingSize(int position) {
+  listingChanged_ = false;
+  VxTransferRecord record{};
+  if (!OpenListed(position, record)) return 0;
   services_.usb->StopKT1();
   return record.endFlag != 0 ? 0 : record.fileSize;
 }
@@ -393,25 +403,7 @@ uint32_t CFileDownloader::BeginFile(int position, const RecorderFileItem& item, 
   if (mounted_) {
     if (!OpenDssRecording(item)) return 0;
   } else {
-    if (position < 1 || position > 255) {
-      // The library takes the position as one byte: such a recording cannot be
-      // opened. The job reports it; nothing is started.
-      FailRecorder(Operation::OpenRecording, VX_BAD_REQUEST);
-      return 0;
-    }
-    // The recording opened is the one listed at this position: the listing
-    // is read again up to it first.
-    if (!PositionHolds(position)) {
-      listingChanged_ = true;
-      return 0;
-    }
-    std::memset(&record_, 0, sizeof record_);
-    const int32_t result =
-        services_.usb->OpenKT1File(LibraryFolderCode(recorderFolder), static_cast<uint8_t>(position), VX_BLOCK_BYTES, &record_);
-    if (result != VX_OK) {
-      FailRecorder(Operation::OpenRecording, result);
-      return 0;
-    }
+    if (!OpenListed(position, record_)) return 0;
     if (record_.endFlag != 0 || record_.fileSize == 0) {
       return 0;
     }

@@ -222,6 +222,9 @@ class CFileDownloader {
 
  private:
   bool ConvertBlock(const unsigned char* block, bool final);
+  // Opens the library's recording at `position` once the listing still shows
+  // it there; false with the error set, or with ListingChanged().
+  bool OpenListed(int position, VxTransferRecord& record);
   // The drive recorder's counterparts of opening a recording and of one step.
   bool OpenDssRecording(const RecorderFileItem& item);
   StepResult DssTransferStep();
